@@ -1,32 +1,43 @@
 // The candidate hash tree of the miner: candidates of one size are spread over interior nodes of
 // 256 slots by one item each, chains of at most 15 leaves, and a chain that is full is split into
 // an interior node one level deeper. At the deepest level that can exist for k-sets (Level k-1)
-// a chain cannot be split; there a slot that needs a 16th candidate becomes an exact table: the
-// candidates sorted by their items, found by the items of the transaction that led there.
+// a chain could not be split; there every slot holds an exact table instead: its candidates of
+// any number, sorted by their items, found by the items of the transaction that led there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "QD_MemoryManager.h"
 
 class TIndexSet;
 class TItemSet;
 
-// One candidate of a slot's chain; the chain is headed by its newest leaf.
+// One candidate of a slot's chain; the chain is headed by its newest leaf. In the tree a leaf
+// is followed by a copy of its candidate's items, so that walking a chain reads no candidate.
 class TLeafNode {
 public:
   TItemSet* Candidate = nullptr;  // not owned
   TLeafNode* Next = nullptr;      // the next (older) leaf
   int ChainLength = 1;            // leaves from this one to the end of the chain
+  const int* Items() const { return reinterpret_cast<const int*>(this + 1); }
 };
 
 class TInteriorNode;
 
 // The candidates of one deepest-level slot, in ascending lexicographic order of their items.
+// Entry i is Stride() ints at Data + i * Stride(): the K items, a count of transactions not yet
+// added to the candidate, and the candidate's address.
 struct TExactTable {
   int Count = 0;
   int Capacity = 0;
-  TItemSet** Items = nullptr;
+  int K = 0;
+  int* Data = nullptr;
+  int Stride() const { return K + 3; }
+  const int* Entry(int I) const { return Data + static_cast<std::ptrdiff_t>(I) * Stride(); }
+  int* Entry(int I) { return Data + static_cast<std::ptrdiff_t>(I) * Stride(); }
+  TItemSet* Candidate(int I) const;
 };
 
 // What a slot of an interior node holds.
@@ -73,8 +84,13 @@ public:
   // once over the calls for P = 0..m-1. Returns true when no candidate was counted.
   bool CountTransaction(const TIndexSet& Transaction, int P, int K);
   // The same over a plain strictly increasing array of M items (the miner's fast path): counts
-  // every candidate contained in the items once and returns true when none was.
+  // every candidate contained in the items once and returns true when none was. Counts of the
+  // deepest level gather in the exact tables until FlushCounts adds them to the candidates.
   bool CountItems(const int* Items, int M, int K);
+  void FlushCounts();
+  // True while the pair counts of 2-set candidates in exact tables sit in one triangular array
+  // (made by the first CountItems when the pairs are dense, as they are after the first pass).
+  bool PairArrayInUse() const { return FPairs != nullptr; }
   // Empties every slot of Root and releases all blocks of the tree's memory manager at once.
   void Clear();
 
@@ -88,6 +104,13 @@ private:
   void InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K);
   void InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate);
   bool CountNode(const TInteriorNode* Node, int L, int* Path, int K);
+  TExactTable* NewTable(int K);
+  void Freeze(int K);
+  void DropPairs();
+  std::int64_t PairCell(int A, int B) const {
+    const std::int64_t GA = FRank[static_cast<std::size_t>(A)], GB = FRank[static_cast<std::size_t>(B)];
+    return GA * (2 * static_cast<std::int64_t>(FPairItems) - GA - 1) / 2 + (GB - GA - 1);
+  }
   void* Allocate(std::size_t Size);
   void Release(void* P);
 
@@ -96,4 +119,12 @@ private:
   // The transaction being counted.
   const int* FItems = nullptr;
   int FCount = 0;
+  bool FDeferCounts = false;
+  std::vector<TExactTable*> FTables;  // every exact table, for FlushCounts
+  bool FFrozen = false;               // Freeze ran since the last change
+  // The pair array: item -> rank among the items of 2-set table entries (-1: none), and one
+  // counter per pair of ranks (-1 for a pair that is no candidate).
+  std::vector<int> FRank;
+  int FPairItems = 0;
+  int* FPairs = nullptr;
 };

@@ -448,6 +448,7 @@ void TAssnRulesMiningRun::Run() {
     BuildTree();
     if (Stop()) break;
     CountSupport();
+    Tree->FlushCounts();
     Tree->Clear();
     if (Stop()) break;
     ++Level;
