@@ -66,19 +66,15 @@ void THashTree::Release(void* P) {
 void THashTree::Clear() {
   std::memset(FRoot->Slots, 0, sizeof FRoot->Slots);
   FTables.clear();
-  FFrozen = false;
   FRank.clear();
   FPairItems = 0;
   FPairs = nullptr;
+  FPairCandidates = nullptr;
   FMemoryManager->FreeAll();
 }
 
 void THashTree::Insert(TItemSet* Candidate) {
   Assert(Candidate != nullptr && Candidate->Count() > 0, "THashTree.Insert: a candidate of at least one item");
-  if (FFrozen) {
-    FlushCounts();
-    DropPairs();
-  }
   TMemMgrActivation Active(FMemoryManager);
   InsertInto(FRoot, Candidate, Candidate->Count());
 }
@@ -86,6 +82,10 @@ void THashTree::Insert(TItemSet* Candidate) {
 TExactTable* THashTree::NewTable(int K) {
   auto* Table = new (Allocate(sizeof(TExactTable))) TExactTable();
   Table->K = K;
+  if (K == 2 && FPairs != nullptr) {
+    Table->Pairs = true;
+    return Table;
+  }
   Table->Capacity = 4;
   Table->Data = static_cast<int*>(Allocate(sizeof(int) * static_cast<std::size_t>(Table->Capacity * Table->Stride())));
   FTables.push_back(Table);
@@ -145,6 +145,16 @@ void THashTree::InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate) 
   const int K = Table->K;
   const int Stride = Table->Stride();
   const int* Items = Candidate->Data();
+  if (Table->Pairs) {
+    Assert(static_cast<std::size_t>(Items[1]) < FRank.size() && FRank[static_cast<std::size_t>(Items[0])] >= 0 &&
+               FRank[static_cast<std::size_t>(Items[1])] >= 0,
+           "THashTree.Insert: a pair of announced items");
+    const std::int64_t Cell = PairCell(Items[0], Items[1]);
+    FPairs[Cell] = 0;
+    FPairCandidates[Cell] = Candidate;
+    ++Table->Count;
+    return;
+  }
   // Candidates usually come in lexicographic order: try the end first.
   int Pos = Table->Count;
   if (Pos > 0 && CompareItems(Table->Entry(Pos - 1), Items, K) > 0) {
@@ -172,52 +182,25 @@ void THashTree::InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate) 
   ++Table->Count;
 }
 
-void THashTree::DropPairs() {
-  // The array's memory stays in the tree's blocks until Clear.
-  FFrozen = false;
-  FRank.clear();
-  FPairItems = 0;
-  FPairs = nullptr;
-}
-
-void THashTree::Freeze(int K) {
-  FFrozen = true;
-  if (K != 2 || FTables.empty()) return;
-  std::int64_t Entries = 0;
-  int MaxItem = -1;
-  for (const TExactTable* Table : FTables) {
-    Entries += Table->Count;
-    for (int I = 0; I < Table->Count; ++I) MaxItem = std::max(MaxItem, Table->Entry(I)[1]);
-  }
-  std::vector<int> Rank(static_cast<std::size_t>(MaxItem) + 1, -1);
-  for (const TExactTable* Table : FTables)
-    for (int I = 0; I < Table->Count; ++I) {
-      Rank[static_cast<std::size_t>(Table->Entry(I)[0])] = 0;
-      Rank[static_cast<std::size_t>(Table->Entry(I)[1])] = 0;
-    }
-  int N = 0;
-  for (int& R : Rank)
-    if (R == 0) R = N++;
+void THashTree::PreparePairs(const int* Items, int N) {
+  Assert(FPairs == nullptr, "THashTree.PreparePairs: once per filling");
+  if (N < 2) return;
   const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
-  // Only worth it when most pairs are candidates.
-  if (Cells <= 0 || Entries * 4 < Cells) return;
-  FRank.swap(Rank);
+  FRank.assign(static_cast<std::size_t>(Items[N - 1]) + 1, -1);
+  for (int I = 0; I < N; ++I) FRank[static_cast<std::size_t>(Items[I])] = I;
   FPairItems = N;
   FPairs = static_cast<int*>(Allocate(sizeof(int) * static_cast<std::size_t>(Cells)));
   std::memset(FPairs, 0xFF, sizeof(int) * static_cast<std::size_t>(Cells));
-  for (const TExactTable* Table : FTables)
-    for (int I = 0; I < Table->Count; ++I) FPairs[PairCell(Table->Entry(I)[0], Table->Entry(I)[1])] = 0;
+  FPairCandidates = static_cast<TItemSet**>(Allocate(sizeof(TItemSet*) * static_cast<std::size_t>(Cells)));
 }
 
 void THashTree::FlushCounts() {
   if (FPairs != nullptr) {
-    for (TExactTable* Table : FTables)
-      for (int I = 0; I < Table->Count; ++I) {
-        int& Cell = FPairs[PairCell(Table->Entry(I)[0], Table->Entry(I)[1])];
-        if (Cell > 0) {
-          Table->Candidate(I)->SupportCount += Cell;
-          Cell = 0;
-        }
+    const std::int64_t Cells = static_cast<std::int64_t>(FPairItems) * (FPairItems - 1) / 2;
+    for (std::int64_t I = 0; I < Cells; ++I)
+      if (FPairs[I] > 0) {
+        FPairCandidates[I]->SupportCount += FPairs[I];
+        FPairs[I] = 0;
       }
   }
   for (TExactTable* Table : FTables)
@@ -260,7 +243,6 @@ bool THashTree::CountItems(const int* Items, int M, int K) {
   FItems = Items;
   FCount = M;
   FDeferCounts = true;
-  if (!FFrozen) Freeze(K);
   TPathBuffer Path(K);
   bool Result = true;
   // A candidate's first item stands at a position of at most M - K.
@@ -299,17 +281,20 @@ bool THashTree::CountNode(const TInteriorNode* Node, int L, int* Path, int K) {
     }
     case TSlotKind::skExact: {
       // L = K - 1: the candidate sought is the items at the path's positions.
-      if (FPairs != nullptr && FDeferCounts) {
+      TExactTable* Table = Node->Exact(S);
+      if (Table->Pairs) {
         const int A = T[Path[0]], B = T[Path[1]];
         if (static_cast<std::size_t>(B) >= FRank.size() || FRank[static_cast<std::size_t>(A)] < 0 ||
             FRank[static_cast<std::size_t>(B)] < 0)
           return true;
-        int& Cell = FPairs[PairCell(A, B)];
-        if (Cell < 0) return true;
-        ++Cell;
+        const std::int64_t Cell = PairCell(A, B);
+        if (FPairs[Cell] < 0) return true;
+        if (FDeferCounts)
+          ++FPairs[Cell];
+        else
+          ++FPairCandidates[Cell]->SupportCount;
         return false;
       }
-      TExactTable* Table = Node->Exact(S);
       const int Stride = Table->Stride();
       int Lo = 0, Hi = Table->Count;
       while (Lo < Hi) {

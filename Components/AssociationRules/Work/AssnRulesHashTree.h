@@ -33,6 +33,7 @@ struct TExactTable {
   int Count = 0;
   int Capacity = 0;
   int K = 0;
+  bool Pairs = false;  // the candidates live in the tree's pair array; no entries here
   int* Data = nullptr;
   int Stride() const { return K + 3; }
   const int* Entry(int I) const { return Data + static_cast<std::ptrdiff_t>(I) * Stride(); }
@@ -88,8 +89,10 @@ public:
   // deepest level gather in the exact tables until FlushCounts adds them to the candidates.
   bool CountItems(const int* Items, int M, int K);
   void FlushCounts();
-  // True while the pair counts of 2-set candidates in exact tables sit in one triangular array
-  // (made by the first CountItems when the pairs are dense, as they are after the first pass).
+  // Announces that the candidates to come are pairs of Items[0..N-1] (strictly increasing), as
+  // the pairs of the large single articles are: the deepest level then keeps them and their
+  // counts in one triangular array indexed by the ranks of the two items, instead of tables.
+  void PreparePairs(const int* Items, int N);
   bool PairArrayInUse() const { return FPairs != nullptr; }
   // Empties every slot of Root and releases all blocks of the tree's memory manager at once.
   void Clear();
@@ -105,8 +108,6 @@ private:
   void InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate);
   bool CountNode(const TInteriorNode* Node, int L, int* Path, int K);
   TExactTable* NewTable(int K);
-  void Freeze(int K);
-  void DropPairs();
   std::int64_t PairCell(int A, int B) const {
     const std::int64_t GA = FRank[static_cast<std::size_t>(A)], GB = FRank[static_cast<std::size_t>(B)];
     return GA * (2 * static_cast<std::int64_t>(FPairItems) - GA - 1) / 2 + (GB - GA - 1);
@@ -121,10 +122,10 @@ private:
   int FCount = 0;
   bool FDeferCounts = false;
   std::vector<TExactTable*> FTables;  // every exact table, for FlushCounts
-  bool FFrozen = false;               // Freeze ran since the last change
-  // The pair array: item -> rank among the items of 2-set table entries (-1: none), and one
-  // counter per pair of ranks (-1 for a pair that is no candidate).
+  // The pair array: item -> rank among the announced items (-1: none); per pair of ranks the
+  // count of transactions not yet added to its candidate (-1: no candidate) and the candidate.
   std::vector<int> FRank;
   int FPairItems = 0;
   int* FPairs = nullptr;
+  TItemSet** FPairCandidates = nullptr;
 };
