@@ -400,7 +400,7 @@ public:
 
 private:
   void Report(int Percent, const std::string& Text);
-  bool Stop() const { return Miner.FStopRequested; }
+  bool Stop() const { return Miner.StopRequested(); }
   void FirstPass();
   void Join();
   void Prune();
@@ -868,7 +868,7 @@ void TAssociationRules::GenerateRules() {
   if (PositionCount() < 2) return;
   std::vector<int> Combo, X, Rest;
   for (int I = FPositions[1]; I < FLargeItemSets->Count(); ++I) {
-    if (FStopRequested) break;
+    if (StopRequested()) break;
     TItemSet* L = FLargeItemSets->Items(I);
     const int N = L->Count();
     const int* LI = L->Data();
@@ -913,10 +913,12 @@ void TAssociationRules::GenerateRules() {
 }
 
 void TAssociationRules::MineRules() {
-  FStopRequested = false;
+  SetStopRequested(false);
   FRulesMined = false;
   FRules->Clear();
   FLargeItemSets->Clear();
+  // Positions describe LargeItemSets, so they go with them.
+  FPositions.clear();
   FRuleTree->Root()->Clear();
   FLevelsOrdered = true;
   RefreshPresentation();
@@ -957,7 +959,7 @@ void TAssociationRules::MineRules() {
       TAssnRulesMiningRun Run(*this);
       Run.Run();
     }
-    if (FStopRequested) {
+    if (StopRequested()) {
       EndNotification();
       Restore();
     } else {
@@ -987,7 +989,7 @@ void TAssociationRules::ClearResults() {
   FRules->Clear();
   FRuleTree->Root()->Clear();
   FRulesMined = false;
-  FStopRequested = false;
+  SetStopRequested(false);
   FTranCount = 0;
   FLevelsOrdered = true;
   RefreshPresentation();
@@ -1007,7 +1009,7 @@ void TAssociationRules::Assign(const TPersistent* Source) {
   SetTrainSet(S->FTrainSet);
   FAIDList = S->FAIDList;
   FBuildTreeAutomatic = S->FBuildTreeAutomatic;
-  FStopRequested = S->FStopRequested;
+  SetStopRequested(S->StopRequested());
   FRulesMined = S->FRulesMined;
   // The copy refers to its own item sets, rules and owner.
   FRuleTree->Root()->Clear();

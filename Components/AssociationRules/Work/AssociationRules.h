@@ -3,6 +3,7 @@
 // which the views learn that what they show may have changed.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -305,8 +306,9 @@ public:
   int TranCount() const { return FTranCount; }
   int MinSupportCount() const { return FMinSupportCount; }
   bool RulesMined() const { return FRulesMined; }
-  bool StopRequested() const { return FStopRequested; }
-  void SetStopRequested(bool Value) { FStopRequested = Value; }
+  // May be set from a signal handler (a lock-free atomic flag).
+  bool StopRequested() const { return FStopRequested.load(std::memory_order_relaxed); }
+  void SetStopRequested(bool Value) { FStopRequested.store(Value, std::memory_order_relaxed); }
   TAssnRulesDataLinks* DataLinks() const { return FDataLinks; }
 
   // Operations.
@@ -367,7 +369,7 @@ private:
   int FTranCount = 0;
   int FMinSupportCount = 0;
   bool FRulesMined = false;
-  bool FStopRequested = false;
+  std::atomic<bool> FStopRequested{false};
   int FLastPercent = 0;     // shared by mining, saving and loading
   bool FLevelsOrdered = true;
 };
