@@ -513,7 +513,10 @@ void TAssnRulesMiningRun::Join() {
   // With the room made beforehand the list never resizes its item storage during the join, so
   // its manager can stay active throughout instead of once per candidate.
   std::unique_ptr<TMemMgrActivation> Active;
-  if (Total > 0 && Total < 0x7fffffff) {
+  // (Only when the candidates can fit the manager's budget: a level too large for it must end
+  // with the manager's error, not by first taking the room for all their references.)
+  const std::size_t Budget = Candidates->MemoryManager()->ByteBudget();
+  if (Total > 0 && Total < 0x7fffffff && static_cast<std::size_t>(Total) <= Budget / 40) {
     Candidates->SetCapacity(static_cast<int>(Total));
     Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
   }
