@@ -16,19 +16,6 @@ inline int CompareItems(const int* A, const int* B, int K) {
   return 0;
 }
 
-// B[0..NB-1] is contained in A[0..NA-1] (both strictly increasing).
-inline bool ContainsItems(const int* A, int NA, const int* B, int NB) {
-  if (NB > NA) return false;
-  int I = 0;
-  for (int J = 0; J < NB; ++J) {
-    const int V = B[J];
-    while (I < NA && A[I] < V) ++I;
-    if (I == NA || A[I] != V) return false;
-    ++I;
-  }
-  return true;
-}
-
 }  // namespace
 
 TItemSet* TExactTable::Candidate(int I) const {
@@ -92,8 +79,18 @@ TExactTable* THashTree::NewTable(int K) {
   return Table;
 }
 
+void THashTree::MarkTransaction(const int* Items, int M) {
+  if (++FSerial == 0) {
+    std::fill(FMark.begin(), FMark.end(), 0u);
+    FSerial = 1;
+  }
+  for (int J = 0; J < M; ++J)
+    if (static_cast<std::size_t>(Items[J]) < FMark.size()) FMark[static_cast<std::size_t>(Items[J])] = FSerial;
+}
+
 void THashTree::InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K) {
   const int* Items = Candidate->Data();
+  if (static_cast<std::size_t>(Items[K - 1]) >= FMark.size()) FMark.resize(static_cast<std::size_t>(Items[K - 1]) + 1, 0u);
   for (;;) {
     const int L = Node->Level;
     const int S = SlotOf(Items, K, L);
@@ -114,7 +111,7 @@ void THashTree::InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K) {
             Leaf->ChainLength = Head->ChainLength + 1;
             Leaf->Next = Head;
           }
-          std::memcpy(Leaf + 1, Items, sizeof(int) * static_cast<std::size_t>(K));
+          std::memcpy(reinterpret_cast<int*>(Leaf + 1), Items, sizeof(int) * static_cast<std::size_t>(K));
           Node->Put(S, Leaf, TSlotKind::skChain);
           return;
         }
@@ -233,6 +230,7 @@ bool THashTree::CountTransaction(const TIndexSet& Transaction, int P, int K) {
   FItems = Transaction.Data();
   FCount = M;
   FDeferCounts = false;
+  MarkTransaction(FItems, M);
   TPathBuffer Path(K);
   Path.P[0] = P;
   return CountNode(FRoot, 0, Path.P, K);
@@ -243,6 +241,7 @@ bool THashTree::CountItems(const int* Items, int M, int K) {
   FItems = Items;
   FCount = M;
   FDeferCounts = true;
+  MarkTransaction(Items, M);
   TPathBuffer Path(K);
   bool Result = true;
   // A candidate's first item stands at a position of at most M - K.
@@ -265,14 +264,18 @@ bool THashTree::CountNode(const TInteriorNode* Node, int L, int* Path, int K) {
     case TSlotKind::skEmpty:
       return true;
     case TSlotKind::skChain: {
+      // The candidate's first L + 1 items must be those at the path's positions; its later
+      // items, all greater, must be in the transaction (and so stand after Path[L]).
       bool None = true;
-      const int After = Path[L] + 1;
+      const unsigned* Mark = FMark.data();
+      const unsigned Serial = FSerial;
       for (TLeafNode* Leaf = Node->Chain(S); Leaf != nullptr; Leaf = Leaf->Next) {
         const int* CI = Leaf->Items();
         int J = 0;
         while (J <= L && CI[J] == T[Path[J]]) ++J;
         if (J <= L) continue;
-        if (ContainsItems(T + After, M - After, CI + L + 1, K - L - 1)) {
+        while (J < K && Mark[CI[J]] == Serial) ++J;
+        if (J == K) {
           ++Leaf->Candidate->SupportCount;
           None = false;
         }

@@ -121,6 +121,10 @@ private:
   const int* FItems = nullptr;
   int FCount = 0;
   bool FDeferCounts = false;
+  // Membership of the transaction being counted: FMark[item] == FSerial.
+  std::vector<unsigned> FMark;
+  unsigned FSerial = 0;
+  void MarkTransaction(const int* Items, int M);
   std::vector<TExactTable*> FTables;  // every exact table, for FlushCounts
   // The pair array: item -> rank among the announced items (-1: none); per pair of ranks the
   // count of transactions not yet added to its candidate (-1: no candidate) and the candidate.

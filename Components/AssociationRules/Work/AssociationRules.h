@@ -19,6 +19,7 @@ class TAssociationRules;
 class TDBAssociationRules;
 class THashTree;
 class TTransaction;
+class TAssnRulesLevelIndex;
 
 // ---------------------------------------------------------------------------------------------
 // Named texts of the unit (section "AssociationRules"); read at the moment of use.
@@ -177,7 +178,8 @@ protected:
 
 private:
   friend class TRuleTree;
-  void Expand();
+  // ChildOf: scratch, -1 for every article on entry and on return.
+  void Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& ChildOf);
   std::vector<TRuleNode*> FSubNodes;
   std::vector<TRule*> FRules;
 };
@@ -349,6 +351,7 @@ private:
   friend void LoadAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&, const std::string&);
   friend void SaveAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&, const std::string&);
   friend class TAssnRulesMiningRun;
+  friend class TAssnRulesLevelIndex;
 
   void SetThreshold(double& Field, double Value, const std::string& Name);
   void SetString(std::string& Field, const std::string& Value);
