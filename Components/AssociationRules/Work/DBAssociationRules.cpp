@@ -132,7 +132,33 @@ void TTransaction::Assign(const TPersistent* Source) {
   if (const auto* T = dynamic_cast<const TTransaction*>(Source)) Done = T->Done;
 }
 
+void TTransaction::SetMembers(const int* Values, int N) {
+  SetCapacity(N);
+  if (N > 0) std::memcpy(FItems, Values, static_cast<std::size_t>(N) * sizeof(int));
+  FCount = N;
+}
+
 TPersistent* TTransactions::CreateItem() { return new TTransaction(); }
+
+void TTransactions::SortBySize() {
+  if (FItems == nullptr || FCount == 0) return;
+  {
+    TMemMgrActivation Active(MemoryManager());
+    DropSortIndex();
+    const int N = FCount;
+    int MaxSize = 0;
+    for (int i = 0; i < N; ++i) MaxSize = std::max(MaxSize, Items(i)->Count());
+    // Counting sort: the first slot of every size, then positions taken from the last down.
+    std::vector<int> First(static_cast<std::size_t>(MaxSize) + 2, 0);
+    for (int i = 0; i < N; ++i) ++First[static_cast<std::size_t>(Items(i)->Count()) + 1];
+    for (std::size_t k = 1; k < First.size(); ++k) First[k] += First[k - 1];
+    int* Index = static_cast<int*>(ArenaAlloc(static_cast<std::size_t>(N) * sizeof(int)));
+    for (int i = N - 1; i >= 0; --i) Index[First[static_cast<std::size_t>(Items(i)->Count())]++] = i;
+    FSortIndex = Index;
+    FSortCount = N;
+  }
+  FSorted = true;
+}
 
 void TTransactions::Pack() {
   TPersistentList::Pack();
@@ -179,41 +205,42 @@ std::uint64_t THashedTextList::Key(std::string_view Text) const {
   return HashBytes(FScratch.data(), FScratch.size());
 }
 
-int THashedTextList::Find(std::uint64_t Hash) const {
+int THashedTextList::Find(std::uint64_t Hash) const { return Find(Hash, FScratch); }
+
+int THashedTextList::Find(std::uint64_t Hash, std::string_view Key) const {
   if (FSlots.empty()) return -1;
   const std::size_t Mask = FSlots.size() - 1;
   for (std::size_t S = Hash & Mask;; S = (S + 1) & Mask) {
-    int I = FSlots[S];
-    if (I < 0) return -1;
-    if (FHashes[static_cast<std::size_t>(I)] == Hash && FKeys[static_cast<std::size_t>(I)] == FScratch) return I;
+    const TSlot& Slot = FSlots[S];
+    if (Slot.Index < 0) return -1;
+    if (Slot.Hash == Hash && FKeys[static_cast<std::size_t>(Slot.Index)] == Key) return Slot.Index;
   }
 }
 
 void THashedTextList::Insert(int Index) {
+  const std::uint64_t Hash = FHashes[static_cast<std::size_t>(Index)];
   const std::size_t Mask = FSlots.size() - 1;
-  for (std::size_t S = FHashes[static_cast<std::size_t>(Index)] & Mask;; S = (S + 1) & Mask) {
-    if (FSlots[S] < 0) {
-      FSlots[S] = Index;
+  for (std::size_t S = Hash & Mask;; S = (S + 1) & Mask) {
+    if (FSlots[S].Index < 0) {
+      FSlots[S] = TSlot{Hash, Index};
       return;
     }
   }
 }
 
 void THashedTextList::Rehash(std::size_t Slots) {
-  FSlots.assign(Slots, -1);
-  // Earlier positions first, so a probe meets the first of equal keys first.
-  for (int i = 0; i < Count(); ++i) Insert(i);
+  FSlots.assign(Slots, TSlot{0, -1});
+  // Earlier positions first, so a probe meets the first of equal keys first; later equal keys
+  // are not entered.
+  for (int i = 0; i < Count(); ++i)
+    if (Find(FHashes[static_cast<std::size_t>(i)], FKeys[static_cast<std::size_t>(i)]) < 0) Insert(i);
 }
 
-int THashedTextList::IndexOf(std::string_view Text) const { return Find(Key(Text)); }
-
-int THashedTextList::Add(std::string_view Text) {
-  std::uint64_t H = Key(Text);
-  bool Known = Find(H) >= 0;
+int THashedTextList::Append(std::string_view Text, std::uint64_t Hash, bool Known) {
   FTexts.emplace_back(Text);
   FKeys.push_back(FScratch);
-  FHashes.push_back(H);
-  int Index = Count() - 1;
+  FHashes.push_back(Hash);
+  const int Index = Count() - 1;
   if (FSlots.size() < 2 * FTexts.size() + 2)
     Rehash(std::max<std::size_t>(16, FSlots.size() * 2));
   else if (!Known)
@@ -221,19 +248,17 @@ int THashedTextList::Add(std::string_view Text) {
   return Index;
 }
 
+int THashedTextList::IndexOf(std::string_view Text) const { return Find(Key(Text)); }
+
+int THashedTextList::Add(std::string_view Text) {
+  const std::uint64_t H = Key(Text);
+  return Append(Text, H, Find(H) >= 0);
+}
+
 int THashedTextList::AddIfNew(std::string_view Text) {
-  std::uint64_t H = Key(Text);
-  int I = Find(H);
-  if (I >= 0) return I;
-  FTexts.emplace_back(Text);
-  FKeys.push_back(FScratch);
-  FHashes.push_back(H);
-  int Index = Count() - 1;
-  if (FSlots.size() < 2 * FTexts.size() + 2)
-    Rehash(std::max<std::size_t>(16, FSlots.size() * 2));
-  else
-    Insert(Index);
-  return Index;
+  const std::uint64_t H = Key(Text);
+  const int I = Find(H);
+  return I >= 0 ? I : Append(Text, H, false);
 }
 
 void THashedTextList::Clear() {
@@ -450,36 +475,45 @@ void TDBAssociationRules::FillTransactions() {
   }
 
   const std::vector<int> ArticlePosition = FArticleIDs->Sort();
-  FTransactions->SetCapacity(TIDs.Count());
+  const int TCount = TIDs.Count();
+  FTransactions->SetCapacity(TCount);
   TIDs.Clear();
 
-  // Second pass: the transactions, in the order their ids first occur.
+  // Second pass: the transactions, in the order their ids first occur. Each record's article
+  // goes into its transaction's slice of one flat array; the slices become the sets at the end.
+  std::vector<int> SliceStart(static_cast<std::size_t>(TCount) + 1, 0);
+  for (int T : RecordTransaction) ++SliceStart[static_cast<std::size_t>(T) + 1];
+  for (std::size_t k = 1; k < SliceStart.size(); ++k) SliceStart[k] += SliceStart[k - 1];
+  std::vector<int> SliceEnd(SliceStart.begin(), SliceStart.end() - 1);
+  std::vector<int> Bought(static_cast<std::size_t>(N));
   {
-    TBigBlockMemMgr* Arena = FTransactions->MemoryManager();
     int R = 0;
     for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
       const int T = RecordTransaction[static_cast<std::size_t>(R)];
-      TTransaction* Tr;
       if (T == FTransactions->Count()) {
-        Tr = FTransactions->Add();
+        FTransactions->Add();
         Assert(T == FTransactions->Count() - 1, "TDBAssociationRules.FillTransactions: transaction order");
       } else {
         Assert(T >= 0 && T < FTransactions->Count(), "TDBAssociationRules.FillTransactions: transaction order");
-        Tr = FTransactions->Items(T);
       }
-      {
-        TMemMgrActivation Active(Arena);
-        Tr->Include(ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])]);
-      }
+      Bought[static_cast<std::size_t>(SliceEnd[static_cast<std::size_t>(T)]++)] =
+          ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
       ++R;
       FillProgress(static_cast<int>((static_cast<long long>(R) * 50 / N + 50) % 101));
+    }
+    // Each article once per transaction, in increasing order.
+    TMemMgrActivation Active(FTransactions->MemoryManager());
+    for (int T = 0; T < FTransactions->Count(); ++T) {
+      int* Begin = Bought.data() + SliceStart[static_cast<std::size_t>(T)];
+      int* End = Bought.data() + SliceEnd[static_cast<std::size_t>(T)];
+      std::sort(Begin, End);
+      End = std::unique(Begin, End);
+      FTransactions->Items(T)->SetMembers(Begin, static_cast<int>(End - Begin));
     }
   }
 
   FTransactions->Pack();
-  FTransactions->Sort([](const TPersistent* A, const TPersistent* B) {
-    return static_cast<const TIndexSet*>(B)->Count() - static_cast<const TIndexSet*>(A)->Count();
-  });
+  FTransactions->SortBySize();
   if (OnProgress) {
     FLastPercent = 100;
     Report(100, sFillTransaction);

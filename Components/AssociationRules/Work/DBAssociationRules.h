@@ -138,6 +138,9 @@ public:
   std::string ClassName() const override { return "TTransaction"; }
   // Copies the members and, from a TTransaction, Done.
   void Assign(const TPersistent* Source) override;
+  // Makes the set hold exactly the N strictly increasing Values, with capacity N (storage from
+  // the serving arena, like every capacity change).
+  void SetMembers(const int* Values, int N);
 
   std::int32_t Done = 0;
 };
@@ -157,6 +160,9 @@ public:
   }
   // The base's Pack, then every transaction's storage shrunk to its number of articles.
   void Pack();
+  // The same sort index as Sort with the comparison "number of articles of the second minus that
+  // of the first" (ascending by size, equal sizes latest-stored first), by counting.
+  void SortBySize();
 };
 
 // ---- The list of identifier texts ----
@@ -182,15 +188,21 @@ public:
   const std::vector<std::string>& Texts() const { return FTexts; }
 
 private:
+  struct TSlot {
+    std::uint64_t Hash;
+    int Index;  // -1: empty
+  };
   std::uint64_t Key(std::string_view Text) const;  // folds Text into FScratch and hashes it
   int Find(std::uint64_t Hash) const;               // FScratch is the folded key
+  int Find(std::uint64_t Hash, std::string_view Key) const;
   void Insert(int Index);
   void Rehash(std::size_t Slots);
+  int Append(std::string_view Text, std::uint64_t Hash, bool Known);
 
   std::vector<std::string> FTexts;
   std::vector<std::string> FKeys;  // the foldings
   std::vector<std::uint64_t> FHashes;
-  std::vector<int> FSlots;  // -1: empty; a power of two in size
+  std::vector<TSlot> FSlots;  // a power of two in size
   mutable std::string FScratch;
 };
 
