@@ -200,65 +200,104 @@ const std::string& THashedTextList::Strings(int Index) const {
   return FTexts[static_cast<std::size_t>(Index)];
 }
 
-std::uint64_t THashedTextList::Key(std::string_view Text) const {
-  FoldCaseTo(Text, FScratch);
-  return HashBytes(FScratch.data(), FScratch.size());
+namespace {
+inline std::uint64_t ShortKey(std::string_view Key) {
+  std::uint64_t W = 0;
+  if (Key.size() <= 8) std::memcpy(&W, Key.data(), Key.size());
+  return W;
 }
+}  // namespace
 
-int THashedTextList::Find(std::uint64_t Hash) const { return Find(Hash, FScratch); }
+std::string_view THashedTextList::FoldKey(std::string_view Text, char* Small, std::uint64_t& Hash) const {
+  std::string_view Key;
+  bool Done = false;
+  if (Text.size() <= SmallKey) {
+    Done = true;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+      const char C = Text[i];
+      if (static_cast<unsigned char>(C) & 0x80) {
+        Done = false;
+        break;
+      }
+      Small[i] = (C >= 'A' && C <= 'Z') ? static_cast<char>(C + ('a' - 'A')) : C;
+    }
+    if (Done) Key = std::string_view(Small, Text.size());
+  }
+  if (!Done) {
+    FoldCaseTo(Text, FScratch);
+    Key = FScratch;
+  }
+  Hash = HashBytes(Key.data(), Key.size());
+  return Key;
+}
 
 int THashedTextList::Find(std::uint64_t Hash, std::string_view Key) const {
   if (FSlots.empty()) return -1;
   const std::size_t Mask = FSlots.size() - 1;
+  const auto Length = static_cast<int>(Key.size());
+  const std::uint64_t Short = ShortKey(Key);
   for (std::size_t S = Hash & Mask;; S = (S + 1) & Mask) {
     const TSlot& Slot = FSlots[S];
     if (Slot.Index < 0) return -1;
-    if (Slot.Hash == Hash && FKeys[static_cast<std::size_t>(Slot.Index)] == Key) return Slot.Index;
+    if (Slot.Hash == Hash && Slot.Length == Length && Slot.Short == Short &&
+        (Length <= 8 || FKeys[static_cast<std::size_t>(Slot.Index)] == Key))
+      return Slot.Index;
   }
 }
 
 void THashedTextList::Insert(int Index) {
+  const std::string& Key = FKeys[static_cast<std::size_t>(Index)];
   const std::uint64_t Hash = FHashes[static_cast<std::size_t>(Index)];
   const std::size_t Mask = FSlots.size() - 1;
   for (std::size_t S = Hash & Mask;; S = (S + 1) & Mask) {
     if (FSlots[S].Index < 0) {
-      FSlots[S] = TSlot{Hash, Index};
+      FSlots[S] = TSlot{Hash, ShortKey(Key), Index, static_cast<int>(Key.size())};
       return;
     }
   }
 }
 
 void THashedTextList::Rehash(std::size_t Slots) {
-  FSlots.assign(Slots, TSlot{0, -1});
+  FSlots.assign(Slots, TSlot{0, 0, -1, 0});
   // Earlier positions first, so a probe meets the first of equal keys first; later equal keys
   // are not entered.
   for (int i = 0; i < Count(); ++i)
     if (Find(FHashes[static_cast<std::size_t>(i)], FKeys[static_cast<std::size_t>(i)]) < 0) Insert(i);
 }
 
-int THashedTextList::Append(std::string_view Text, std::uint64_t Hash, bool Known) {
+int THashedTextList::Append(std::string_view Text, std::string_view Key, std::uint64_t Hash, bool Known) {
   FTexts.emplace_back(Text);
-  FKeys.push_back(FScratch);
+  FKeys.emplace_back(Key);
   FHashes.push_back(Hash);
   const int Index = Count() - 1;
-  if (FSlots.size() < 2 * FTexts.size() + 2)
+  // At most 3/4 of the slots in use.
+  if (FSlots.size() * 3 < FTexts.size() * 4 + 4)
     Rehash(std::max<std::size_t>(16, FSlots.size() * 2));
   else if (!Known)
     Insert(Index);
   return Index;
 }
 
-int THashedTextList::IndexOf(std::string_view Text) const { return Find(Key(Text)); }
+int THashedTextList::IndexOf(std::string_view Text) const {
+  char Small[SmallKey];
+  std::uint64_t H;
+  std::string_view Key = FoldKey(Text, Small, H);
+  return Find(H, Key);
+}
 
 int THashedTextList::Add(std::string_view Text) {
-  const std::uint64_t H = Key(Text);
-  return Append(Text, H, Find(H) >= 0);
+  char Small[SmallKey];
+  std::uint64_t H;
+  std::string_view Key = FoldKey(Text, Small, H);
+  return Append(Text, Key, H, Find(H, Key) >= 0);
 }
 
 int THashedTextList::AddIfNew(std::string_view Text) {
-  const std::uint64_t H = Key(Text);
-  const int I = Find(H);
-  return I >= 0 ? I : Append(Text, H, false);
+  char Small[SmallKey];
+  std::uint64_t H;
+  std::string_view Key = FoldKey(Text, Small, H);
+  const int I = Find(H, Key);
+  return I >= 0 ? I : Append(Text, Key, H, false);
 }
 
 void THashedTextList::Clear() {

@@ -188,16 +188,22 @@ public:
   const std::vector<std::string>& Texts() const { return FTexts; }
 
 private:
+  // A slot carries the key's hash, length and, for keys of up to 8 bytes, the key itself, so
+  // most lookups touch no other memory.
   struct TSlot {
     std::uint64_t Hash;
+    std::uint64_t Short;
     int Index;  // -1: empty
+    int Length;
   };
-  std::uint64_t Key(std::string_view Text) const;  // folds Text into FScratch and hashes it
-  int Find(std::uint64_t Hash) const;               // FScratch is the folded key
+  // The folded key of Text, in Small (at least SmallKey bytes) for short ASCII texts or in
+  // FScratch, and its hash.
+  static constexpr std::size_t SmallKey = 32;
+  std::string_view FoldKey(std::string_view Text, char* Small, std::uint64_t& Hash) const;
   int Find(std::uint64_t Hash, std::string_view Key) const;
   void Insert(int Index);
   void Rehash(std::size_t Slots);
-  int Append(std::string_view Text, std::uint64_t Hash, bool Known);
+  int Append(std::string_view Text, std::string_view Key, std::uint64_t Hash, bool Known);
 
   std::vector<std::string> FTexts;
   std::vector<std::string> FKeys;  // the foldings
