@@ -398,12 +398,16 @@ void TDBAssociationRules::FieldTypeChanged(TObject* Sender) {
 
 void TDBAssociationRules::SetDefaultTypes() {
   const int N = FFields->Count();
+  auto Usable = [&](int i) {
+    const TDataSetField* F = FFields->Items(i);
+    return F != nullptr && !F->HasMissed();
+  };
   int i = 0;
-  while (i < N && FFields->Items(i)->HasMissed()) ++i;
+  while (i < N && !Usable(i)) ++i;
   if (i >= N) throw Exception(msgNoSetDefaultTypes);
   FFields->Items(i)->SetFieldType(dftTID);
   ++i;
-  while (i < N && FFields->Items(i)->HasMissed()) ++i;
+  while (i < N && !Usable(i)) ++i;
   if (i >= N) throw Exception(msgNoSetDefaultTypes);
   FFields->Items(i)->SetFieldType(dftAID);
 }

@@ -128,7 +128,8 @@ TFileKind ScanFile(TFileReader& R) {
       K.HasNul = true;
       return K;
     }
-    if (V.Valid() && !IsAscii(std::string_view(P, N))) V.Feed(P, N);
+    // A chunk of plain ASCII cannot change the answer unless it ends an open sequence.
+    if (V.Valid() && (V.Pending() || !IsAscii(std::string_view(P, N)))) V.Feed(P, N);
     R.Consume(N);
   }
   bool Valid = V.Finish();

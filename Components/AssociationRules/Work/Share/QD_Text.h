@@ -38,6 +38,8 @@ public:
   // True while no invalid sequence has been met (a sequence still open counts as valid until
   // Finish).
   bool Valid() const { return FValid; }
+  // True while a multi-byte sequence is open (its continuation bytes still expected).
+  bool Pending() const { return FNeed > 0; }
   // True once at least one complete multi-byte sequence has been met.
   bool HasMultiByte() const { return FMultiByte; }
   // Ends the stream: a sequence left open makes it invalid. Returns Valid().
