@@ -70,7 +70,8 @@ bool SameTextCI(std::string_view A, std::string_view B);
 
 // The locale of the case-insensitive collation (an ICU locale id such as "ru" or "en_US"; an
 // empty id means the process's default locale, the initial setting). Setting an id ICU does not
-// know falls back as ICU does (to the root order).
+// know falls back as ICU does (to the root order); so does a locale whose order tells letter
+// case apart at the first level, such as the POSIX locale of LANG=C.
 void SetCollationLocale(const std::string& Locale);
 std::string CollationLocale();
 
