@@ -171,7 +171,7 @@ void* TBigBlockMemMgr::Reallocate(void* P, std::size_t NewSize) {
   Assert(NewSize > 0, "TBigBlockMemMgr.Reallocate: size must be greater than 0");
   const int I = FindBlock(P);
   if (I < 0) return nullptr;
-  const std::size_t Rounded = RoundSize(NewSize);
+  const std::size_t Rounded = ChunkSize(NewSize);
   {
     TBigBlockRecord& B = FBlocks[I];
     const std::size_t Room = static_cast<std::size_t>(B.Base + B.Size - B.Last);
@@ -210,7 +210,7 @@ void TBigBlockMemMgr::GrowTable() {
 
 void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
   if (FBlockCount == FTableCapacity) GrowTable();
-  const std::size_t Rounded = RoundSize(Size);
+  const std::size_t Rounded = ChunkSize(Size);
   const std::size_t Length = std::max(Rounded, static_cast<std::size_t>(FBlockSize));
   if (Length > FByteBudget || FBytesHeld > FByteBudget - Length)
     RaiseError(msgCannotAllocateBlock, static_cast<long long>(Length));
