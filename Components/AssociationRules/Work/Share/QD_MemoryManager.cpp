@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if SOLVANE_ARENA_POISON
+#include <sanitizer/lsan_interface.h>
+#endif
+
 const char* const msgCannotAllocateBlock = "Не удается выделить кусок памяти размером %d байт";
 const char* const msgCannotReleaseBlock = "Не удается вернуть системе кусок памяти по адресу %x";
 
@@ -220,6 +224,7 @@ void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
 #if SOLVANE_ARENA_POISON
   ASAN_POISON_MEMORY_REGION(Base, Length);
   ASAN_UNPOISON_MEMORY_REGION(Base, Size);
+  __lsan_register_root_region(Base, Length);  // heap memory referenced from arena objects is not leaked
 #endif
   TBigBlockRecord& B = FBlocks[FBlockCount];
   B.Base = Base;
@@ -241,9 +246,13 @@ void TBigBlockMemMgr::ReleaseBlock(int I) {
 #if SOLVANE_ARENA_POISON
   ASAN_UNPOISON_MEMORY_REGION(Base, Size);  // the address range may be mapped again by anyone
 #endif
+#if SOLVANE_ARENA_POISON
+  __lsan_unregister_root_region(Base, Size);
+#endif
   if (munmap(Base, Size) != 0) {
 #if SOLVANE_ARENA_POISON
     ASAN_POISON_MEMORY_REGION(Base, Size);
+    __lsan_register_root_region(Base, Size);
 #endif
     RaiseError(msgCannotReleaseBlock, static_cast<long long>(reinterpret_cast<std::uintptr_t>(Base)));
   }
