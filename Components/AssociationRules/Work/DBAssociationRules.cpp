@@ -311,13 +311,34 @@ std::vector<int> THashedTextList::Sort() {
   const int N = Count();
   std::vector<int> Order(static_cast<std::size_t>(N));
   std::iota(Order.begin(), Order.end(), 0);
-  std::sort(Order.begin(), Order.end(), [this](int A, int B) {
-    const std::string& TA = FTexts[static_cast<std::size_t>(A)];
-    const std::string& TB = FTexts[static_cast<std::size_t>(B)];
-    int C = CompareTextCI(TA, TB);
-    if (C != 0) return C < 0;
-    return TA < TB || (TA == TB && A < B);
-  });
+  bool AllAscii = true;
+  for (const std::string& T : FTexts)
+    if (!IsAscii(T)) {
+      AllAscii = false;
+      break;
+    }
+  if (AllAscii) {
+    // Plain ASCII: the collation's fast path compares directly.
+    std::sort(Order.begin(), Order.end(), [this](int A, int B) {
+      const std::string& TA = FTexts[static_cast<std::size_t>(A)];
+      const std::string& TB = FTexts[static_cast<std::size_t>(B)];
+      int C = CompareTextCI(TA, TB);
+      if (C != 0) return C < 0;
+      return TA < TB || (TA == TB && A < B);
+    });
+  } else {
+    // Otherwise one collation key per text, compared bytewise: the same order.
+    std::vector<std::string> Keys(static_cast<std::size_t>(N));
+    for (int i = 0; i < N; ++i) Keys[static_cast<std::size_t>(i)] = CollationKey(FTexts[static_cast<std::size_t>(i)]);
+    std::sort(Order.begin(), Order.end(), [&](int A, int B) {
+      const std::string& KA = Keys[static_cast<std::size_t>(A)];
+      const std::string& KB = Keys[static_cast<std::size_t>(B)];
+      if (KA != KB) return KA < KB;
+      const std::string& TA = FTexts[static_cast<std::size_t>(A)];
+      const std::string& TB = FTexts[static_cast<std::size_t>(B)];
+      return TA < TB || (TA == TB && A < B);
+    });
+  }
   std::vector<int> NewPosition(static_cast<std::size_t>(N));
   std::vector<std::string> Texts(static_cast<std::size_t>(N)), Keys(static_cast<std::size_t>(N));
   std::vector<std::uint64_t> Hashes(static_cast<std::size_t>(N));
