@@ -45,11 +45,20 @@
 #include "Classes.h"
 #include "SysUtils.h"
 
+// Sanitizer builds: the CMake option SOLVANE_SANITIZE, or AddressSanitizer found directly (GCC
+// defines __SANITIZE_ADDRESS__, Clang answers __has_feature).
 #if defined(SOLVANE_SANITIZE) || defined(__SANITIZE_ADDRESS__)
 #define SOLVANE_ARENA_POISON 1
-#include <sanitizer/asan_interface.h>
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOLVANE_ARENA_POISON 1
+#endif
+#endif
+#ifndef SOLVANE_ARENA_POISON
 #define SOLVANE_ARENA_POISON 0
+#endif
+#if SOLVANE_ARENA_POISON
+#include <sanitizer/asan_interface.h>
 #endif
 
 // The manager's errors.
