@@ -202,6 +202,14 @@ TEST(Text, CollationAsciiFastPathAgreesWithIcu) {
   }
 }
 
+TEST(Text, PosixLocaleStillIgnoresCase) {
+  CollationLocaleGuard G("en_US_POSIX");  // what the default locale is under LANG=C
+  EXPECT_EQ(CollationLocale(), "en_US_POSIX");
+  EXPECT_LT(CompareTextCI("a", "B"), 0);
+  EXPECT_EQ(CompareTextCI("a", "A"), 0);
+  EXPECT_TRUE(CollationHasAsciiFastPath());
+}
+
 TEST(Text, CzechContractionIsHonoured) {
   CollationLocaleGuard G("cs");
   EXPECT_FALSE(CollationHasAsciiFastPath());

@@ -249,6 +249,17 @@ struct TCollation {
     UCollator* C = ucol_open(ALocale.empty() ? uloc_getDefault() : ALocale.c_str(), &Err);
     if (U_FAILURE(Err)) throw Exception(std::string("ICU collation is not available: ") + u_errorName(Err));
     ucol_setStrength(C, UCOL_SECONDARY);
+    // A locale whose order tells letter case apart at the first level (the POSIX locale, which
+    // a process started with LANG=C gets, sorts "B" before "a") cannot give a case-insensitive
+    // order: the root order is used instead.
+    const UChar Lower = u'a', Upper = u'A';
+    if (ucol_strcoll(C, &Lower, 1, &Upper, 1) != UCOL_EQUAL) {
+      ucol_close(C);
+      Err = U_ZERO_ERROR;
+      C = ucol_open("", &Err);
+      if (U_FAILURE(Err)) throw Exception(std::string("ICU collation is not available: ") + u_errorName(Err));
+      ucol_setStrength(C, UCOL_SECONDARY);
+    }
     if (Collator) ucol_close(Collator);
     Collator = C;
     Locale = ALocale;
