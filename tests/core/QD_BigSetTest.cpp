@@ -36,7 +36,8 @@ TEST(IndexSet, CapacityGrowsAlongTheSequence) {
       Steps.emplace_back(S.Count(), Last);
     }
   }
-  EXPECT_EQ(Steps, (std::vector<std::pair<int, int>>{{1, 5}, {6, 10}, {11, 27}, {28, 44}, {45, 61}, {62, 78}, {79, 98}, {99, 123}}));
+  EXPECT_EQ(Steps, (std::vector<std::pair<int, int>>{
+                       {1, 5}, {6, 10}, {11, 27}, {28, 44}, {45, 61}, {62, 78}, {79, 98}, {99, 123}}));
 }
 
 TEST(IndexSet, IncludeKeepsMembersIncreasingAndUnique) {
@@ -122,7 +123,8 @@ TEST(IndexSet, SubSetsInLexicographicOrder) {
   TIndexSet S;
   Fill(S, {1, 2, 3, 4});
   auto Two = S.SubSets(2);
-  EXPECT_EQ(AllMembers(*Two), (std::vector<std::vector<int>>{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
+  EXPECT_EQ(AllMembers(*Two),
+            (std::vector<std::vector<int>>{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
   auto Three = S.SubSets(3);
   EXPECT_EQ(AllMembers(*Three), (std::vector<std::vector<int>>{{1, 2, 3}, {1, 2, 4}, {1, 3, 4}, {2, 3, 4}}));
   auto One = S.SubSets(1);
@@ -145,8 +147,9 @@ TEST(IndexSet, SubSetsOutsideZeroToCountRaiseTheNamedText) {
       S.SubSets(K);
       ADD_FAILURE() << "no error for " << K;
     } catch (const EBigSetError& E) {
-      EXPECT_EQ(E.Message(),
-                "Попытка извлечение всех подмножеств с мощностью меньше 0 или больше мощьности самого множества");
+      EXPECT_EQ(
+          E.Message(),
+          "Попытка извлечение всех подмножеств с мощностью меньше 0 или больше мощьности самого множества");
     }
   }
   EXPECT_EQ(Members(S), (std::vector<int>{1, 2, 3}));
