@@ -300,3 +300,22 @@ TEST(IndexSet, ARefusedBlockLeavesTheSetAsItWas) {
   EXPECT_EQ(S.Items(999), 999);
   EXPECT_TRUE(M.Owns(S.Data()));
 }
+
+TEST(IndexSet, StorageMovesBetweenHeapAndArenaAcrossStretches) {
+  // Storage obtained on the heap goes back to the heap when the set grows inside a stretch, and
+  // arena storage goes back to its manager when the set changes after the stretch.
+  TBigBlockMemMgr M;
+  TIndexSet S;
+  S.Include(1);
+  EXPECT_FALSE(M.Owns(S.Data()));
+  {
+    TMemMgrActivation Active(&M);
+    for (int V = 2; V <= 6; ++V) S.Include(V);  // grows from capacity 5 to 10
+  }
+  EXPECT_TRUE(M.Owns(S.Data()));
+  EXPECT_EQ(M.Blocks(0).Live, 1);
+  for (int V = 7; V <= 11; ++V) S.Include(V);  // grows again, now on the heap
+  EXPECT_FALSE(M.Owns(S.Data()));
+  EXPECT_EQ(M.BlockCount(), 0);  // the arena chunk went back and its block with it
+  EXPECT_EQ(Members(S), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
