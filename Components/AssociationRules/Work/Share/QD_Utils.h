@@ -98,9 +98,9 @@ inline bool FindSortedInterpolated(const int* Items, int Count, int Value, doubl
     const int Previous = Probe;
     if (Hi == Lo) break;
     // Lo + (Value - LoVal) / ((HiVal - LoVal) / (Hi - Lo)), with one division instead of two.
-    const double Offset =
-        RoundHalfEvenSmall(static_cast<double>(static_cast<std::int64_t>(Value) - LoVal) * static_cast<double>(Hi - Lo) /
-                           static_cast<double>(static_cast<std::int64_t>(HiVal) - LoVal));
+    const double Offset = RoundHalfEvenSmall(static_cast<double>(static_cast<std::int64_t>(Value) - LoVal) *
+                                             static_cast<double>(Hi - Lo) /
+                                             static_cast<double>(static_cast<std::int64_t>(HiVal) - LoVal));
     // LoVal <= Value <= HiVal keeps the probe inside [Lo, Hi]; the clamp only absorbs rounding.
     Probe = Lo + static_cast<int>(std::clamp(Offset, 0.0, static_cast<double>(Hi - Lo)));
     Probed = Items[Probe];
