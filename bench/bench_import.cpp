@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,11 +24,42 @@ struct TDataFile {
   const char* Name;
   int TID;  // the transaction and article columns
   int AID;
+  bool Generated = false;  // made by GenerateCyrillic in the temporary folder
 };
 
-const TDataFile Files[] = {{"retail-long.tsv", 0, 1}, {"bakery.txt", 2, 3}, {"bakery-ru.txt", 2, 3}};
+// retail-long.tsv with every article code spelt in Cyrillic capitals (UTF-8): the same shape of
+// data without the ASCII fast paths.
+const char* const CyrillicName = "retail-long-cyrillic.tsv";
 
-std::string PathOf(const TDataFile& F) { return std::string(SOLVANE_DATA_DIR) + "/" + F.Name; }
+const TDataFile Files[] = {{"retail-long.tsv", 0, 1},
+                           {"bakery.txt", 2, 3},
+                           {"bakery-ru.txt", 2, 3},
+                           {CyrillicName, 0, 1, true}};
+
+std::string PathOf(const TDataFile& F) {
+  if (F.Generated) return (std::filesystem::temp_directory_path() / F.Name).string();
+  return std::string(SOLVANE_DATA_DIR) + "/" + F.Name;
+}
+
+void GenerateCyrillic() {
+  std::ifstream In(std::string(SOLVANE_DATA_DIR) + "/retail-long.tsv", std::ios::binary);
+  std::ofstream Out((std::filesystem::temp_directory_path() / CyrillicName).string(), std::ios::binary);
+  const char* const Digits[] = {"А", "Б", "В", "Г", "Д", "Е", "Ж", "З", "И", "К"};
+  std::string Line;
+  bool Header = true;
+  while (std::getline(In, Line)) {
+    if (Header) {
+      Out << Line << "\n";
+      Header = false;
+      continue;
+    }
+    std::size_t Tab = Line.find('\t');
+    Out << Line.substr(0, Tab + 1);
+    for (std::size_t i = Tab + 1; i < Line.size(); ++i)
+      if (Line[i] >= '0' && Line[i] <= '9') Out << Digits[Line[i] - '0'];
+    Out << "\n";
+  }
+}
 
 int CountRecords(const TDataFile& F) {
   TMemoryTable T;
@@ -89,6 +123,7 @@ void ImportAddFill(benchmark::State& State, const TDataFile& F) {
 }
 
 const bool Registered = [] {
+  GenerateCyrillic();
   for (const TDataFile& F : Files) {
     benchmark::RegisterBenchmark((std::string("ReadBytes/") + F.Name).c_str(), ReadBytes, F)
         ->Unit(benchmark::kMillisecond);

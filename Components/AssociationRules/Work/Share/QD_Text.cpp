@@ -378,3 +378,24 @@ int CompareTextCI(std::string_view A, std::string_view B) {
   }
   return CompareTextCIByIcu(A, B);
 }
+
+std::string CollationKey(std::string_view Text) {
+  if (Text.size() > 0x3FFFFFFF) throw Exception("Text too long for collation");
+  std::vector<UChar> U(Text.size() + 1);
+  int32_t ULen = 0;
+  UErrorCode Err = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(U.data(), static_cast<int32_t>(U.size()), &ULen, Text.data(), static_cast<int32_t>(Text.size()),
+                       0xFFFD, nullptr, &Err);
+  if (U_FAILURE(Err)) throw Exception(std::string("ICU conversion failed: ") + u_errorName(Err));
+  std::string Key(static_cast<std::size_t>(ULen) * 4 + 16, '\0');
+  for (;;) {
+    int32_t Len = ucol_getSortKey(Collation().Collator, U.data(), ULen, reinterpret_cast<uint8_t*>(Key.data()),
+                                  static_cast<int32_t>(Key.size()));
+    if (Len <= 0) throw Exception("ICU collation key failed");
+    if (static_cast<std::size_t>(Len) <= Key.size()) {
+      Key.resize(static_cast<std::size_t>(Len) - 1);  // without the terminating 0
+      return Key;
+    }
+    Key.resize(static_cast<std::size_t>(Len));
+  }
+}

@@ -83,5 +83,8 @@ std::string CollationLocale();
 int CompareTextCI(std::string_view A, std::string_view B);
 // The same comparison, always through ICU (the reference the fast path is tested against).
 int CompareTextCIByIcu(std::string_view A, std::string_view B);
+// The collation key of a UTF-8 text for the same comparison: comparing two keys bytewise gives
+// the sign CompareTextCI gives for the texts. Cheaper than comparing when many texts are sorted.
+std::string CollationKey(std::string_view Text);
 // Whether CompareTextCI has an ASCII fast path for the current locale.
 bool CollationHasAsciiFastPath();
