@@ -132,6 +132,9 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
     } else if (Name == "--quiet" || Name == "-q") {
       NoValue();
       Options.Quiet = true;
+    } else if (Name == "--stats") {
+      NoValue();
+      Options.Stats = true;
     } else if (Name == "--tid") {
       Options.TidColumn = TakeValue();
       if (Options.TidColumn.empty()) throw EUsageError("--tid needs a column name or number");
@@ -189,6 +192,7 @@ std::string UsageText() {
          "  --format text|tsv|json output format (default text: the rule template per rule)\n"
          "  --memory-limit SIZE    budget of the mining arenas, e.g. 512M or 2G\n"
          "  --quiet                no progress on standard error\n"
+         "  --stats                a summary on standard error: counts and stage times\n"
          "  --help, --version\n"
          "\n"
          "Exit status: 0 rules found, 1 no rule found, 2 bad usage, unreadable file or\n"

@@ -29,6 +29,8 @@ struct TMineOptions {
   double MaxConfidence = 98;
   TOutputFormat Format = TOutputFormat::ofText;
   bool Quiet = false;
+  // A summary line on standard error: counts and the time of each stage.
+  bool Stats = false;
   // Budget of the big-block memory arenas in bytes; 0 keeps the default.
   std::uint64_t MemoryLimit = 0;
   bool Help = false;

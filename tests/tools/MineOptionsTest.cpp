@@ -69,6 +69,7 @@ TEST(MineOptions, DefaultsAreTheWizardsInitialFields) {
   EXPECT_DOUBLE_EQ(Options.MaxConfidence, 98);
   EXPECT_EQ(Options.Format, TOutputFormat::ofText);
   EXPECT_FALSE(Options.Quiet);
+  EXPECT_FALSE(Options.Stats);
   EXPECT_EQ(Options.MemoryLimit, 0u);
   EXPECT_TRUE(Options.TidColumn.empty());
   EXPECT_TRUE(Options.AidColumn.empty());
@@ -77,7 +78,7 @@ TEST(MineOptions, DefaultsAreTheWizardsInitialFields) {
 TEST(MineOptions, EveryOptionInBothSpellings) {
   TMineOptions Options = ParseMineOptions({"--tid", "Чек", "--aid=3", "--min-support", "0,5", "--max-support=20",
                                            "--min-confidence", "50", "--max-confidence=100", "--format", "json",
-                                           "--quiet", "--memory-limit=64M", "f.txt"});
+                                           "--quiet", "--stats", "--memory-limit=64M", "f.txt"});
   EXPECT_EQ(Options.TidColumn, "Чек");
   EXPECT_EQ(Options.AidColumn, "3");
   EXPECT_DOUBLE_EQ(Options.MinSupport, 0.5);
@@ -86,6 +87,7 @@ TEST(MineOptions, EveryOptionInBothSpellings) {
   EXPECT_DOUBLE_EQ(Options.MaxConfidence, 100);
   EXPECT_EQ(Options.Format, TOutputFormat::ofJson);
   EXPECT_TRUE(Options.Quiet);
+  EXPECT_TRUE(Options.Stats);
   EXPECT_EQ(Options.MemoryLimit, 64ull << 20);
   EXPECT_EQ(Options.FileName, "f.txt");
 

@@ -1,5 +1,6 @@
 // solvane-mine's output texts and its basket reader.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -87,7 +88,10 @@ struct TBasketRead {
 };
 
 TBasketRead ReadBasket(const std::string& Content) {
-  std::filesystem::path Path = std::filesystem::temp_directory_path() / "solvane_mine_basket_test.dat";
+  // One file per test and process: ctest runs the tests of this program in parallel.
+  std::string Name = std::string("solvane_mine_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                     "_" + std::to_string(::getpid()) + ".dat";
+  std::filesystem::path Path = std::filesystem::temp_directory_path() / Name;
   {
     std::ofstream Out(Path, std::ios::binary);
     Out << Content;
