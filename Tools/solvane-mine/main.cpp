@@ -1,0 +1,121 @@
+// solvane-mine: mines association rules from a purchase or basket file on the command line.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "AssociationRules.h"
+#include "Interrupt.h"
+#include "MineOptions.h"
+#include "MineSession.h"
+#include "ProgressLine.h"
+#include "QD_MemoryManager.h"
+#include "RulePrinter.h"
+
+namespace {
+
+constexpr int ExitRules = 0;
+constexpr int ExitNoRule = 1;
+constexpr int ExitFailure = 2;
+constexpr int ExitInterrupted = 130;
+
+// The system's messages break lines with single CRs (or CR LF); a terminal wants LF.
+std::string TerminalLines(const std::string& Text) {
+  std::string Out;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '\r') {
+      Out += '\n';
+      if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+    } else {
+      Out += Text[i];
+    }
+  }
+  return Out;
+}
+
+void Report(TProgressLine& Progress, const std::string& Message) {
+  Progress.Clear();
+  std::fprintf(stderr, "solvane-mine: %s\n", TerminalLines(Message).c_str());
+}
+
+using TClock = std::chrono::steady_clock;
+double Seconds(TClock::time_point From, TClock::time_point To) {
+  return std::chrono::duration<double>(To - From).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TMineOptions Options;
+  try {
+    Options = ParseMineOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const EUsageError& E) {
+    std::fprintf(stderr, "solvane-mine: %s\nTry \"solvane-mine --help\".\n", E.Message().c_str());
+    return ExitFailure;
+  }
+  if (Options.Help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return ExitRules;
+  }
+  if (Options.Version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return ExitRules;
+  }
+
+  InstallInterruptHandler();
+  TProgressLine Progress(!Options.Quiet && ::isatty(STDERR_FILENO));
+  static char OutBuffer[1 << 20];
+  std::setvbuf(stdout, OutBuffer, _IOFBF, sizeof OutBuffer);
+  try {
+    if (Options.MemoryLimit > 0) TBigBlockMemMgr::SetBudget(Options.MemoryLimit);
+    TMineSession Session(Progress);
+    Session.SetThresholds(Options);
+
+    auto Start = TClock::now();
+    bool Loaded = Options.Basket ? Session.LoadBasketFile(Options.FileName)
+                                 : Session.LoadPurchaseFile(Options.FileName, Options.TidColumn, Options.AidColumn);
+    if (!Loaded || InterruptRequested()) {
+      Report(Progress, "interrupted while reading the file; nothing was mined");
+      return ExitInterrupted;
+    }
+    auto Loaded_ = TClock::now();
+    bool Completed = Session.Mine();
+    auto Mined = TClock::now();
+    TAssociationRules& Miner = Session.Miner();
+    if (!Completed) {
+      Report(Progress, "interrupted: " + std::to_string(Session.CompleteLevels()) +
+                           " level(s) of large item sets were complete, no rules were made");
+      return ExitInterrupted;
+    }
+    if (Miner.Rules().Count() == 0) {
+      Report(Progress, "Не было найдено ни одного правила !\r\nПопробуйте задать другие числовые характеристики.");
+      return ExitNoRule;
+    }
+    Progress.Clear();
+    if (!PrintRules(Miner, Options.Format, stdout)) {
+      std::fflush(stdout);
+      Report(Progress, "interrupted while writing the rules");
+      return ExitInterrupted;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      Report(Progress, "cannot write the rules to standard output");
+      return ExitFailure;
+    }
+    auto Written = TClock::now();
+    if (Options.Stats)
+      std::fprintf(stderr,
+                   "solvane-mine: transactions %d, articles %d, large item sets %d, levels %d, rules %d; "
+                   "load %.3f s, mine %.3f s, write %.3f s\n",
+                   Miner.TranCount(), Miner.AIDList().Count(), Miner.LargeItemSets().Count(), Miner.PositionCount(),
+                   Miner.Rules().Count(), Seconds(Start, Loaded_), Seconds(Loaded_, Mined), Seconds(Mined, Written));
+    return ExitRules;
+  } catch (const Exception& E) {
+    Report(Progress, E.Message());
+  } catch (const std::bad_alloc&) {
+    Report(Progress, "out of memory");
+  }
+  return ExitFailure;
+}
