@@ -116,6 +116,20 @@ TEST(MineBasket, LinesBlanksAndLineEnds) {
   EXPECT_EQ(ReadBasket("\n\r\n \n").Count, 0u);
 }
 
+TEST(MineBasket, EncodingsAsTheImportDecodesThem) {
+  // Windows-1251 bytes of "Хлеб Молоко" become UTF-8.
+  TBasketRead Read = ReadBasket("\xD5\xEB\xE5\xE1 \xCC\xEE\xEB\xEE\xEA\xEE\nA");
+  std::vector<std::vector<std::string>> Expected = {{"Хлеб", "Молоко"}, {"A"}};
+  EXPECT_EQ(Read.Transactions, Expected);
+  // Valid UTF-8 stays as it is; a byte-order mark is skipped.
+  EXPECT_EQ(ReadBasket("Хлеб Молоко\nA").Transactions, Expected);
+  EXPECT_EQ(ReadBasket("\xEF\xBB\xBFХлеб Молоко\nA").Transactions, Expected);
+  // One invalid sequence makes the whole file Windows-1251, the UTF-8 bytes included.
+  Read = ReadBasket("\xD0\xA5 \xFF");
+  Expected = {{"РҐ", "я"}};
+  EXPECT_EQ(Read.Transactions, Expected);
+}
+
 TEST(MineBasket, IdsAcrossChunkBoundariesStayWhole) {
   // Ids of varying length so that some of them straddle every 1 MiB chunk boundary.
   std::string Content;
@@ -148,12 +162,12 @@ TEST(MineBasket, UnreadableFilesNameFileAndReason) {
     ReadBasketFile("/nonexistent/basket.dat", [](std::size_t, std::string_view) {});
     ADD_FAILURE();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "cannot read \"/nonexistent/basket.dat\": No such file or directory");
+    EXPECT_EQ(E.Message(), "Не удается открыть файл \"/nonexistent/basket.dat\": No such file or directory");
   }
   try {
     ReadBasketFile("/tmp", [](std::size_t, std::string_view) {});
     ADD_FAILURE();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "cannot read \"/tmp\": Is a directory");
+    EXPECT_EQ(E.Message(), "Не удается открыть файл \"/tmp\": Is a directory");
   }
 }

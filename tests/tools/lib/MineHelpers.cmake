@@ -4,13 +4,14 @@ set(FIXTURES ${SOURCE_DIR}/tests/tools/fixtures)
 if(NOT EXISTS ${MINE})
   message(FATAL_ERROR "no solvane-mine at ${MINE}")
 endif()
+# Every run in the C.UTF-8 locale: the point is the decimal separator.
+set(ENV{LC_ALL} C.UTF-8)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
-# run_mine(<prefix> args...): runs the tool in the C.UTF-8 locale (point as decimal separator);
-# sets <prefix>_OUT, <prefix>_ERR and <prefix>_RC in the caller.
+# run_mine(<prefix> args...): runs the tool; sets <prefix>_OUT, <prefix>_ERR and <prefix>_RC.
 function(run_mine prefix)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${MINE} ${ARGN}
+  execute_process(COMMAND ${MINE} ${ARGN}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
   set(${prefix}_OUT "${out}" PARENT_SCOPE)
   set(${prefix}_ERR "${err}" PARENT_SCOPE)
