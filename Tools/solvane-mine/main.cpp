@@ -13,6 +13,7 @@
 #include "MineSession.h"
 #include "ProgressLine.h"
 #include "QD_MemoryManager.h"
+#include "RuleOutput.h"
 #include "RulePrinter.h"
 
 namespace {
@@ -21,20 +22,6 @@ constexpr int ExitRules = 0;
 constexpr int ExitNoRule = 1;
 constexpr int ExitFailure = 2;
 constexpr int ExitInterrupted = 130;
-
-// The system's messages break lines with single CRs (or CR LF); a terminal wants LF.
-std::string TerminalLines(const std::string& Text) {
-  std::string Out;
-  for (std::size_t i = 0; i < Text.size(); ++i) {
-    if (Text[i] == '\r') {
-      Out += '\n';
-      if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-    } else {
-      Out += Text[i];
-    }
-  }
-  return Out;
-}
 
 void Report(TProgressLine& Progress, const std::string& Message) {
   Progress.Clear();
