@@ -37,8 +37,8 @@ done
 
 echo "== building Release into $build" >&2
 scripts/build.sh "$build" -DSOLVANE_WITH_QT=OFF -DSOLVANE_TESTS=OFF -DSOLVANE_BENCH=OFF >&2
-tool=$build/Tools/solvane-mine
-[[ -x $tool ]] || { echo "no solvane-mine in $build/Tools" >&2; exit 2; }
+tool=$build/Tools/solvane-mine/solvane-mine
+[[ -x $tool ]] || { echo "no solvane-mine in $build/Tools/solvane-mine" >&2; exit 2; }
 
 # label | file | kind (basket/purchase) | min support | min confidence | extra options | quick?
 matrix=(

@@ -29,7 +29,7 @@ double Lift(const TAssociationRules& Miner, const TRule& Rule) {
 }  // namespace
 
 bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out) {
-  const TRules& Rules = Miner.Rules();
+  const TRules& Rules = *Miner.Rules();
   const int Count = Rules.Count();
   std::string Line;
   switch (Format) {
@@ -74,7 +74,7 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
     }
     case TOutputFormat::ofJson: {
       Write(Out, "{\"transactions\": " + std::to_string(Miner.TranCount()) +
-                     ", \"articles\": " + std::to_string(Miner.AIDList().Count()) + ", \"rules\": [");
+                     ", \"articles\": " + std::to_string(Miner.AIDList().size()) + ", \"rules\": [");
       for (int i = 0; i < Count; ++i) {
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);

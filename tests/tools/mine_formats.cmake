@@ -25,15 +25,15 @@ run_mine(R ${T} --format tsv ${W})
 expect_equal("${R_RC}" "0" "status of tsv")
 set(tsv "${R_OUT}")
 expect_equal("${tsv}" "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT
-A\tB\t@S60@\t75\t0.9375\t3
-B\tA\t@S60@\t75\t0.9375\t3
-A\tC\t@S60@\t75\t0.9375\t3
-C\tA\t@S60@\t75\t0.9375\t3
-B\tC\t@S60@\t75\t0.9375\t3
-C\tB\t@S60@\t75\t0.9375\t3
-A И B\tC\t40\t@C66@\t0.8333333333333334\t2
-A И C\tB\t40\t@C66@\t0.8333333333333334\t2
-B И C\tA\t40\t@C66@\t0.8333333333333334\t2
+A\tB\t60\t75\t0.9375\t3
+B\tA\t60\t75\t0.9375\t3
+A\tC\t60\t75\t0.9375\t3
+C\tA\t60\t75\t0.9375\t3
+B\tC\t60\t75\t0.9375\t3
+C\tB\t60\t75\t0.9375\t3
+A И B\tC\t40\t66.66666666666667\t0.8333333333333334\t2
+A И C\tB\t40\t66.66666666666667\t0.8333333333333334\t2
+B И C\tA\t40\t66.66666666666667\t0.8333333333333334\t2
 " "tsv format")
 
 # The same data as a basket file (with a repeated article and other letter case), and the
@@ -79,11 +79,12 @@ string(JSON a GET "${R_OUT}" rules 0 antecedent 0)
 string(JSON c GET "${R_OUT}" rules 0 consequent 0)
 expect_equal("${a}|${c}" "Молоко|Хлеб \"Бородинский\"" "first rule of the Windows-1251 file")
 string(JSON v GET "${R_OUT}" rules 0 confidence)
-expect_equal("${v}" "66.666666666666657" "confidence in full precision")
+expect_equal("${v}" "66.666666666666671" "confidence in full precision")
 
 # On a terminal the stages and their percent are shown on standard error; --quiet silences them.
 find_program(SCRIPT script)
 if(SCRIPT)
+  list(JOIN T " " T)
   execute_process(COMMAND ${SCRIPT} -qec "${MINE} ${T} --format tsv ${W} >/dev/null" /dev/null
     OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 60)
   expect_equal("${rc}" "0" "status on a terminal")

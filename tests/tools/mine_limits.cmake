@@ -22,13 +22,14 @@ expect_equal("${R_RC}" "2" "status of the run beyond the memory limit (stderr: $
 expect_contains("${R_ERR}" "solvane-mine: Не удается выделить кусок памяти размером " "message beyond the memory limit")
 expect_equal("${R_OUT}" "" "output of the run beyond the memory limit")
 
-# The same data without the limit would run for minutes; SIGINT after one second stops it.
-write_dense(${WORK_DIR}/dense200.dat 3 200)
+# 20 000 transactions of 30 articles: every level's counting pass takes longer than the last,
+# for 30 levels; SIGINT after one second stops the run.
+write_dense(${WORK_DIR}/dense30.dat 20000 30)
 string(TIMESTAMP t0 "%s")
 execute_process(
   COMMAND timeout -k 20 --preserve-status -s INT 1
           ${MINE} --basket --quiet --memory-limit 2G --min-support 50
-          ${WORK_DIR}/dense200.dat
+          ${WORK_DIR}/dense30.dat
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
 string(TIMESTAMP t1 "%s")
 math(EXPR took "${t1} - ${t0}")

@@ -1,5 +1,6 @@
 # Helpers of the solvane-mine end-to-end tests (included by the test scripts, not a test itself).
-set(MINE ${TOOLS_DIR}/solvane-mine)
+# Each program builds in its own folder under Tools/.
+set(MINE ${TOOLS_DIR}/solvane-mine/solvane-mine)
 set(FIXTURES ${SOURCE_DIR}/tests/tools/fixtures)
 if(NOT EXISTS ${MINE})
   message(FATAL_ERROR "no solvane-mine at ${MINE}")
