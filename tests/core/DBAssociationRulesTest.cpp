@@ -553,3 +553,49 @@ TEST_F(DBAssociationRulesTest, LoadEdgeCases) {
   EXPECT_EQ(ErrorOf([&] { Source.LoadSettings(&Empty, "S", ""); }), "Источник данных закрыт");
   EXPECT_EQ(Source.Fields()->Count(), 2);
 }
+
+// ---- Transaction list ----
+
+TEST(Transactions, SizeOrderByCountingEqualsTheMergeSort) {
+  std::mt19937 Rng(5);
+  for (int Round = 0; Round < 30; ++Round) {
+    TTransactions A, B;
+    const int N = std::uniform_int_distribution<int>(0, 200)(Rng);
+    for (int i = 0; i < N; ++i) {
+      const int Size = std::uniform_int_distribution<int>(0, Round % 3 == 0 ? 2 : 40)(Rng);
+      TTransaction* TA = A.Add();
+      TTransaction* TB = B.Add();
+      TMemMgrActivation AA(A.MemoryManager());
+      for (int k = 0; k < Size; ++k) TA->Include(k * 3);
+      TMemMgrActivation AB(B.MemoryManager());
+      for (int k = 0; k < Size; ++k) TB->Include(k * 3);
+    }
+    A.Sort([](const TPersistent* X, const TPersistent* Y) {
+      return static_cast<const TIndexSet*>(Y)->Count() - static_cast<const TIndexSet*>(X)->Count();
+    });
+    B.SortBySize();
+    ASSERT_EQ(A.Sorted(), B.Sorted()) << Round;
+    ASSERT_EQ(std::vector<int>(A.SortIndex(), A.SortIndex() + A.SortIndexCount()),
+              std::vector<int>(B.SortIndex(), B.SortIndex() + B.SortIndexCount()))
+        << Round;
+    if (N > 0) {
+      EXPECT_TRUE(B.MemoryManager()->Owns(B.SortIndex()));
+    }
+  }
+}
+
+TEST(Transactions, SetMembersReplacesTheSetInTheArena) {
+  TTransactions L;
+  TTransaction* T = L.Add();
+  const int V[] = {1, 4, 9};
+  {
+    TMemMgrActivation A(L.MemoryManager());
+    T->Include(2);
+    T->SetMembers(V, 3);
+  }
+  EXPECT_EQ(Members(T), (std::vector<int>{1, 4, 9}));
+  EXPECT_EQ(T->Capacity(), 3);
+  EXPECT_TRUE(L.MemoryManager()->Owns(T->Data()));
+  L.Pack();
+  EXPECT_EQ(T->Capacity(), 3);
+}

@@ -128,7 +128,8 @@ TFileKind ScanFile(TFileReader& R) {
       K.HasNul = true;
       return K;
     }
-    if (V.Valid() && !IsAscii(std::string_view(P, N))) V.Feed(P, N);
+    // A chunk of plain ASCII cannot change the answer unless it ends an open sequence.
+    if (V.Valid() && (V.Pending() || !IsAscii(std::string_view(P, N)))) V.Feed(P, N);
     R.Consume(N);
   }
   bool Valid = V.Finish();
@@ -148,19 +149,30 @@ public:
   TParser(TFileReader& R, bool Utf8) : FR(R), FUtf8(Utf8) {}
 
   // Reads one value up to (not including) its terminator, keeping at most the bytes that hold
-  // the first ImportFieldSize characters; the rest of a long value is skipped.
-  void ReadValue(std::string& Raw) {
-    Raw.clear();
+  // the first ImportFieldSize characters; the rest of a long value is skipped. The result views
+  // the reader's buffer when the value lies in it (valid until the next read), otherwise Raw.
+  std::string_view ReadValue(std::string& Raw) {
     const std::size_t Cap = FUtf8 ? 4 * ImportFieldSize : ImportFieldSize;
+    bool Spilled = false;
     while (FR.Fill()) {
       const char* P = FR.Data();
       std::size_t N = FR.Available();
       std::size_t i = 0;
       while (i < N && !Delims.D[static_cast<unsigned char>(P[i])]) ++i;
+      if (!Spilled && i < N) {
+        FR.Consume(i);
+        return std::string_view(P, std::min(i, Cap));
+      }
+      if (!Spilled) {
+        Raw.clear();
+        Spilled = true;
+      }
       if (Raw.size() < Cap) Raw.append(P, std::min(i, Cap - Raw.size()));
       FR.Consume(i);
-      if (i < N) return;  // at a terminator
+      if (i < N) return Raw;  // at a terminator
     }
+    if (!Spilled) Raw.clear();
+    return Raw;
   }
 
   // Consumes one line end (CR LF, LF or CR) if there is one; false when the next byte is none.
@@ -179,7 +191,7 @@ public:
   }
 
   // The UTF-8 text of a raw value, cut to ImportFieldSize characters, in Out (or a view of Raw).
-  std::string_view Text(const std::string& Raw, std::string& Out) const {
+  std::string_view Text(std::string_view Raw, std::string& Out) const {
     if (FUtf8) {
       if (Raw.size() <= static_cast<std::size_t>(ImportFieldSize)) return Raw;
       Out = Utf8Left(Raw, ImportFieldSize);
@@ -230,8 +242,7 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
       std::vector<std::string> Names;
       std::string Raw, Buf;
       for (;;) {
-        P.ReadValue(Raw);
-        Names.emplace_back(P.Text(Raw, Buf));
+        Names.emplace_back(P.Text(P.ReadValue(Raw), Buf));
         if (static_cast<int>(Names.size()) > MaxImportColumns) throw TFormatError{};
         if (R.Peek() != TAB) break;
         R.Skip();
@@ -262,10 +273,10 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
         int Values = 0;
         bool LostValue = false;
         for (;;) {
-          P.ReadValue(Raw);
+          std::string_view Value = P.ReadValue(Raw);
           if (Values < NFields)
-            Fields[static_cast<std::size_t>(Values)]->SetAsString(P.Text(Raw, Buf));
-          else if (!Raw.empty())
+            Fields[static_cast<std::size_t>(Values)]->SetAsString(P.Text(Value, Buf));
+          else if (!Value.empty())
             LostValue = true;
           ++Values;
           if (R.Peek() != TAB) break;
