@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Graphics.h"
+#include "ImageList.h"
 #include "QD_Text.h"
 #include "RulesMemTable.h"
 

@@ -7,7 +7,7 @@
 
 #include "Classes.h"
 
-// A colour as an RGB value 0xRRGGBB.
+// A colour as an RGB value 0xRRGGBB (the same alias as the views' colour header).
 using TColor = std::uint32_t;
 
 // A picture of Width x Height pixels; pixel (X, Y) has column X and row Y, (0, 0) top left.

@@ -1,4 +1,4 @@
-#include "Graphics.h"
+#include "ImageList.h"
 
 #include <algorithm>
 
