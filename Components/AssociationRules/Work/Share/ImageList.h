@@ -1,14 +1,11 @@
-// Toolkit-free pictures: colours, a pixel bitmap with a drawing surface and an image list whose
+// Toolkit-free pictures: a pixel bitmap with a drawing surface and an image list whose
 // pictures carry the colour that is transparent when they are shown.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "Classes.h"
-
-// A colour as an RGB value 0xRRGGBB (the same alias as the views' colour header).
-using TColor = std::uint32_t;
+#include "Graphics.h"
 
 // A picture of Width x Height pixels; pixel (X, Y) has column X and row Y, (0, 0) top left.
 class TBitmap {
