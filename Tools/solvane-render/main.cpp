@@ -35,7 +35,19 @@ constexpr int ExitRendered = 0;
 constexpr int ExitNoRule = 1;
 constexpr int ExitFailure = 2;
 
-void Fail(const std::string& Message) { std::fprintf(stderr, "solvane-render: %s\n", Message.c_str()); }
+// The system's messages break lines with CRs (or CR LF); a terminal wants LF.
+void Fail(const std::string& Message) {
+  std::string Text;
+  for (std::size_t I = 0; I < Message.size(); ++I) {
+    if (Message[I] != '\r') {
+      Text += Message[I];
+      continue;
+    }
+    Text += '\n';
+    if (I + 1 < Message.size() && Message[I + 1] == '\n') ++I;
+  }
+  std::fprintf(stderr, "solvane-render: %s\n", Text.c_str());
+}
 
 // Takes "--out DIR" or "--out=DIR" out of the arguments; the rest are solvane-mine's.
 bool TakeOutDir(std::vector<std::string>& Args, std::string& Dir) {
