@@ -115,6 +115,22 @@ TEST_F(DataSetTest, ClosedRuleTableIsOpenedAndFilledOnceAndActivationRefills) {
   EXPECT_EQ(Before, 3);
 }
 
+TEST_F(DataSetTest, ClearingAClosedTableOpensItEmpty) {
+  TAssnRulesDataSetView Rules;
+  Rules.SetReadOnly(true);
+  int Refills = 0;
+  Rules.OnAfterRefresh = [&](TObject*) { ++Refills; };
+  Rules.ClearRules();
+  EXPECT_TRUE(Rules.Active());
+  EXPECT_TRUE(Rules.ReadOnly());
+  EXPECT_EQ(Rules.RecordCount(), 0);
+  EXPECT_EQ(Refills, 1);  // from the activation
+  TAssnRulesTreeNodeDataSet Nodes;
+  Nodes.ClearRules();
+  EXPECT_TRUE(Nodes.Active());
+  EXPECT_TRUE(Nodes.ReadOnly());
+}
+
 TEST_F(DataSetTest, RuleTableWithAutoRefreshOffKeepsItsRecordsUntilSwitchedOn) {
   TMinedRules Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;

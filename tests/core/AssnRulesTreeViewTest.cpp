@@ -188,6 +188,22 @@ TEST_F(TreeViewTest, WithoutMinedRulesOnlyTheAfterEventAndAnEmptyTree) {
   EXPECT_EQ(After, 3);
 }
 
+TEST_F(TreeViewTest, MinedWithoutRulesGivesTheCaptionNodeAlone) {
+  TMinedRules Mined(WorkedBaskets(), 40, 100, 100);
+  ASSERT_TRUE(Mined.Miner->RulesMined());
+  ASSERT_EQ(Mined.Miner->Rules()->Count(), 0);
+  TAssnRulesTreeView View;
+  int Before = 0;
+  View.OnBeforeRefresh = [&](TObject*) { ++Before; };
+  View.SetAssnRules(Mined.Miner);
+  EXPECT_EQ(Before, 1);
+  EXPECT_EQ(Outline(View), "Ассоциативные правила (по поддержке условия) #0\n");
+  EXPECT_EQ(View.BarImageList().Count(), 1);
+  View.SetPaintType(ptStandart);
+  EXPECT_EQ(Outline(View), "Ассоциативные правила (стандартно) #1\n");  // a leaf
+  EXPECT_EQ(View.Selected(), View.Items(0));
+}
+
 TEST_F(TreeViewTest, DrawingSettingsRebuildOnlyWhenChanged) {
   TMinedRules Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;

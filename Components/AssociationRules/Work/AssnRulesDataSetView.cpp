@@ -86,7 +86,10 @@ void TAssnRulesDataSetView::SetActive(bool Value) {
 void TAssnRulesDataSetView::ClearRules() {
   if (IsLoadingOrDestroying()) return;
   SetReadOnly(false);
-  if (!Active()) TRulesMemTable::SetActive(true);
+  if (!Active()) {
+    Open();  // the activation refills and sets the flag again; the records go below
+    SetReadOnly(false);
+  }
   EmptyTable();
   SetReadOnly(true);
 }

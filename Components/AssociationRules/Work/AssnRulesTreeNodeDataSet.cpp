@@ -81,7 +81,10 @@ void TAssnRulesTreeNodeDataSet::SetActive(bool Value) {
 void TAssnRulesTreeNodeDataSet::ClearRules() {
   if (IsLoadingOrDestroying()) return;
   SetReadOnly(false);
-  if (!Active()) TRulesMemTable::SetActive(true);
+  if (!Active()) {
+    Open();  // the activation refills and sets the flag again; the records go below
+    SetReadOnly(false);
+  }
   EmptyTable();
   SetReadOnly(true);
 }
