@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "AssnRulesDataSetView.h"
+#include "AssnRulesGridView.h"
+#include "AssnRulesTextView.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeView.h"
 #include "QD_Text.h"
@@ -321,6 +324,22 @@ TEST_F(DataSetTest, NamedTextsOfBothTablesAndTheirLabels) {
   EXPECT_EQ(Rules.FieldByName("SUPPORT").DisplayLabel, "Support");
   AssnRulesDataSetViewTexts::sSupportField = SavedRules;
   AssnRulesTreeNodeDataSetTexts::sSupportField = SavedNodes;
+}
+
+TEST(NamedTextTables, AreRegisteredInTheOrderOfTheUnits) {
+  const auto& Tables = QDLocalization()->TextTables();
+  const TTextTableProc Order[] = {&LocalizeQD_BigSet,           &LocalizeDBAssociationRules,
+                                  &LocalizeAssociationRules,    &LocalizeAssnRulesTextView,
+                                  &LocalizeAssnRulesTreeView,   &LocalizeAssnRulesGridView,
+                                  &LocalizeAssnRulesTreeNodeDataSet, &LocalizeAssnRulesDataSetView};
+  std::vector<long> Positions;
+  for (TTextTableProc Routine : Order) {
+    auto It = std::find(Tables.begin(), Tables.end(), Routine);
+    ASSERT_NE(It, Tables.end());
+    Positions.push_back(It - Tables.begin());
+  }
+  EXPECT_TRUE(std::is_sorted(Positions.begin(), Positions.end()));
+  EXPECT_EQ(std::adjacent_find(Positions.begin(), Positions.end()), Positions.end());
 }
 
 }  // namespace
