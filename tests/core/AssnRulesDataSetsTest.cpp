@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(DataSetTest, RuleTableHoldsEveryRuleInListOrderRoundedToTwoDecimals) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   EXPECT_EQ(Labels(Rules), (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0", "Достоверность/0"}));
   Rules.SetReadOnly(true);
@@ -84,7 +84,7 @@ TEST_F(DataSetTest, RuleTableWithoutMinedRulesIsEmptyButStillFiresItsRefreshEven
 }
 
 TEST_F(DataSetTest, OneRuleReportsZeroAndHundred) {
-  TMinedRules Mined({{"A", "B"}, {"A", "B"}, {"A"}}, 50, 100);
+  TMinedRun Mined({{"A", "B"}, {"A", "B"}, {"A"}}, 50, 100);
   ASSERT_EQ(Mined.Miner->Rules()->Count(), 1);
   TAssnRulesDataSetView Rules;
   std::vector<int> Percents;
@@ -96,7 +96,7 @@ TEST_F(DataSetTest, OneRuleReportsZeroAndHundred) {
 }
 
 TEST_F(DataSetTest, ClosedRuleTableIsOpenedAndFilledOnceAndActivationRefills) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   int Before = 0, After = 0;
   Rules.OnBeforeRefresh = [&](TObject*) { ++Before; };
@@ -135,7 +135,7 @@ TEST_F(DataSetTest, ClearingAClosedTableOpensItEmpty) {
 }
 
 TEST_F(DataSetTest, RuleTableWithAutoRefreshOffKeepsItsRecordsUntilSwitchedOn) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   Rules.Open();
   Rules.SetAssnRules(Mined.Miner);
@@ -148,7 +148,7 @@ TEST_F(DataSetTest, RuleTableWithAutoRefreshOffKeepsItsRecordsUntilSwitchedOn) {
 }
 
 TEST_F(DataSetTest, RuleTableIsEmptiedWhenItsMinerOrASiblingGoes) {
-  auto Mined = std::make_unique<TMinedRules>(WorkedBaskets(), 40, 60);
+  auto Mined = std::make_unique<TMinedRun>(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   Rules.Open();
   Rules.SetAssnRules(Mined->Miner);
@@ -157,7 +157,7 @@ TEST_F(DataSetTest, RuleTableIsEmptiedWhenItsMinerOrASiblingGoes) {
   EXPECT_EQ(Rules.AssnRules(), nullptr);
   EXPECT_EQ(Rules.RecordCount(), 0);
 
-  TMinedRules Again(WorkedBaskets(), 40, 60);
+  TMinedRun Again(WorkedBaskets(), 40, 60);
   auto* Sibling = new TRulesMemTable(&Again.Root);
   auto* Owned = new TAssnRulesDataSetView(&Again.Root);
   Owned->Open();
@@ -175,7 +175,7 @@ TEST_F(DataSetTest, RuleTableIsEmptiedWhenItsMinerOrASiblingGoes) {
 }
 
 TEST_F(DataSetTest, RuleTableAssignCopiesAutoRefreshAndMiner) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Source, Copy;
   Source.SetAssnRules(Mined.Miner);
   Copy.Open();
@@ -196,7 +196,7 @@ TEST_F(DataSetTest, TextsLongerThanTheFieldAreCutToTheFieldSize) {
   // characters, more than the 1024 of the field.
   std::vector<std::string> Basket;
   for (char C = 'a'; C <= 'e'; ++C) Basket.push_back(std::string(256, C));
-  TMinedRules Mined({Basket, Basket}, 50, 0);
+  TMinedRun Mined({Basket, Basket}, 50, 0);
   TAssnRulesDataSetView Rules;
   Rules.Open();
   Rules.SetAssnRules(Mined.Miner);
@@ -218,7 +218,7 @@ TEST_F(DataSetTest, TextsLongerThanTheFieldAreCutToTheFieldSize) {
 }
 
 TEST_F(DataSetTest, TreeNodeTableFollowsTheSelectedNode) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView Tree;
   TAssnRulesTreeNodeDataSet Nodes;
   EXPECT_TRUE(Nodes.ReadOnly());
@@ -237,7 +237,7 @@ TEST_F(DataSetTest, TreeNodeTableFollowsTheSelectedNode) {
 }
 
 TEST_F(DataSetTest, TreeNodeTableOfAnInnerNodeIsEmpty) {
-  TMinedRules Mined(InnerBaskets(), 40, 100);
+  TMinedRun Mined(InnerBaskets(), 40, 100);
   TAssnRulesTreeView Tree;
   Tree.SetAssnRules(Mined.Miner);
   Tree.SetSelected(Tree.Items(0)->Item(0));
@@ -250,7 +250,7 @@ TEST_F(DataSetTest, TreeNodeTableOfAnInnerNodeIsEmpty) {
 }
 
 TEST_F(DataSetTest, TreeNodeTableAutoRefreshActivationAndDetaching) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   auto Tree = std::make_unique<TAssnRulesTreeView>();
   Tree->SetAssnRules(Mined.Miner);
   TAssnRulesTreeNodeDataSet Nodes;
@@ -276,7 +276,7 @@ TEST_F(DataSetTest, TreeNodeTableAutoRefreshActivationAndDetaching) {
 }
 
 TEST_F(DataSetTest, BoundViewsHearOfARefillOnce) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   Rules.Open();
   int Told = 0;

@@ -50,7 +50,7 @@ private slots:
   }
 
   void followsEveryRefillOfTheRuleTableOnce() {
-    TMinedRules Mined(WorkedBaskets(), 40, 60);
+    TMinedRun Mined(WorkedBaskets(), 40, 60);
     TAssnRulesDataSetView Rules;
     Rules.SetReadOnly(true);
     Rules.SetActive(true);
