@@ -331,6 +331,20 @@ TEST_F(TreeViewTest, DestroyedMinerOrPictureListIsForgotten) {
   EXPECT_EQ(View.Selected(), nullptr);
 }
 
+TEST_F(TreeViewTest, APictureListDestroyedWhileDetachedIsNoLongerShown) {
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
+  TAssnRulesTreeView View;
+  auto* Standard = new TImageList;
+  View.SetStandartImageList(Standard);
+  View.SetPaintType(ptStandart);
+  View.SetAssnRules(Mined.Miner);
+  ASSERT_EQ(View.Images(), Standard);
+  View.SetAssnRules(nullptr);  // the nodes stay
+  delete Standard;
+  EXPECT_EQ(View.StandartImageList(), nullptr);
+  EXPECT_EQ(View.Images(), nullptr);
+}
+
 TEST_F(TreeViewTest, DetachingKeepsTheNodesButNoRuleNodeIsGivenOut) {
   TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;

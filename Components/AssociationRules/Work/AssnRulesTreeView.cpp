@@ -406,6 +406,8 @@ void TAssnRulesTreeView::SetShowPercent(bool Value) { SetDrawing(FShowPercent, V
 
 void TAssnRulesTreeView::SetStandartImageList(TImageList* Value) {
   if (Value == FStandartImageList) return;
+  // The nodes never keep pointing at a list that is going away, rebuilt or not.
+  if (FImages != nullptr && FImages == FStandartImageList) SetImages(nullptr);
   FStandartImageList = Value;
   if (Value != nullptr) Value->FreeNotification(this);
   if (FPaintType == ptStandart) RefreshRules();
