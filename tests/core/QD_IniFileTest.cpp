@@ -177,9 +177,12 @@ TEST_F(IniFile, IntegersBooleansAndDefaults) {
   EXPECT_EQ(Store.ReadFloat("S", "absent", 2.5), 2.5);
   EXPECT_TRUE(Store.ReadBool("S", "absent", true));
   EXPECT_EQ(Store.ReadString("S", "absent", "dflt"), "dflt");
-  // Names are case-sensitive.
-  EXPECT_EQ(Store.ReadInteger("s", "min", 3), 3);
-  EXPECT_EQ(Store.ReadInteger("S", "MIN", 3), 3);
+  // Names are compared without regard to ASCII case; the first spelling stays.
+  EXPECT_EQ(Store.ReadInteger("s", "MIN", 3), INT_MIN);
+  Store.WriteInteger("s", "MIN", 4);
+  EXPECT_EQ(Store.ReadInteger("S", "min", 3), 4);
+  EXPECT_EQ(Store.ReadSections(), (std::vector<std::string>{"S"}));
+  EXPECT_EQ(Store.ReadSection("S").front(), "min");
 }
 
 TEST_F(IniFile, ValuesOfTheWrongKindAreErrorsNamingTheKey) {
@@ -315,13 +318,13 @@ TEST_F(IniFile, StringListsUseTheLinesLayout) {
   Store.WriteStringList("L", "X\\", {"a", " b ", "c\nd"}, "", "_Lines");
   EXPECT_EQ(Store.GetText(), "[L]\nX\\_Lines=3\nX\\0=a\nX\\1=\" b \"\nX\\2=\"c\\nd\"\n");
   std::vector<std::string> List = {"stale"};
-  ReadStringList(Store, "L", "X\\", List, "", "_Lines");
+  ReadStringList(&Store, "L", "X\\", List, "", "_Lines");
   EXPECT_EQ(List, (std::vector<std::string>{"a", " b ", "c\nd"}));
   // A missing count gives an empty list; a missing line an empty string.
-  ReadStringList(Store, "L", "Y\\", List, "", "_Lines");
+  ReadStringList(&Store, "L", "Y\\", List, "", "_Lines");
   EXPECT_TRUE(List.empty());
   Store.DeleteKey("L", "X\\1");
-  ReadStringList(Store, "L", "X\\", List, "", "_Lines");
+  ReadStringList(&Store, "L", "X\\", List, "", "_Lines");
   EXPECT_EQ(List, (std::vector<std::string>{"a", "", "c\nd"}));
 }
 

@@ -166,7 +166,22 @@ void ExpectOnlyBlanks(std::string_view S, std::size_t Pos) {
 
 std::string SystemError(int Error) { return std::strerror(Error); }
 
+char AsciiUpper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+
 }  // namespace
+
+std::size_t TIniFileStore::TNoCaseHash::operator()(const std::string& S) const {
+  std::size_t H = 14695981039346656037ull;
+  for (char C : S) H = (H ^ static_cast<unsigned char>(AsciiUpper(C))) * 1099511628211ull;
+  return H;
+}
+
+bool TIniFileStore::TNoCaseEqual::operator()(const std::string& A, const std::string& B) const {
+  if (A.size() != B.size()) return false;
+  for (std::size_t I = 0; I < A.size(); ++I)
+    if (AsciiUpper(A[I]) != AsciiUpper(B[I])) return false;
+  return true;
+}
 
 TIniFileStore::TIniFileStore() = default;
 
@@ -452,7 +467,7 @@ void TIniFileStore::DeleteKey(const std::string& Section, const std::string& Ide
   FModified = true;
   std::vector<TLine> Kept;
   for (TLine& L : Sec.Lines)
-    if (!L.IsEntry || L.Key != Ident) Kept.push_back(std::move(L));
+    if (!L.IsEntry || !TNoCaseEqual()(L.Key, Ident)) Kept.push_back(std::move(L));
   Sec.Lines = std::move(Kept);
   Sec.Index.clear();
   for (std::size_t I = 0; I < Sec.Lines.size(); ++I)

@@ -5,7 +5,8 @@
 //   Key=Value                 hosts use to nest sections
 //   ; comment                 lines starting with ";" or "#" are comments and are kept
 // Entries before the first header belong to the section with the empty name. Keys and section
-// names are compared exactly (case-sensitive). A section header that repeats an earlier one
+// names are compared without regard to ASCII letter case, as in other INI files; the spelling of
+// their first occurrence is kept. A section header that repeats an earlier one
 // continues that section; a key that repeats within a section is kept in the file, but reads and
 // writes use its first occurrence. Blanks around a plain key or value are not part of it.
 //
@@ -106,6 +107,13 @@ public:
   static bool TextToFloat(std::string_view Text, double& Value);
 
 private:
+  struct TNoCaseHash {
+    std::size_t operator()(const std::string& S) const;
+  };
+  struct TNoCaseEqual {
+    bool operator()(const std::string& A, const std::string& B) const;
+  };
+  using TNameIndex = std::unordered_map<std::string, std::size_t, TNoCaseHash, TNoCaseEqual>;
   struct TLine {
     // A comment or blank line (Key empty, IsEntry false) or an entry.
     bool IsEntry = false;
@@ -115,11 +123,11 @@ private:
   struct TSection {
     std::string Name;
     std::vector<TLine> Lines;
-    std::unordered_map<std::string, std::size_t> Index;  // key -> first line holding it
+    TNameIndex Index;  // key -> first line holding it
   };
   struct TContents {
     std::vector<TSection> Sections;
-    std::unordered_map<std::string, std::size_t> Index;  // name -> section
+    TNameIndex Index;  // name -> section
   };
 
   static void Parse(std::string_view Text, const std::string& FileName, TContents& Result);
