@@ -447,3 +447,28 @@ TEST_F(IniFile, FullDiskFailsTheSaveAndKeepsTheOldFile) {
   EXPECT_EQ(After, Old);
   EXPECT_EQ(Entries, (std::vector<std::string>{"results.ini"}));
 }
+
+// Texts found by fuzzing the reader: a rewrite must read back as what was read.
+TEST_F(IniFile, RewrittenTextReadsBackTheSame) {
+  const std::vector<std::string> Inputs = {
+      ";\t\x8b\t\t\r\t\t",            // a comment ending in CR and blanks
+      "\n\xEF\xBB\xBFk=v\n",          // a key that starts like a byte-order mark, first in the file
+      "[A]\n[B]\n",                   // empty sections
+      "k=\"\"\n\"\"=empty key\n",     // empty value and empty key
+  };
+  for (const std::string& Input : Inputs) {
+    SCOPED_TRACE(Input);
+    TIniFileStore First;
+    First.SetText(Input);
+    const std::string Text = First.GetText();
+    TIniFileStore Second;
+    Second.SetText(Text);
+    EXPECT_EQ(Second.GetText(), Text);
+    for (const std::string& Section : First.ReadSections())
+      for (const std::string& Key : First.ReadSection(Section))
+        EXPECT_EQ(Second.ReadString(Section, Key, "<none>"), First.ReadString(Section, Key, ""));
+  }
+  TIniFileStore Bom;
+  Bom.SetText("\n\xEF\xBB\xBFk=v\n");
+  EXPECT_EQ(Bom.ReadString("", "\xEF\xBB\xBFk", ""), "v");
+}

@@ -63,6 +63,8 @@ bool NeedsQuotes(std::string_view S, TTextKind Kind) {
   if (IsBlank(S.front()) || IsBlank(S.back()) || S.front() == '"') return true;
   if (Kind == TTextKind::tkKey && (S.front() == '[' || S.front() == ';' || S.front() == '#'))
     return true;
+  // A key at the very start of the file must not begin like a byte-order mark.
+  if (Kind == TTextKind::tkKey && S.substr(0, 3) == "\xEF\xBB\xBF") return true;
   for (std::size_t I = 0; I < S.size();) {
     unsigned char C = static_cast<unsigned char>(S[I]);
     if (C < 0x20 || C == 0x7F) return true;
@@ -236,7 +238,10 @@ void TIniFileStore::Parse(std::string_view Text, const std::string& FileName, TC
     try {
       if (Line.empty()) continue;  // blank lines are layout, not data
       if (Line.front() == ';' || Line.front() == '#') {
-        Result.Sections[Current].Lines.push_back(TLine{false, {}, std::string(Line)});
+        // Kept as it stands, but without the line-end characters a rewrite would not keep.
+        std::string_view Comment = Line;
+        while (IsBlank(Comment.back()) || Comment.back() == '\r') Comment.remove_suffix(1);
+        Result.Sections[Current].Lines.push_back(TLine{false, {}, std::string(Comment)});
         continue;
       }
       if (Line.front() == '[') {

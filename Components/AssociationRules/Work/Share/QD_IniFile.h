@@ -13,7 +13,7 @@
 // Quoting: a key, section name or value that is empty-safe plain text is written as it stands.
 // Any text that would not survive that (leading or trailing blanks, control characters such as
 // CR, LF or TAB, a leading double quote, bytes that are not UTF-8, and for keys "=" or a leading
-// "[", ";" or "#", for section names "]") is written between double quotes with the escapes
+// "[", ";", "#" or byte-order mark, for section names "]") is written between double quotes with the escapes
 //   \\  \"  \n  \r  \t  \xHH (any other byte)
 // so every text the store is given reads back byte for byte. A plain value is taken verbatim
 // (including inner double quotes and backslashes), so hand-written files need no quoting.
