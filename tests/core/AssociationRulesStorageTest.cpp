@@ -3,11 +3,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AssociationRules.h"
 #include "AssociationRulesStorage.h"
+#include "AssociationRulesTestSource.h"
 #include "QD_IniFile.h"
 #include "QD_SettingsStore.h"
 
@@ -337,7 +341,7 @@ TEST_F(Storage, ProgressOfSavingAndLoading) {
     return P;
   };
   M.LoadSettings(&Good, "", "");
-  EXPECT_EQ(Percents(sLoadFromFile), Expected);
+  EXPECT_EQ(Percents(AssociationRulesTexts::sLoadFromFile), Expected);
   EXPECT_EQ(Steps, 4 + 7 + 9);
   EXPECT_EQ(Events, (std::vector<std::string>{"before load", "after load", "refresh"}));
 
@@ -347,7 +351,7 @@ TEST_F(Storage, ProgressOfSavingAndLoading) {
   const int Refreshes = Link.Refreshes;
   TIniFileStore Saved;
   M.SaveSettings(&Saved, "", "");
-  EXPECT_EQ(Percents(sSaveToFile), Expected);
+  EXPECT_EQ(Percents(AssociationRulesTexts::sSaveToFile), Expected);
   EXPECT_EQ(Steps, 4 + 7 + 9);
   EXPECT_EQ(Events, (std::vector<std::string>{"before save", "after save"}));
   EXPECT_EQ(Link.Refreshes, Refreshes);  // saving notifies no view
@@ -510,4 +514,45 @@ TEST_F(Storage, UnsortedStoredSetsStillLoad) {
   EXPECT_EQ(M.Rules()->Rules(0)->Antecedent, M.LargeItemSets()->Items(2));
   EXPECT_EQ(M.RuleTree()->NodeCount(), 6);
   EXPECT_EQ(M.RuleTree()->Root()->SubNodes(0)->ItemSet, M.LargeItemSets()->Items(2));
+}
+
+// Results of real runs on seeded random purchases go through an INI file and come back the same:
+// every set, position and rule, the rules pointing at the sets of the same indexes, and the tree.
+TEST_F(Storage, MinedResultsRoundTripThroughAFile) {
+  const std::string File = testing::TempDir() + "solvane-storage-roundtrip.ini";
+  for (unsigned Seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(Seed);
+    std::mt19937 Rng(Seed);
+    TTestTransactions T(300);
+    for (auto& Tr : T) {
+      std::set<int> Items;
+      const int N = 1 + static_cast<int>(Rng() % 8);
+      while (static_cast<int>(Items.size()) < N) Items.insert(static_cast<int>(Rng() % 25));
+      Tr.assign(Items.begin(), Items.end());
+    }
+    auto Source = MakeTrainSet(T, 25);
+    TAssociationRules Mined;
+    Mined.SetTrainSet(Source.get());
+    Mined.SetMinSupport(3);
+    Mined.SetMaxSupport(100);
+    Mined.SetMinConfidence(20);
+    Mined.SetMaxConfidence(100);
+    Mined.MineRules();
+    ASSERT_GT(Mined.Rules()->Count(), 50);
+    ASSERT_GT(Mined.PositionCount(), 2);
+    {
+      // From the second seed on this saves over the previous result, whose surplus keys stay.
+      TIniFileStore Store(File);
+      Mined.SaveSettings(&Store, "", "");
+      Store.UpdateFile();
+    }
+    TIniFileStore Store(File);
+    TAssociationRules Loaded;
+    Loaded.LoadSettings(&Store, "", "");
+    EXPECT_EQ(Snapshot(Loaded), Snapshot(Mined));
+    for (int I = 0; I < Mined.Rules()->Count(); I += 7)
+      EXPECT_EQ(Loaded.ItemSetText(Loaded.Rules()->Rules(I)->Consequent),
+                Mined.ItemSetText(Mined.Rules()->Rules(I)->Consequent));
+  }
+  std::remove(File.c_str());
 }
