@@ -468,6 +468,11 @@ TEST_F(IniFile, RewrittenTextReadsBackTheSame) {
       for (const std::string& Key : First.ReadSection(Section))
         EXPECT_EQ(Second.ReadString(Section, Key, "<none>"), First.ReadString(Section, Key, ""));
   }
+  // Values without a section, written after other sections, still come first in the file.
+  TIniFileStore Late;
+  Late.WriteString("A", "k", "1");
+  Late.WriteString("", "top", "2");
+  EXPECT_EQ(Late.GetText(), "top=2\n\n[A]\nk=1\n");
   TIniFileStore Bom;
   Bom.SetText("\n\xEF\xBB\xBFk=v\n");
   EXPECT_EQ(Bom.ReadString("", "\xEF\xBB\xBFk", ""), "v");

@@ -294,7 +294,13 @@ void TIniFileStore::Parse(std::string_view Text, const std::string& FileName, TC
 std::string TIniFileStore::GetText() const {
   std::string Out;
   bool First = true;
-  for (const TSection& S : FContents.Sections) {
+  // The section without a name has no header, so it must come first.
+  std::vector<const TSection*> Order;
+  for (const TSection& S : FContents.Sections)
+    if (S.Name.empty()) Order.insert(Order.begin(), &S);
+    else Order.push_back(&S);
+  for (const TSection* Section : Order) {
+    const TSection& S = *Section;
     if (S.Name.empty()) {
       if (S.Lines.empty()) continue;
     } else {
