@@ -1,6 +1,7 @@
 #include "DataModule.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -41,6 +42,11 @@ void TDM::SetMinerRanges(double, double, double, double) {}
 void TDM::MineRules() {}
 int TDM::RuleCount() const { return 0; }
 void TDM::RequestMinerStop() {}
+
+void InitializeApplication() {
+  QCoreApplication::setApplicationName(QStringLiteral("Solvane"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Solvane"));
+}
 
 void CreateTopLevelObjects() {
   frmWizard = new TfrmWizard;

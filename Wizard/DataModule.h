@@ -47,6 +47,9 @@ public:
 
 extern TDM* DM;
 
+// Names the application "Solvane" (its title, also the caption of the message boxes).
+void InitializeApplication();
+
 // Creates the three top-level objects in their order (wizard, progress window, data module) and
 // resolves their references; FreeTopLevelObjects destroys them.
 void CreateTopLevelObjects();

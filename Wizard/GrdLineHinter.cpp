@@ -35,7 +35,6 @@ void TDBGridHinter::ShowCellHint() {
   FHintWindow->setText(Text);
   FHintWindow->setGeometry(TopLeft.x(), TopLeft.y(), TextWidth + 15, Cell.height());
   FHintWindow->show();
-  FHintWindow->raise();
 }
 
 void TDBGridHinter::HideCellHint() { FHintWindow->hide(); }

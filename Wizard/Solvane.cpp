@@ -57,8 +57,7 @@ int main(int argc, char* argv[]) {
   }
 
   TApplication Application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Solvane"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Solvane"));
+  InitializeApplication();
   QApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("solvane"));
 

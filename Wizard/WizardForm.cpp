@@ -704,10 +704,7 @@ void TfrmWizard::BeginProcess() {
   btnExit->setEnabled(false);
   setEnabled(false);
   Canceled = false;
-  if (frmProgress) {
-    frmProgress->show();
-    frmProgress->raise();
-  }
+  if (frmProgress) frmProgress->show();
 }
 
 void TfrmWizard::EndProcess() {
