@@ -24,6 +24,12 @@ public:
   using Exception::Exception;
 };
 
+// A release of an address that the allocator never handed out.
+class EInvalidPointer : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // A failed internal consistency check: ordinary input never reaches one.
 class EAssertionFailed : public Exception {
 public:
