@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <unicode/ucasemap.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "QD_Text.h"
+
+namespace {
+
+// ICU's own Windows-1251 converter, the reference for the decoding table.
+std::u32string IcuCp1251(unsigned char Byte) {
+  UErrorCode Err = U_ZERO_ERROR;
+  UConverter* Cnv = ucnv_open("windows-1251", &Err);
+  EXPECT_TRUE(U_SUCCESS(Err)) << u_errorName(Err);
+  UChar Out[4];
+  char In = static_cast<char>(Byte);
+  int32_t Len = ucnv_toUChars(Cnv, Out, 4, &In, 1, &Err);
+  ucnv_close(Cnv);
+  std::u32string R;
+  for (int32_t i = 0; i < Len; ++i) R.push_back(Out[i]);
+  return R;
+}
+
+// ICU's strict UTF-8 reading, the reference for the validator.
+bool IcuValidUtf8(const std::string& S) {
+  UErrorCode Err = U_ZERO_ERROR;
+  int32_t Len = 0;
+  std::vector<UChar> Buf(S.size() * 2 + 2);
+  u_strFromUTF8(Buf.data(), static_cast<int32_t>(Buf.size()), &Len, S.data(), static_cast<int32_t>(S.size()), &Err);
+  return U_SUCCESS(Err);
+}
+
+std::string IcuFold(const std::string& S) {
+  UErrorCode Err = U_ZERO_ERROR;
+  UCaseMap* M = ucasemap_open("", U_FOLD_CASE_DEFAULT, &Err);
+  std::string Out(S.size() * 3 + 8, '\0');
+  int32_t Len = ucasemap_utf8FoldCase(M, Out.data(), static_cast<int32_t>(Out.size()), S.data(),
+                                      static_cast<int32_t>(S.size()), &Err);
+  ucasemap_close(M);
+  EXPECT_TRUE(U_SUCCESS(Err));
+  Out.resize(static_cast<std::size_t>(Len));
+  return Out;
+}
+
+class CollationLocaleGuard {
+public:
+  explicit CollationLocaleGuard(const std::string& Locale) : FOld(CollationLocale()) { SetCollationLocale(Locale); }
+  ~CollationLocaleGuard() { SetCollationLocale(FOld); }
+
+private:
+  std::string FOld;
+};
+
+}  // namespace
+
+TEST(Text, Utf8LengthAndLeftCountCharacters) {
+  EXPECT_EQ(Utf8Length("абв"), 3u);
+  EXPECT_EQ(Utf8Left("абвг", 2), "аб");
+  EXPECT_EQ(Utf8Left("a€b", 2), "a€");
+  EXPECT_EQ(Utf8Left("ab", 5), "ab");
+}
+
+TEST(Text, Cp1251TableAgreesWithIcuConverter) {
+  for (int B = 0; B < 256; ++B) {
+    if (B == 0x98) continue;  // unassigned in the code page; we keep it as U+0098
+    std::u32string Ref = IcuCp1251(static_cast<unsigned char>(B));
+    ASSERT_EQ(Ref.size(), 1u) << B;
+    EXPECT_EQ(Cp1251ToCodePoint(static_cast<unsigned char>(B)), Ref[0]) << "byte " << B;
+  }
+  EXPECT_EQ(Cp1251ToCodePoint(0x98), U'\u0098');
+}
+
+TEST(Text, Cp1251DecodesCyrillicToUtf8) {
+  // "Ёлка хлеб №1" in Windows-1251.
+  const std::string Bytes = "\xA8\xEB\xEA\xE0 \xF5\xEB\xE5\xE1 \xB9" "1";
+  std::string U = Cp1251ToUtf8(Bytes);
+  EXPECT_EQ(U, "Ёлка хлеб №1");
+  EXPECT_TRUE(IsValidUtf8(U));
+  EXPECT_FALSE(IsValidUtf8(Bytes));
+  EXPECT_EQ(Cp1251ToUtf8("plain"), "plain");
+}
+
+TEST(Text, Utf8ValidatorCases) {
+  struct Case {
+    const char* Bytes;
+    bool Valid;
+    bool MultiByte;
+  } Cases[] = {
+      {"", true, false},
+      {"ascii only", true, false},
+      {"\xD0\x90", true, true},                 // А
+      {"\xE2\x82\xAC", true, true},             // €
+      {"\xF0\x9F\x98\x80", true, true},         // U+1F600
+      {"\xF4\x8F\xBF\xBF", true, true},         // U+10FFFF
+      {"\xC0\xAF", false, false},               // overlong
+      {"\xE0\x80\xAF", false, false},           // overlong
+      {"\xED\xA0\x80", false, false},           // surrogate
+      {"\xF4\x90\x80\x80", false, false},       // above U+10FFFF
+      {"\xF5\x80\x80\x80", false, false},
+      {"\xD0", false, false},                   // cut short at the end
+      {"\xD0\x41", false, false},               // continuation missing
+      {"\x80", false, false},                   // lone continuation
+      {"\xEF\xBB\xBF" "abc", true, true},       // BOM
+      {"\xE5\xEB\xEA\xE0", false, false},       // Windows-1251 text
+  };
+  for (const Case& C : Cases) {
+    std::string S = C.Bytes;
+    TUtf8Validator Whole;
+    Whole.Feed(S);
+    EXPECT_EQ(Whole.Finish(), C.Valid) << S;
+    if (C.Valid) {
+      EXPECT_EQ(Whole.HasMultiByte(), C.MultiByte) << S;
+    }
+    // Fed one byte at a time the answer is the same.
+    TUtf8Validator Split;
+    for (char Ch : S) Split.Feed(&Ch, 1);
+    EXPECT_EQ(Split.Finish(), C.Valid) << S;
+  }
+}
+
+TEST(Text, Utf8ValidatorAgreesWithIcuOnRandomBytes) {
+  std::mt19937 Rng(1234);
+  // Bytes biased towards the interesting lead and continuation ranges.
+  const unsigned char Pool[] = {'a', 'Z', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xD0,
+                                0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+  std::uniform_int_distribution<int> Pick(0, sizeof Pool - 1), Len(0, 8);
+  int Valid = 0;
+  for (int n = 0; n < 200000; ++n) {
+    std::string S;
+    int L = Len(Rng);
+    for (int i = 0; i < L; ++i) S.push_back(static_cast<char>(Pool[Pick(Rng)]));
+    bool Ref = IcuValidUtf8(S);
+    ASSERT_EQ(IsValidUtf8(S), Ref) << n;
+    Valid += Ref;
+  }
+  EXPECT_GT(Valid, 1000);  // the sample reaches both answers
+}
+
+TEST(Text, FoldCaseMakesCaseVariantsOneIdentity) {
+  EXPECT_EQ(FoldCase("Bread"), "bread");
+  EXPECT_EQ(FoldCase("ЁЛКА"), FoldCase("ёлка"));
+  EXPECT_TRUE(SameTextCI("Хлеб", "хЛЕБ"));
+  EXPECT_TRUE(SameTextCI("Ё", "ё"));
+  EXPECT_FALSE(SameTextCI("Ё", "Е"));
+  EXPECT_TRUE(SameTextCI("STRASSE", "straße"));
+  EXPECT_FALSE(SameTextCI("a", "a "));
+}
+
+TEST(Text, FoldCaseAsciiFastPathAgreesWithIcu) {
+  std::mt19937 Rng(99);
+  std::uniform_int_distribution<int> Ch(0, 127), Len(0, 12);
+  for (int n = 0; n < 20000; ++n) {
+    std::string S;
+    int L = Len(Rng);
+    for (int i = 0; i < L; ++i) S.push_back(static_cast<char>(Ch(Rng)));
+    ASSERT_EQ(FoldCase(S), IcuFold(S)) << n;
+  }
+  // Non-ASCII text goes through ICU.
+  EXPECT_EQ(FoldCase("ÄÖÜ Ωμέγα"), IcuFold("ÄÖÜ Ωμέγα"));
+}
+
+TEST(Text, CollationIgnoresCaseAndOrdersByLocale) {
+  CollationLocaleGuard G("ru");
+  EXPECT_EQ(CollationLocale(), "ru");
+  EXPECT_EQ(CompareTextCI("apple", "APPLE"), 0);
+  EXPECT_EQ(CompareTextCI("ёж", "ЁЖ"), 0);
+  EXPECT_LT(CompareTextCI("apple", "Banana"), 0);
+  EXPECT_LT(CompareTextCI("Banana", "cherry"), 0);
+  EXPECT_LT(CompareTextCI("a", "ab"), 0);
+  EXPECT_LT(CompareTextCI("10", "9"), 0);
+  EXPECT_LT(CompareTextCI("ель", "ёль"), 0);  // accents still count
+  EXPECT_LT(CompareTextCI("ёж", "ель"), 0);
+  EXPECT_LT(CompareTextCI("яблоко", "apple"), 0);  // Russian order puts Cyrillic first
+  EXPECT_LT(CompareTextCI("Хлеб", "хлопья"), 0);
+  {
+    CollationLocaleGuard En("en");
+    EXPECT_GT(CompareTextCI("яблоко", "apple"), 0);
+  }
+}
+
+TEST(Text, CollationAsciiFastPathAgreesWithIcu) {
+  std::mt19937 Rng(7);
+  const std::string Alphabet =
+      std::string("aAbBcChHzZ019 -_.,;'\"!?#$%&()*+/<=>@[\\]^`{|}~\t\x01\x1f\x7f") + std::string(1, '\0');
+  std::uniform_int_distribution<int> Pick(0, static_cast<int>(Alphabet.size()) - 1), Len(0, 6);
+  for (const char* Locale : {"ru", "en", "de", "root", "cs", "da"}) {
+    CollationLocaleGuard G(Locale);
+    if (std::string(Locale) == "ru" || std::string(Locale) == "en") {
+      EXPECT_TRUE(CollationHasAsciiFastPath()) << Locale;
+    }
+    for (int n = 0; n < 30000; ++n) {
+      std::string A, B;
+      int LA = Len(Rng), LB = Len(Rng);
+      for (int i = 0; i < LA; ++i) A.push_back(Alphabet[Pick(Rng)]);
+      for (int i = 0; i < LB; ++i) B.push_back(Alphabet[Pick(Rng)]);
+      ASSERT_EQ(CompareTextCI(A, B), CompareTextCIByIcu(A, B)) << Locale << " [" << A << "] [" << B << "]";
+    }
+  }
+}
+
+TEST(Text, CzechContractionIsHonoured) {
+  CollationLocaleGuard G("cs");
+  EXPECT_FALSE(CollationHasAsciiFastPath());
+  EXPECT_GT(CompareTextCI("chleba", "hrad"), 0);  // "ch" sorts after "h" in Czech
+}
