@@ -1,21 +1,51 @@
 #include "DataModule.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 
 #include "Dialogs.h"
+#include "MemoryTable.h"
+#include "TextFileImport.h"
 #include "ProgressForm.h"
 #include "WizardForm.h"
 
 TDM* DM = nullptr;
 
-TDM::TDM(QObject* Parent) : QObject(Parent) { setObjectName(QStringLiteral("DM")); }
+TDM::TDM(QObject* Parent) : QObject(Parent) {
+  setObjectName(QStringLiteral("DM"));
+  Table = new TMemoryTable;
+  Table->SetName("Table");
+}
 
-TDM::~TDM() = default;
+TDM::~TDM() { delete Table; }
 
-bool TDM::ImportTextFile(const QString& FileName) { return !FileName.isEmpty(); }
+bool TDM::ImportTextFile(const QString& FileName) {
+  if (FileName.isEmpty()) return false;
+  TImportCallbacks Callbacks;
+  Callbacks.BeginProcess = [] { frmWizard->BeginProcess(); };
+  Callbacks.EndProcess = [] { frmWizard->EndProcess(); };
+  Callbacks.ProgressText = [](const std::string& Text) {
+    frmProgress->lblDescription->setText(QString::fromStdString(Text));
+  };
+  Callbacks.Progress = [](int Percent) {
+    frmProgress->ProgressBar->setValue(Percent);
+    QCoreApplication::processEvents();  // where a click on Cancel is seen
+  };
+  Callbacks.ShowMessage = [](const std::string& Message) { Dialogs().ShowMessage(QString::fromStdString(Message)); };
+  Callbacks.Canceled = [] { return frmWizard->Canceled; };
+  bool Result = false;
+  try {
+    Result = ::ImportTextFile(*Table, QFile::encodeName(FileName).toStdString(), Callbacks);
+  } catch (...) {
+    if (frmWizard->Canceled) frmWizard->ActivatePage(TfrmWizard::tshFindDB);
+    throw;
+  }
+  if (frmWizard->Canceled) frmWizard->ActivatePage(TfrmWizard::tshFindDB);
+  return Result;
+}
 
 void TDM::OnBeforeRefresh(TObject*) { frmWizard->BeginProcess(); }
 void TDM::OnAfterRefresh(TObject*) { frmWizard->EndProcess(); }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <string>
 
+class TMemoryTable;
 class TObject;
 
 class TDM : public QObject {
@@ -15,6 +16,9 @@ class TDM : public QObject {
 public:
   explicit TDM(QObject* Parent = nullptr);
   ~TDM() override;
+
+  // The imported purchase file.
+  TMemoryTable* Table;
 
   // Imports the TAB-separated file FileName into Table; false when the name is empty, the
   // format is invalid or the user cancelled.

@@ -616,6 +616,20 @@ void TfrmWizard::ChangePage(int Index) {
   CallHideHandler(Old);
 }
 
+void TfrmWizard::ActivatePage(int Page) {
+  if (Page == ActivePage()) return;
+  const bool Next = FNextCommand;
+  FNextCommand = false;
+  try {
+    ChangePage(Page);
+  } catch (...) {
+    FNextCommand = Next;
+    throw;
+  }
+  FNextCommand = Next;
+  UpdateCaption();
+}
+
 void TfrmWizard::CallShowHandler(int Page) {
   switch (Page) {
     case tshFindDB: tshFindDBShow(); break;

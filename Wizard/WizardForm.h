@@ -122,6 +122,8 @@ public:
   // The step number of the page shown, 1 to 7.
   int Step() const { return ActivePage() + 1; }
 
+  // Shows Page without the work of leaving the page shown (a redirect).
+  void ActivatePage(int Page);
   void UpdateCaption();
   void HideTabs();
   // The process bracket around every long operation.

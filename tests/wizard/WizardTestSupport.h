@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QList>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
