@@ -1,0 +1,577 @@
+#include "DBAssociationRules.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "QD_Text.h"
+
+std::string msgDatasetClosed = "Источник данных закрыт";
+std::string msgDatasetMissed = "Не указан источник данных";
+std::string msgNoSetDefaultTypes = "Нельзя использовать источник данных из-за пропущенных значений";
+std::string msgFieldHasMissed = "Нельзя использовать поле, из-за пропущенных значений";
+std::string msgIndexError = "Индекс %d выходит за диапазон допустимых значений [%d; %d] объекта(массива) %s";
+std::string msgOutOfRangeErrI = "Значение %d переменной %s выходит за допустимые пределы [%d; %d]";
+std::string msgOutOfRangeErrF = "Значение %f переменной %s выходит за допустимые пределы [%f; %f]";
+std::string msgFieldCountLess2 = "Количество полей должно быть >= 2";
+std::string msgFieldNotFound = "Не найдено поле в наборе данных";
+std::string msgTIDNotSet = "Не выбрано поле, данные которого являются идентификаторами транзакций";
+std::string msgAIDNotSet = "Не выбрано поле, данные которого являются идентификаторами товаров";
+std::string sFieldAdd = "Добавление полей";
+std::string sTempTableCreate = "Создание временной таблицы";
+std::string sFillTransaction = "Заполнение транзакций";
+std::string sStoreTransaction = "Сохранение транзакций";
+std::string sSaveToFile = "Сохранение в файл";
+std::string sLoadFromFile = "Загрузка из файла";
+
+void LocalizeDBAssociationRules(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+  LocalizeTextTable(Source, Section, Prefix, "DBAssociationRules",
+                    {{"msgDatasetClosed", &msgDatasetClosed, false},
+                     {"msgDatasetMissed", &msgDatasetMissed, false},
+                     {"msgNoSetDefaultTypes", &msgNoSetDefaultTypes, false},
+                     {"msgFieldHasMissed", &msgFieldHasMissed, false},
+                     {"msgIndexError", &msgIndexError, false},
+                     {"msgOutOfRangeErrI", &msgOutOfRangeErrI, false},
+                     {"msgOutOfRangeErrF", &msgOutOfRangeErrF, false},
+                     {"msgFieldCountLess2", &msgFieldCountLess2, false},
+                     {"msgFieldNotFound", &msgFieldNotFound, false},
+                     {"msgTIDNotSet", &msgTIDNotSet, false},
+                     {"msgAIDNotSet", &msgAIDNotSet, false},
+                     {"sFieldAdd", &sFieldAdd, false},
+                     {"sTempTableCreate", &sTempTableCreate, false},
+                     {"sFillTransaction", &sFillTransaction, false},
+                     {"sStoreTransaction", &sStoreTransaction, false},
+                     {"sSaveToFile", &sSaveToFile, false},
+                     {"sLoadFromFile", &sLoadFromFile, false}});
+}
+
+void InitializeDBAssociationRules() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  InitializeQD_BigSet();
+  RegisterTextTable(&LocalizeDBAssociationRules);
+}
+
+namespace {
+const bool GInitialized = (InitializeDBAssociationRules(), true);
+}  // namespace
+
+// ---- TDataSetField ----
+
+void TDataSetField::Assign(const TPersistent* Source) {
+  const auto* S = dynamic_cast<const TDataSetField*>(Source);
+  if (S == nullptr) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FFieldType = S->FFieldType;
+  FFieldName = S->FFieldName;
+  FCaption = S->FCaption;
+  FField = S->FField;
+  FFieldIndex = S->FFieldIndex;
+  FIndex = S->FIndex;
+  OnChange = S->OnChange;
+  FHasMissed = S->FHasMissed;
+}
+
+void TDataSetField::SetFieldType(TDataSetFieldType V) {
+  if (V == FFieldType) return;
+  if (V != dftNotUsed && FHasMissed) throw Exception(msgFieldHasMissed);
+  FFieldType = V;
+  if (OnChange) OnChange(this);
+}
+
+// ---- TDataSetFields ----
+
+TDataSetFields::~TDataSetFields() { TDataSetFields::Clear(); }
+
+TDataSetField* TDataSetFields::Add() {
+  FItems.push_back(std::make_unique<TDataSetField>());
+  return FItems.back().get();
+}
+
+void TDataSetFields::Clear() { FItems.clear(); }
+
+TDataSetField* TDataSetFields::Items(int Index) const {
+  if (Index < 0 || Index >= Count())
+    throw Exception(Format(msgIndexError, {static_cast<long long>(Index), 0LL, static_cast<long long>(Count() - 1),
+                                           std::string("DataSetFields")}));
+  return FItems[static_cast<std::size_t>(Index)].get();
+}
+
+void TDataSetFields::SetCount(int N) {
+  if (N < 0 || N == Count()) return;
+  FItems.resize(static_cast<std::size_t>(N));
+}
+
+int TDataSetFields::IndexOfType(TDataSetFieldType T) const {
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i] && FItems[i]->FieldType() == T) return static_cast<int>(i);
+  return -1;
+}
+
+void TDataSetFields::Assign(const TPersistent* Source) {
+  const auto* S = dynamic_cast<const TDataSetFields*>(Source);
+  if (S == nullptr) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (S == this) return;
+  Clear();
+  for (const auto& F : S->FItems) {
+    TDataSetField* D = Add();
+    if (F) D->Assign(F.get());
+  }
+}
+
+// ---- Transactions ----
+
+void TTransaction::Assign(const TPersistent* Source) {
+  TIndexSet::Assign(Source);
+  if (const auto* T = dynamic_cast<const TTransaction*>(Source)) Done = T->Done;
+}
+
+TPersistent* TTransactions::CreateItem() { return new TTransaction(); }
+
+void TTransactions::Pack() {
+  TPersistentList::Pack();
+  TMemMgrActivation Active(MemoryManager());
+  for (int i = 0; i < Count(); ++i) Items(i)->Pack();
+}
+
+// ---- THashedTextList ----
+
+namespace {
+inline std::uint64_t Mix(std::uint64_t H) {
+  H ^= H >> 33;
+  H *= 0xff51afd7ed558ccdULL;
+  H ^= H >> 33;
+  return H;
+}
+
+inline std::uint64_t HashBytes(const char* P, std::size_t N) {
+  std::uint64_t H = 0x9E3779B97F4A7C15ULL ^ (N * 0xC2B2AE3D27D4EB4FULL);
+  while (N >= 8) {
+    std::uint64_t W;
+    std::memcpy(&W, P, 8);
+    H = (H ^ W) * 0x9FB21C651E98DF25ULL;
+    H ^= H >> 29;
+    P += 8;
+    N -= 8;
+  }
+  if (N > 0) {
+    std::uint64_t W = 0;
+    std::memcpy(&W, P, N);
+    H = (H ^ W) * 0x9FB21C651E98DF25ULL;
+  }
+  return Mix(H);
+}
+}  // namespace
+
+const std::string& THashedTextList::Strings(int Index) const {
+  Assert(Index >= 0 && Index < Count(), "THashedTextList.Strings: index out of range");
+  return FTexts[static_cast<std::size_t>(Index)];
+}
+
+std::uint64_t THashedTextList::Key(std::string_view Text) const {
+  FoldCaseTo(Text, FScratch);
+  return HashBytes(FScratch.data(), FScratch.size());
+}
+
+int THashedTextList::Find(std::uint64_t Hash) const {
+  if (FSlots.empty()) return -1;
+  const std::size_t Mask = FSlots.size() - 1;
+  for (std::size_t S = Hash & Mask;; S = (S + 1) & Mask) {
+    int I = FSlots[S];
+    if (I < 0) return -1;
+    if (FHashes[static_cast<std::size_t>(I)] == Hash && FKeys[static_cast<std::size_t>(I)] == FScratch) return I;
+  }
+}
+
+void THashedTextList::Insert(int Index) {
+  const std::size_t Mask = FSlots.size() - 1;
+  for (std::size_t S = FHashes[static_cast<std::size_t>(Index)] & Mask;; S = (S + 1) & Mask) {
+    if (FSlots[S] < 0) {
+      FSlots[S] = Index;
+      return;
+    }
+  }
+}
+
+void THashedTextList::Rehash(std::size_t Slots) {
+  FSlots.assign(Slots, -1);
+  // Earlier positions first, so a probe meets the first of equal keys first.
+  for (int i = 0; i < Count(); ++i) Insert(i);
+}
+
+int THashedTextList::IndexOf(std::string_view Text) const { return Find(Key(Text)); }
+
+int THashedTextList::Add(std::string_view Text) {
+  std::uint64_t H = Key(Text);
+  bool Known = Find(H) >= 0;
+  FTexts.emplace_back(Text);
+  FKeys.push_back(FScratch);
+  FHashes.push_back(H);
+  int Index = Count() - 1;
+  if (FSlots.size() < 2 * FTexts.size() + 2)
+    Rehash(std::max<std::size_t>(16, FSlots.size() * 2));
+  else if (!Known)
+    Insert(Index);
+  return Index;
+}
+
+int THashedTextList::AddIfNew(std::string_view Text) {
+  std::uint64_t H = Key(Text);
+  int I = Find(H);
+  if (I >= 0) return I;
+  FTexts.emplace_back(Text);
+  FKeys.push_back(FScratch);
+  FHashes.push_back(H);
+  int Index = Count() - 1;
+  if (FSlots.size() < 2 * FTexts.size() + 2)
+    Rehash(std::max<std::size_t>(16, FSlots.size() * 2));
+  else
+    Insert(Index);
+  return Index;
+}
+
+void THashedTextList::Clear() {
+  FTexts.clear();
+  FKeys.clear();
+  FHashes.clear();
+  FSlots.clear();
+}
+
+std::vector<int> THashedTextList::Sort() {
+  const int N = Count();
+  std::vector<int> Order(static_cast<std::size_t>(N));
+  std::iota(Order.begin(), Order.end(), 0);
+  std::sort(Order.begin(), Order.end(), [this](int A, int B) {
+    const std::string& TA = FTexts[static_cast<std::size_t>(A)];
+    const std::string& TB = FTexts[static_cast<std::size_t>(B)];
+    int C = CompareTextCI(TA, TB);
+    if (C != 0) return C < 0;
+    return TA < TB || (TA == TB && A < B);
+  });
+  std::vector<int> NewPosition(static_cast<std::size_t>(N));
+  std::vector<std::string> Texts(static_cast<std::size_t>(N)), Keys(static_cast<std::size_t>(N));
+  std::vector<std::uint64_t> Hashes(static_cast<std::size_t>(N));
+  for (int i = 0; i < N; ++i) {
+    auto Old = static_cast<std::size_t>(Order[static_cast<std::size_t>(i)]);
+    NewPosition[Old] = i;
+    Texts[static_cast<std::size_t>(i)] = std::move(FTexts[Old]);
+    Keys[static_cast<std::size_t>(i)] = std::move(FKeys[Old]);
+    Hashes[static_cast<std::size_t>(i)] = FHashes[Old];
+  }
+  FTexts.swap(Texts);
+  FKeys.swap(Keys);
+  FHashes.swap(Hashes);
+  if (!FSlots.empty()) Rehash(FSlots.size());
+  return NewPosition;
+}
+
+// ---- TDBAssociationRules ----
+
+TDBAssociationRules::TDBAssociationRules(TComponent* AOwner)
+    : TComponent(AOwner),
+      FFields(std::make_unique<TDataSetFields>()),
+      FTransactions(std::make_unique<TTransactions>()),
+      FArticleIDs(std::make_unique<THashedTextList>()) {}
+
+TDBAssociationRules::~TDBAssociationRules() { Destroying(); }
+
+void TDBAssociationRules::BindField(TDataSetField* F) {
+  F->OnChange = [this](TObject* Sender) { FieldTypeChanged(Sender); };
+}
+
+void TDBAssociationRules::Assign(const TPersistent* Source) {
+  const auto* S = dynamic_cast<const TDBAssociationRules*>(Source);
+  if (S == nullptr) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (S == this) return;
+  FTransactions->Assign(S->FTransactions.get());
+  *FArticleIDs = *S->FArticleIDs;
+  FFields->Assign(S->FFields.get());
+  for (int i = 0; i < FFields->Count(); ++i)
+    if (TDataSetField* F = FFields->Items(i)) BindField(F);
+  FFilled = S->FFilled;
+}
+
+void TDBAssociationRules::SetDataSet(TMemoryTable* Value) {
+  if (Value == FDataSet) return;
+  if (FDataSet != nullptr) RemoveFreeNotification(FDataSet);
+  FDataSet = Value;
+  if (FDataSet != nullptr) FreeNotification(FDataSet);
+}
+
+void TDBAssociationRules::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && AComponent != nullptr && AComponent == FDataSet) {
+    FFields->Clear();
+    FTransactions->Clear();
+    FDataSet = nullptr;
+  }
+}
+
+bool TDBAssociationRules::CheckDataSet() {
+  if (FDataSet == nullptr) throw Exception(msgDatasetMissed);
+  if (!FDataSet->Active()) throw Exception(msgDatasetClosed);
+  return true;
+}
+
+void TDBAssociationRules::FieldTypeChanged(TObject* Sender) {
+  auto* S = dynamic_cast<TDataSetField*>(Sender);
+  if (S == nullptr || S->FieldType() == dftNotUsed) return;
+  for (int i = 0; i < FFields->Count(); ++i) {
+    if (i == S->Index()) continue;
+    TDataSetField* F = FFields->Items(i);
+    if (F != nullptr && F->FieldType() == S->FieldType()) F->SetFieldTypeDirect(dftNotUsed);
+  }
+}
+
+void TDBAssociationRules::SetDefaultTypes() {
+  const int N = FFields->Count();
+  int i = 0;
+  while (i < N && FFields->Items(i)->HasMissed()) ++i;
+  if (i >= N) throw Exception(msgNoSetDefaultTypes);
+  FFields->Items(i)->SetFieldType(dftTID);
+  ++i;
+  while (i < N && FFields->Items(i)->HasMissed()) ++i;
+  if (i >= N) throw Exception(msgNoSetDefaultTypes);
+  FFields->Items(i)->SetFieldType(dftAID);
+}
+
+void TDBAssociationRules::Report(int Percent, const std::string& Text) {
+  if (OnProgress) OnProgress(this, Percent, Text);
+}
+
+void TDBAssociationRules::AddFields() {
+  CheckDataSet();
+  FFilled = false;
+  const int N = FDataSet->FieldCount();
+  if (N < 2) throw Exception(msgFieldCountLess2);
+  FFields->Clear();
+  try {
+    FLastPercent = 0;
+    if (OnBeforeFieldsAdd) OnBeforeFieldsAdd(this);
+    Report(0, sFieldAdd);
+    for (int i = 0; i < N; ++i) {
+      TMemoryField* Field = FDataSet->Fields(i);
+      TDataSetField* D = FFields->Add();
+      D->SetHasMissed(false);
+      D->SetFieldIndex(i);
+      D->SetField(Field);
+      D->SetIndex(FFields->Count() - 1);
+      D->SetFieldName(Field->FieldName());
+      D->SetCaption(Field->DisplayName());
+      D->SetFieldTypeDirect(dftNotUsed);
+      BindField(D);
+      int P = static_cast<int>(static_cast<long long>(i) * 100 / N);
+      FLastPercent = P;
+      Report(P, sFieldAdd);
+      if (OnAfterFieldAdd) OnAfterFieldAdd(this);
+    }
+    FLastPercent = 100;
+    Report(100, sFieldAdd);
+    if (OnAfterFieldsAdd) OnAfterFieldsAdd(this);
+
+    // Missing-value scan.
+    std::vector<TMemoryField*> Columns(static_cast<std::size_t>(N));
+    std::vector<char> Missed(static_cast<std::size_t>(N), 0);
+    for (int j = 0; j < N; ++j) Columns[static_cast<std::size_t>(j)] = FDataSet->Fields(j);
+    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next())
+      for (std::size_t j = 0; j < Columns.size(); ++j) Missed[j] |= Columns[j]->IsNull() ? 1 : 0;
+    for (int j = 0; j < N; ++j) FFields->Items(j)->SetHasMissed(Missed[static_cast<std::size_t>(j)] != 0);
+  } catch (...) {
+    FFields->Clear();
+    throw;
+  }
+  SetDefaultTypes();
+}
+
+void TDBAssociationRules::FillProgress(int Percent) {
+  if (OnProgress && Percent != FLastPercent) {
+    FLastPercent = Percent;
+    OnProgress(this, Percent, sFillTransaction);
+  }
+  if (OnAfterFillTransaction) OnAfterFillTransaction(this);
+}
+
+void TDBAssociationRules::FillTransactions() {
+  FFilled = false;
+  FArticleIDs->Clear();
+  FTransactions->Clear();
+  const int TIDIndex = FFields->IndexOfTID();
+  if (TIDIndex < 0) throw Exception(msgTIDNotSet);
+  const int AIDIndex = FFields->IndexOfAID();
+  if (AIDIndex < 0) throw Exception(msgAIDNotSet);
+  CheckDataSet();
+
+  if (OnBeforeFillTransactions) OnBeforeFillTransactions(this);
+  if (OnProgress) {
+    FLastPercent = 0;
+    Report(0, sFillTransaction);
+  }
+
+  // The columns, found by their names.
+  TMemoryField* TIDField = FDataSet->FindField(FFields->Items(TIDIndex)->FieldName());
+  TMemoryField* AIDField = FDataSet->FindField(FFields->Items(AIDIndex)->FieldName());
+  if (TIDField == nullptr || AIDField == nullptr) throw Exception(msgFieldNotFound);
+  THashedTextList TIDs;
+
+  // First pass: the distinct ids. Each record's article and transaction positions are kept, so
+  // the second pass needs no lookups; a record whose text equals the previous record's takes
+  // its position without hashing.
+  const int N = FDataSet->RecordCount();
+  std::vector<int> RecordArticle(static_cast<std::size_t>(N)), RecordTransaction(static_cast<std::size_t>(N));
+  {
+    std::string PrevA, PrevT;
+    int PrevAIndex = -1, PrevTIndex = -1;
+    int R = 0;
+    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
+      std::string_view A = AIDField->AsText();
+      if (PrevAIndex < 0 || A != PrevA) {
+        PrevAIndex = FArticleIDs->AddIfNew(A);
+        PrevA.assign(A.data(), A.size());
+      }
+      std::string_view T = TIDField->AsText();
+      if (PrevTIndex < 0 || T != PrevT) {
+        PrevTIndex = TIDs.AddIfNew(T);
+        PrevT.assign(T.data(), T.size());
+      }
+      RecordArticle[static_cast<std::size_t>(R)] = PrevAIndex;
+      RecordTransaction[static_cast<std::size_t>(R)] = PrevTIndex;
+      ++R;
+      FillProgress(static_cast<int>(static_cast<long long>(R) * 50 / N));
+    }
+  }
+
+  const std::vector<int> ArticlePosition = FArticleIDs->Sort();
+  FTransactions->SetCapacity(TIDs.Count());
+  TIDs.Clear();
+
+  // Second pass: the transactions, in the order their ids first occur.
+  {
+    TBigBlockMemMgr* Arena = FTransactions->MemoryManager();
+    int R = 0;
+    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
+      const int T = RecordTransaction[static_cast<std::size_t>(R)];
+      TTransaction* Tr;
+      if (T == FTransactions->Count()) {
+        Tr = FTransactions->Add();
+        Assert(T == FTransactions->Count() - 1, "TDBAssociationRules.FillTransactions: transaction order");
+      } else {
+        Assert(T >= 0 && T < FTransactions->Count(), "TDBAssociationRules.FillTransactions: transaction order");
+        Tr = FTransactions->Items(T);
+      }
+      {
+        TMemMgrActivation Active(Arena);
+        Tr->Include(ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])]);
+      }
+      ++R;
+      FillProgress(static_cast<int>((static_cast<long long>(R) * 50 / N + 50) % 101));
+    }
+  }
+
+  FTransactions->Pack();
+  FTransactions->Sort([](const TPersistent* A, const TPersistent* B) {
+    return static_cast<const TIndexSet*>(B)->Count() - static_cast<const TIndexSet*>(A)->Count();
+  });
+  if (OnProgress) {
+    FLastPercent = 100;
+    Report(100, sFillTransaction);
+  }
+  if (OnAfterFillTransactions) OnAfterFillTransactions(this);
+  FFilled = true;
+}
+
+bool TDBAssociationRules::IsReady() const {
+  return FFilled && FFields->IndexOfTID() >= 0 && FFields->IndexOfAID() >= 0;
+}
+
+void TDBAssociationRules::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+  LocalizeDBAssociationRules(Source, Section, Prefix);
+}
+
+// ---- Persistence ----
+
+namespace {
+const char* const DataFieldsSection = "DBAssnR\\DataFields";
+}
+
+void TDBAssociationRules::ProgressStep(int Percent, const std::string& Text, const TNotifyEvent& Event) {
+  Assert(Percent >= 0 && Percent <= 100, "TDBAssociationRules: progress outside 0..100");
+  if (OnProgress && Percent != FLastPercent) {
+    FLastPercent = Percent;
+    OnProgress(this, Percent, Text);
+  }
+  if (Event) Event(this);
+}
+
+void TDBAssociationRules::SaveSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) {
+  if (OnBeforeSave) OnBeforeSave(this);
+  if (OnProgress) {
+    FLastPercent = 0;
+    Report(0, sSaveToFile);
+  }
+  const std::string S = WithTrailingBackslash(Section) + DataFieldsSection;
+  const std::string P = WithTrailingBackslash(Prefix);
+  const int N = FFields->Count();
+  Store->WriteInteger(S, P + "Number", N);
+  for (int i = 0; i < N; ++i) {
+    const TDataSetField* F = FFields->Items(i);
+    const std::string Q = P + std::to_string(i) + "\\";
+    Store->WriteString(S, Q + "N", F != nullptr ? F->FieldName() : std::string());
+    Store->WriteString(S, Q + "C", F != nullptr ? F->Caption() : std::string());
+    Store->WriteBool(S, Q + "M", F != nullptr && F->HasMissed());
+    Store->WriteInteger(S, Q + "I", F != nullptr ? F->Index() : i);
+    Store->WriteInteger(S, Q + "T", F != nullptr ? static_cast<int>(F->FieldType()) : static_cast<int>(dftNotUsed));
+    ProgressStep(static_cast<int>(static_cast<long long>(i) * 100 / N), sSaveToFile, OnProgressSave);
+  }
+  if (OnProgress) {
+    FLastPercent = 100;
+    Report(100, sSaveToFile);
+  }
+  if (OnAfterSave) OnAfterSave(this);
+}
+
+void TDBAssociationRules::LoadSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) {
+  if (OnBeforeLoad) OnBeforeLoad(this);
+  if (OnProgress) {
+    FLastPercent = 0;
+    Report(0, sLoadFromFile);
+  }
+  const std::string S = WithTrailingBackslash(Section) + DataFieldsSection;
+  const std::string P = WithTrailingBackslash(Prefix);
+  const int N = Store->ReadInteger(S, P + "Number", 0);
+  CheckDataSet();
+  FFields->Clear();
+  for (int i = 0; i < N; ++i) {
+    TDataSetField* F = FFields->Add();
+    const std::string Q = P + std::to_string(i) + "\\";
+    F->SetFieldName(Store->ReadString(S, Q + "N", ""));
+    F->SetCaption(Store->ReadString(S, Q + "C", ""));
+    F->SetHasMissed(Store->ReadBool(S, Q + "M", true));
+    F->SetIndex(Store->ReadInteger(S, Q + "I", i));
+    int T = Store->ReadInteger(S, Q + "T", 0);
+    // A stored role is taken as it stands; a value that names no role means "not used".
+    F->SetFieldTypeDirect(T >= dftTID && T <= dftNotUsed ? static_cast<TDataSetFieldType>(T) : dftNotUsed);
+    BindField(F);
+    TMemoryField* Field = FDataSet->FindField(F->FieldName());
+    if (Field == nullptr) throw Exception(msgFieldNotFound);
+    F->SetField(Field);
+    F->SetFieldIndex(Field->Index());
+    ProgressStep(static_cast<int>(static_cast<long long>(i) * 100 / N), sLoadFromFile, OnProgressLoad);
+  }
+  FFilled = false;
+  FTransactions->Clear();
+  FArticleIDs->Clear();
+  if (OnProgress) {
+    FLastPercent = 100;
+    Report(100, sLoadFromFile);
+  }
+  if (OnAfterLoad) OnAfterLoad(this);
+}

@@ -1,0 +1,269 @@
+// The transaction source: TDBAssociationRules describes the columns of a table and their roles
+// (one transaction column, one article column, the rest not used) and turns the table's records
+// into transactions, each the set of article indexes bought in it. An article's index is its
+// position in the sorted ArticleIDs.
+//
+// Identity of article and transaction ids ignores letter case for every script (ICU case
+// folding; the first form met is kept); ArticleIDs is sorted by the case-insensitive collation
+// of CollationLocale() (QD_Text.h). Lookups are hashed, so both passes of FillTransactions are
+// linear in the number of records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Classes.h"
+#include "MemoryTable.h"
+#include "QD_BigSet.h"
+#include "QD_LangFile.h"
+#include "QD_PersistentList.h"
+#include "QD_SettingsStore.h"
+#include "QD_Types.h"
+#include "SysUtils.h"
+
+// ---- The unit's named texts (section "DBAssociationRules"), in their order of registration ----
+extern std::string msgDatasetClosed;
+extern std::string msgDatasetMissed;
+extern std::string msgNoSetDefaultTypes;
+extern std::string msgFieldHasMissed;
+extern std::string msgIndexError;
+extern std::string msgOutOfRangeErrI;
+extern std::string msgOutOfRangeErrF;
+extern std::string msgFieldCountLess2;
+extern std::string msgFieldNotFound;
+extern std::string msgTIDNotSet;
+extern std::string msgAIDNotSet;
+extern std::string sFieldAdd;
+extern std::string sTempTableCreate;
+extern std::string sFillTransaction;
+extern std::string sStoreTransaction;
+extern std::string sSaveToFile;
+extern std::string sLoadFromFile;
+
+// The unit's table routine.
+void LocalizeDBAssociationRules(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+// Registers the unit's table routine after those of the units it uses (idempotent).
+void InitializeDBAssociationRules();
+
+// ---- Dataset fields and roles ----
+
+// The role of a column, stored as one byte.
+enum TDataSetFieldType : std::uint8_t { dftTID = 0, dftAID = 1, dftNotUsed = 2 };
+
+// Describes one column of the table and its role.
+class TDataSetField : public TPersistent {
+public:
+  std::string ClassName() const override { return "TDataSetField"; }
+  // Takes every member from Source (a TDataSetField), OnChange included.
+  void Assign(const TPersistent* Source) override;
+
+  TDataSetFieldType FieldType() const { return FFieldType; }
+  // Changes the role: nothing happens when V is the current role; a column with missing values
+  // can only be dftNotUsed (msgFieldHasMissed, the role stays); then OnChange(this).
+  void SetFieldType(TDataSetFieldType V);
+  // Sets the role without the missing-value test and without notification.
+  void SetFieldTypeDirect(TDataSetFieldType V) { FFieldType = V; }
+
+  // The column's field name in the table; the transaction source finds the column by it.
+  const std::string& FieldName() const { return FFieldName; }
+  void SetFieldName(const std::string& V) { FFieldName = V; }
+  // The column's display name (label, or field name when the label is empty).
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& V) { FCaption = V; }
+  // The column itself (not owned).
+  TMemoryField* Field() const { return FField; }
+  void SetField(TMemoryField* V) { FField = V; }
+  // The column's position in the table.
+  int FieldIndex() const { return FFieldIndex; }
+  void SetFieldIndex(int V) { FFieldIndex = V; }
+  // This descriptor's position in its list.
+  int Index() const { return FIndex; }
+  void SetIndex(int V) { FIndex = V; }
+  // Called after FieldType has changed, with the descriptor as sender.
+  TNotifyEvent OnChange;
+  // True when at least one record has no value in this column.
+  bool HasMissed() const { return FHasMissed; }
+  void SetHasMissed(bool V) { FHasMissed = V; }
+
+private:
+  TDataSetFieldType FFieldType = dftTID;
+  std::string FFieldName;
+  std::string FCaption;
+  TMemoryField* FField = nullptr;
+  int FFieldIndex = 0;
+  int FIndex = 0;
+  bool FHasMissed = false;
+};
+
+// The ordered list of descriptors; owns them.
+class TDataSetFields : public TPersistent {
+public:
+  TDataSetFields() = default;
+  ~TDataSetFields() override;
+  TDataSetFields(const TDataSetFields&) = delete;
+  TDataSetFields& operator=(const TDataSetFields&) = delete;
+  std::string ClassName() const override { return "TDataSetFields"; }
+
+  // Grows the list by one and creates a new descriptor at the end.
+  virtual TDataSetField* Add();
+  // Frees every descriptor; the list becomes empty.
+  virtual void Clear();
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // The descriptor at Index; outside 0 .. Count - 1 raises msgIndexError (Index, 0, Count - 1,
+  // "DataSetFields").
+  TDataSetField* Items(int Index) const;
+  // Frees the descriptors from N on, or adds empty positions (no descriptor) up to N.
+  void SetCount(int N);
+  // Position of the first dftTID / dftAID descriptor, or -1.
+  int IndexOfTID() const { return IndexOfType(dftTID); }
+  int IndexOfAID() const { return IndexOfType(dftAID); }
+
+  // This list's descriptors become copies of Source's (a TDataSetFields), in order.
+  void Assign(const TPersistent* Source) override;
+
+private:
+  int IndexOfType(TDataSetFieldType T) const;
+  std::vector<std::unique_ptr<TDataSetField>> FItems;
+};
+
+// ---- Transactions ----
+
+// The set of article indexes bought in one transaction, and a word that belongs to the miner.
+class TTransaction : public TIndexSet {
+public:
+  std::string ClassName() const override { return "TTransaction"; }
+  // Copies the members and, from a TTransaction, Done.
+  void Assign(const TPersistent* Source) override;
+
+  std::int32_t Done = 0;
+};
+
+// The transactions, created in the list's arena.
+class TTransactions : public TPersistentList {
+public:
+  std::string ClassName() const override { return "TTransactions"; }
+  TPersistent* CreateItem() override;
+
+  TTransaction* Add() { return static_cast<TTransaction*>(TPersistentList::Add()); }
+  // By stored position: the order in which the transactions were created.
+  TTransaction* Items(int Index) const { return static_cast<TTransaction*>(TPersistentList::Items(Index)); }
+  // In sorted order (the list must be sorted).
+  TTransaction* SortedItems(int Index) const {
+    return static_cast<TTransaction*>(TPersistentList::SortedItems(Index));
+  }
+  // The base's Pack, then every transaction's storage shrunk to its number of articles.
+  void Pack();
+};
+
+// ---- The list of identifier texts ----
+
+// A list of texts with hashed lookup that ignores letter case (ICU case folding). IndexOf
+// finds the first text of the same folding.
+class THashedTextList {
+public:
+  int Count() const { return static_cast<int>(FTexts.size()); }
+  // The text at Index; outside 0 .. Count - 1 fails a consistency check.
+  const std::string& Strings(int Index) const;
+  const std::string& operator[](int Index) const { return Strings(Index); }
+  // Position of the first text equal to Text without regard to case, or -1.
+  int IndexOf(std::string_view Text) const;
+  // Appends Text and returns its position.
+  int Add(std::string_view Text);
+  // Position of Text, appending it first when the list has none like it.
+  int AddIfNew(std::string_view Text);
+  void Clear();
+  // Sorts by the case-insensitive collation (ties, which only texts the collation cannot tell
+  // apart make, by their bytes). Returns for every old position its new one.
+  std::vector<int> Sort();
+  const std::vector<std::string>& Texts() const { return FTexts; }
+
+private:
+  std::uint64_t Key(std::string_view Text) const;  // folds Text into FScratch and hashes it
+  int Find(std::uint64_t Hash) const;               // FScratch is the folded key
+  void Insert(int Index);
+  void Rehash(std::size_t Slots);
+
+  std::vector<std::string> FTexts;
+  std::vector<std::string> FKeys;  // the foldings
+  std::vector<std::uint64_t> FHashes;
+  std::vector<int> FSlots;  // -1: empty; a power of two in size
+  mutable std::string FScratch;
+};
+
+// ---- The transaction source ----
+
+class TDBAssociationRules : public TComponent, public IStorable, public ILocalizable {
+public:
+  explicit TDBAssociationRules(TComponent* AOwner = nullptr);
+  ~TDBAssociationRules() override;
+  std::string ClassName() const override { return "TDBAssociationRules"; }
+
+  // Copies Transactions, ArticleIDs, Fields (each copy's OnChange bound to this component's
+  // role rule) and Filled from another TDBAssociationRules; any other class raises EConvertError.
+  void Assign(const TPersistent* Source) override;
+
+  // The source table (not owned). Setting it stores the reference; nothing else is cleared.
+  TMemoryTable* DataSet() const { return FDataSet; }
+  void SetDataSet(TMemoryTable* Value);
+
+  TDataSetFields* Fields() const { return FFields.get(); }
+  TTransactions* Transactions() const { return FTransactions.get(); }
+  // The distinct article identifiers, sorted; an article's index is its position.
+  THashedTextList* ArticleIDs() const { return FArticleIDs.get(); }
+  bool Filled() const { return FFilled; }
+
+  // No DataSet: msgDatasetMissed; DataSet closed: msgDatasetClosed; otherwise true.
+  virtual bool CheckDataSet();
+  // Gives the first column without missing values the role dftTID and the next one dftAID
+  // (msgNoSetDefaultTypes when there is none).
+  virtual void SetDefaultTypes();
+  // The role rule bound to every descriptor's OnChange: a role taken by Sender is released by
+  // every other descriptor that held it.
+  void FieldTypeChanged(TObject* Sender);
+
+  // Describes every column of DataSet, finds the columns with missing values, chooses roles.
+  void AddFields();
+  // Collects ArticleIDs and builds the transactions, ordered by size.
+  void FillTransactions();
+  // Filled and both a transaction and an article column chosen.
+  bool IsReady() const;
+
+  void Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) override;
+  // The descriptors, in section Section + "DBAssnR\DataFields" (keys begin with Prefix).
+  void LoadSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) override;
+  void SaveSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) override;
+
+  TPercentProgressEvent OnProgress;
+  TNotifyEvent OnBeforeFieldsAdd;
+  TNotifyEvent OnAfterFieldAdd;
+  TNotifyEvent OnAfterFieldsAdd;
+  TNotifyEvent OnBeforeFillTransactions;
+  TNotifyEvent OnAfterFillTransaction;
+  TNotifyEvent OnAfterFillTransactions;
+  TNotifyEvent OnBeforeSave;
+  TNotifyEvent OnProgressSave;
+  TNotifyEvent OnAfterSave;
+  TNotifyEvent OnBeforeLoad;
+  TNotifyEvent OnProgressLoad;
+  TNotifyEvent OnAfterLoad;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  void Report(int Percent, const std::string& Text);
+  void FillProgress(int Percent);
+  void ProgressStep(int Percent, const std::string& Text, const TNotifyEvent& Event);
+  void BindField(TDataSetField* F);
+
+  TMemoryTable* FDataSet = nullptr;
+  std::unique_ptr<TDataSetFields> FFields;
+  std::unique_ptr<TTransactions> FTransactions;
+  bool FFilled = false;
+  std::unique_ptr<THashedTextList> FArticleIDs;
+  int FLastPercent = 0;
+};

@@ -1,0 +1,555 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DBAssociationRules.h"
+#include "MemoryTable.h"
+#include "QD_SettingsStore.h"
+#include "QD_Text.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// A table of text columns named Field0, Field1, ... with the given labels and records.
+void Fill(TMemoryTable& T, const std::vector<std::string>& Labels, const Rows& Records) {
+  T.Close();
+  T.ClearFields();
+  for (std::size_t i = 0; i < Labels.size(); ++i) T.AddField("Field" + std::to_string(i), Labels[i]);
+  T.Open();
+  for (const auto& R : Records) {
+    T.Append();
+    for (std::size_t i = 0; i < R.size(); ++i) T.Fields(static_cast<int>(i))->SetAsString(R[i]);
+    T.Post();
+  }
+}
+
+std::string ErrorOf(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return "no error";
+}
+
+std::vector<int> Members(const TIndexSet* S) { return std::vector<int>(S->begin(), S->end()); }
+
+std::vector<TDataSetFieldType> Roles(const TDBAssociationRules& R) {
+  std::vector<TDataSetFieldType> V;
+  for (int i = 0; i < R.Fields()->Count(); ++i) V.push_back(R.Fields()->Items(i)->FieldType());
+  return V;
+}
+
+class CollationLocaleGuard {
+public:
+  explicit CollationLocaleGuard(const std::string& Locale) : FOld(CollationLocale()) { SetCollationLocale(Locale); }
+  ~CollationLocaleGuard() { SetCollationLocale(FOld); }
+
+private:
+  std::string FOld;
+};
+
+class DBAssociationRulesTest : public ::testing::Test {
+protected:
+  DBAssociationRulesTest() : Locale("ru") { Source.SetDataSet(&Table); }
+  CollationLocaleGuard Locale;
+  TMemoryTable Table;
+  TDBAssociationRules Source;
+};
+
+const std::string MissedMsg = "Нельзя использовать поле, из-за пропущенных значений";
+const std::string NoDefaultMsg = "Нельзя использовать источник данных из-за пропущенных значений";
+
+}  // namespace
+
+// ---- Roles ----
+
+TEST_F(DBAssociationRulesTest, RoleRuleReleasesTheOldHolder) {
+  Fill(Table, {"a", "b", "c", "d"}, {{"1", "x", "y", "z"}});
+  Source.AddFields();
+  EXPECT_EQ(Roles(Source), (std::vector<TDataSetFieldType>{dftTID, dftAID, dftNotUsed, dftNotUsed}));
+
+  TDataSetField* C = Source.Fields()->Items(2);
+  int Notified = 0;
+  TNotifyEvent Rule = C->OnChange;
+  C->OnChange = [&](TObject* S) {
+    ++Notified;
+    Rule(S);
+  };
+  C->SetFieldType(dftTID);
+  EXPECT_EQ(Notified, 1);
+  EXPECT_EQ(Roles(Source), (std::vector<TDataSetFieldType>{dftNotUsed, dftAID, dftTID, dftNotUsed}));
+  C->SetFieldType(dftTID);  // the same role: no notification
+  EXPECT_EQ(Notified, 1);
+
+  Source.Fields()->Items(1)->SetFieldType(dftNotUsed);
+  EXPECT_EQ(Source.Fields()->IndexOfAID(), -1);
+  EXPECT_EQ(Source.Fields()->IndexOfTID(), 2);
+}
+
+TEST_F(DBAssociationRulesTest, ColumnWithMissingValuesCanOnlyBeUnused) {
+  Fill(Table, {"a", "b", "c"}, {{"1", "x", ""}, {"2", "y", "z"}});
+  Source.AddFields();
+  TDataSetField* C = Source.Fields()->Items(2);
+  EXPECT_TRUE(C->HasMissed());
+  EXPECT_EQ(ErrorOf([&] { C->SetFieldType(dftTID); }), MissedMsg);
+  EXPECT_EQ(ErrorOf([&] { C->SetFieldType(dftAID); }), MissedMsg);
+  EXPECT_EQ(Roles(Source), (std::vector<TDataSetFieldType>{dftTID, dftAID, dftNotUsed}));
+  C->SetFieldType(dftNotUsed);  // the role it has: no error
+  // A role it already has is no change, even with missing values.
+  C->SetFieldTypeDirect(dftAID);
+  C->SetFieldType(dftAID);
+  EXPECT_EQ(C->FieldType(), dftAID);
+}
+
+TEST_F(DBAssociationRulesTest, DefaultRolesSkipColumnsWithMissingValues) {
+  Fill(Table, {"A", "B", "C", "D"}, {{"", "1", "2", "3"}});
+  Source.AddFields();
+  EXPECT_EQ(Roles(Source), (std::vector<TDataSetFieldType>{dftNotUsed, dftTID, dftAID, dftNotUsed}));
+
+  Fill(Table, {"A", "B", "C"}, {{"", "1", ""}});
+  EXPECT_EQ(ErrorOf([&] { Source.AddFields(); }), NoDefaultMsg);
+  ASSERT_EQ(Source.Fields()->Count(), 3);  // the descriptors stay
+  EXPECT_EQ(Roles(Source), (std::vector<TDataSetFieldType>{dftNotUsed, dftTID, dftNotUsed}));
+
+  Fill(Table, {"A", "B"}, {{"", ""}});
+  EXPECT_EQ(ErrorOf([&] { Source.AddFields(); }), NoDefaultMsg);
+  EXPECT_EQ(Roles(Source), (std::vector<TDataSetFieldType>{dftNotUsed, dftNotUsed}));
+}
+
+TEST(DataSetFields, ItemsOutsideTheListNameTheList) {
+  TDataSetFields L;
+  EXPECT_EQ(ErrorOf([&] { L.Items(0); }),
+            "Индекс 0 выходит за диапазон допустимых значений [0; -1] объекта(массива) DataSetFields");
+  for (int i = 0; i < 3; ++i) L.Add();
+  EXPECT_EQ(ErrorOf([&] { L.Items(3); }),
+            "Индекс 3 выходит за диапазон допустимых значений [0; 2] объекта(массива) DataSetFields");
+  EXPECT_EQ(ErrorOf([&] { L.Items(-1); }),
+            "Индекс -1 выходит за диапазон допустимых значений [0; 2] объекта(массива) DataSetFields");
+  L.SetCount(1);
+  EXPECT_EQ(L.Count(), 1);
+  L.SetCount(3);
+  EXPECT_EQ(L.Count(), 3);
+  EXPECT_EQ(L.Items(2), nullptr);  // an empty position
+  EXPECT_EQ(L.IndexOfTID(), 0);    // a new descriptor starts as dftTID
+  EXPECT_EQ(L.IndexOfAID(), -1);
+}
+
+TEST(DataSetFields, CopiesTakeEveryMemberAndTheReceiver) {
+  TDataSetFields A, B;
+  TDataSetField* F = A.Add();
+  F->SetFieldName("Field1");
+  F->SetCaption("Товар");
+  F->SetFieldIndex(1);
+  F->SetIndex(0);
+  F->SetHasMissed(true);
+  F->SetFieldTypeDirect(dftNotUsed);
+  int Calls = 0;
+  F->OnChange = [&](TObject*) { ++Calls; };
+  B.Add();
+  B.Add();
+  B.Assign(&A);
+  ASSERT_EQ(B.Count(), 1);
+  TDataSetField* G = B.Items(0);
+  EXPECT_NE(G, F);
+  EXPECT_EQ(G->FieldName(), "Field1");
+  EXPECT_EQ(G->Caption(), "Товар");
+  EXPECT_EQ(G->FieldIndex(), 1);
+  EXPECT_TRUE(G->HasMissed());
+  EXPECT_EQ(G->FieldType(), dftNotUsed);
+  G->SetHasMissed(false);
+  G->SetFieldType(dftAID);
+  EXPECT_EQ(Calls, 1);  // the copy notifies the same receiver
+}
+
+// ---- AddFields ----
+
+TEST_F(DBAssociationRulesTest, AddFieldsDescribesColumnsAndReportsProgress) {
+  Fill(Table, {"Чек", "", "Товар"}, {{"1", "", "хлеб"}, {"2", "x", "молоко"}});
+  std::vector<std::string> Log;
+  Source.OnProgress = [&](TObject* S, int P, const std::string& T) {
+    EXPECT_EQ(S, &Source);
+    Log.push_back(std::to_string(P) + " " + T);
+  };
+  Source.OnBeforeFieldsAdd = [&](TObject*) { Log.push_back("before"); };
+  Source.OnAfterFieldAdd = [&](TObject*) { Log.push_back("field"); };
+  Source.OnAfterFieldsAdd = [&](TObject*) { Log.push_back("after"); };
+  Source.AddFields();
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0 Добавление полей", "0 Добавление полей", "field",
+                                           "33 Добавление полей", "field", "66 Добавление полей", "field",
+                                           "100 Добавление полей", "after"}));
+  ASSERT_EQ(Source.Fields()->Count(), 3);
+  const TDataSetField* F = Source.Fields()->Items(1);
+  EXPECT_EQ(F->FieldName(), "Field1");
+  EXPECT_EQ(F->Caption(), "Field1");  // no label: the field name
+  EXPECT_EQ(Source.Fields()->Items(2)->Caption(), "Товар");
+  EXPECT_EQ(F->FieldIndex(), 1);
+  EXPECT_EQ(F->Index(), 1);
+  EXPECT_EQ(F->Field(), Table.Fields(1));
+  EXPECT_TRUE(F->HasMissed());
+  EXPECT_FALSE(Source.Fields()->Items(0)->HasMissed());
+  EXPECT_EQ(Roles(Source), (std::vector<TDataSetFieldType>{dftTID, dftNotUsed, dftAID}));
+}
+
+TEST_F(DBAssociationRulesTest, AddFieldsRefusesWhatItCannotDescribe) {
+  TDBAssociationRules Unbound;
+  EXPECT_EQ(ErrorOf([&] { Unbound.AddFields(); }), "Не указан источник данных");
+  Fill(Table, {"a", "b"}, {{"1", "2"}});
+  Source.AddFields();
+  Table.Close();
+  EXPECT_EQ(ErrorOf([&] { Source.AddFields(); }), "Источник данных закрыт");
+  Fill(Table, {"only"}, {{"1"}});
+  EXPECT_EQ(ErrorOf([&] { Source.AddFields(); }), "Количество полей должно быть >= 2");
+  EXPECT_EQ(Source.Fields()->Count(), 2);  // as before the call
+}
+
+// ---- FillTransactions ----
+
+TEST_F(DBAssociationRulesTest, FillTransactionsGroupsRecordsByTransaction) {
+  Fill(Table, {"tid", "aid"}, {{"1", "B"}, {"1", "A"}, {"2", "a"}, {"2", "C"}, {"1", "B"}});
+  Source.AddFields();
+  EXPECT_FALSE(Source.IsReady());
+  Source.FillTransactions();
+  EXPECT_TRUE(Source.Filled());
+  EXPECT_TRUE(Source.IsReady());
+  EXPECT_EQ(Source.ArticleIDs()->Texts(), (std::vector<std::string>{"A", "B", "C"}));
+  ASSERT_EQ(Source.Transactions()->Count(), 2);
+  EXPECT_EQ(Members(Source.Transactions()->Items(0)), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Members(Source.Transactions()->Items(1)), (std::vector<int>{0, 2}));
+  // Packed to size, in the list's arena.
+  EXPECT_EQ(Source.Transactions()->Items(0)->Capacity(), 2);
+  EXPECT_TRUE(Source.Transactions()->MemoryManager()->Owns(Source.Transactions()->Items(0)));
+  EXPECT_TRUE(Source.Transactions()->MemoryManager()->Owns(Source.Transactions()->Items(0)->Data()));
+  EXPECT_FALSE(Source.Transactions()->MemoryManager()->Active());
+  EXPECT_EQ(Source.ArticleIDs()->IndexOf("b"), 1);
+
+  Source.Fields()->Items(0)->SetFieldType(dftNotUsed);
+  EXPECT_FALSE(Source.IsReady());
+}
+
+TEST_F(DBAssociationRulesTest, IdentifiersIgnoreCaseInEveryScript) {
+  Fill(Table, {"Чек", "Товар"},
+       {{"чек-1", "Ёлка"}, {"ЧЕК-1", "ёлка"}, {"Чек-1", "хлеб"}, {"x2", "ХЛЕБ"}, {"X2", "елка"}, {"x2", "Apple"}});
+  Source.AddFields();
+  Source.FillTransactions();
+  // The first form met is kept; Cyrillic comes before Latin in Russian order, е before ё.
+  EXPECT_EQ(Source.ArticleIDs()->Texts(), (std::vector<std::string>{"елка", "Ёлка", "хлеб", "Apple"}));
+  ASSERT_EQ(Source.Transactions()->Count(), 2);
+  EXPECT_EQ(Members(Source.Transactions()->Items(0)), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Members(Source.Transactions()->Items(1)), (std::vector<int>{0, 2, 3}));
+}
+
+TEST_F(DBAssociationRulesTest, SortedItemsAscendBySizeLatestFirstOnTies) {
+  Fill(Table, {"tid", "aid"},
+       {{"t1", "a"}, {"t1", "b"}, {"t1", "c"}, {"t2", "a"}, {"t3", "a"}, {"t3", "b"}, {"t4", "c"}});
+  Source.AddFields();
+  Source.FillTransactions();
+  TTransactions* T = Source.Transactions();
+  ASSERT_EQ(T->Count(), 4);
+  std::vector<TTransaction*> Sorted;
+  for (int i = 0; i < 4; ++i) Sorted.push_back(T->SortedItems(i));
+  EXPECT_EQ(Sorted, (std::vector<TTransaction*>{T->Items(3), T->Items(1), T->Items(2), T->Items(0)}));
+}
+
+TEST_F(DBAssociationRulesTest, FillTransactionsProgressAndEvents) {
+  Fill(Table, {"tid", "aid"}, {{"1", "a"}, {"1", "b"}, {"2", "a"}, {"3", "c"}});
+  Source.AddFields();
+  std::vector<std::string> Log;
+  int PerRecord = 0;
+  Source.OnProgress = [&](TObject*, int P, const std::string& T) {
+    EXPECT_EQ(T, "Заполнение транзакций");
+    Log.push_back(std::to_string(P));
+  };
+  Source.OnBeforeFillTransactions = [&](TObject*) { Log.push_back("before"); };
+  Source.OnAfterFillTransaction = [&](TObject*) { ++PerRecord; };
+  Source.OnAfterFillTransactions = [&](TObject*) { Log.push_back("after"); };
+  Source.FillTransactions();
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0", "12", "25", "37", "50", "62", "75", "87", "100", "100",
+                                           "after"}));
+  EXPECT_EQ(PerRecord, 8);
+
+  // No records: empty lists, 0 then 100, filled.
+  Fill(Table, {"tid", "aid"}, {});
+  auto Progress = Source.OnProgress;
+  Source.OnProgress = nullptr;
+  Source.AddFields();
+  Source.OnProgress = Progress;
+  Log.clear();
+  Source.FillTransactions();
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0", "100", "after"}));
+  EXPECT_EQ(Source.Transactions()->Count(), 0);
+  EXPECT_EQ(Source.ArticleIDs()->Count(), 0);
+  EXPECT_TRUE(Source.Filled());
+}
+
+TEST_F(DBAssociationRulesTest, FillTransactionsNeedsBothRoles) {
+  Fill(Table, {"tid", "aid"}, {{"1", "a"}});
+  Source.AddFields();
+  Source.FillTransactions();
+  Source.Fields()->Items(1)->SetFieldType(dftNotUsed);
+  EXPECT_EQ(ErrorOf([&] { Source.FillTransactions(); }),
+            "Не выбрано поле, данные которого являются идентификаторами товаров");
+  EXPECT_FALSE(Source.Filled());
+  EXPECT_EQ(Source.Transactions()->Count(), 0);
+  EXPECT_EQ(Source.ArticleIDs()->Count(), 0);
+  Source.Fields()->Items(0)->SetFieldType(dftNotUsed);
+  EXPECT_EQ(ErrorOf([&] { Source.FillTransactions(); }),
+            "Не выбрано поле, данные которого являются идентификаторами транзакций");
+}
+
+TEST_F(DBAssociationRulesTest, FillTransactionsMatchesAReferenceOnRandomData) {
+  std::mt19937 Rng(2024);
+  const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж", "Ёж", "еж", "milk", "Milk", "MILK", "a b",
+                                          "A B", "straße", "STRASSE", "10", "9", "x-1", "X-1", "Ω", "ω", ""};
+  for (int Round = 0; Round < 20; ++Round) {
+    Rows Records;
+    int N = std::uniform_int_distribution<int>(0, 300)(Rng);
+    for (int r = 0; r < N; ++r) {
+      std::string Tid = (Rng() % 2 ? "t" : "T") + std::to_string(Rng() % 40);
+      std::string Aid = Words[Rng() % (Words.size() - 1)] + (Rng() % 3 == 0 ? std::to_string(Rng() % 5) : "");
+      Records.push_back({Tid, Aid});
+    }
+    Fill(Table, {"tid", "aid"}, Records);
+    Source.AddFields();
+    Source.FillTransactions();
+
+    // Reference: first forms by folding, ordered by ICU, sets per transaction in order of first occurrence.
+    std::map<std::string, std::string> FirstForm;
+    std::vector<std::string> TidOrder;
+    std::map<std::string, std::set<std::string>> Bought;
+    for (const auto& R : Records) {
+      FirstForm.emplace(FoldCase(R[1]), R[1]);
+      std::string T = FoldCase(R[0]);
+      if (!Bought.count(T)) TidOrder.push_back(T);
+      Bought[T].insert(FoldCase(R[1]));
+    }
+    std::vector<std::string> Ids;
+    for (const auto& [K, V] : FirstForm) Ids.push_back(V);
+    std::sort(Ids.begin(), Ids.end(), [](const std::string& A, const std::string& B) {
+      int C = CompareTextCIByIcu(A, B);
+      return C != 0 ? C < 0 : A < B;
+    });
+    ASSERT_EQ(Source.ArticleIDs()->Texts(), Ids) << Round;
+    ASSERT_EQ(Source.Transactions()->Count(), static_cast<int>(TidOrder.size()));
+    for (std::size_t t = 0; t < TidOrder.size(); ++t) {
+      std::vector<int> Expected;
+      for (const auto& K : Bought[TidOrder[t]])
+        Expected.push_back(static_cast<int>(std::find(Ids.begin(), Ids.end(), FirstForm[K]) - Ids.begin()));
+      std::sort(Expected.begin(), Expected.end());
+      ASSERT_EQ(Members(Source.Transactions()->Items(static_cast<int>(t))), Expected) << Round << " " << t;
+    }
+    for (int i = 1; i < Source.Transactions()->Count(); ++i)
+      ASSERT_LE(Source.Transactions()->SortedItems(i - 1)->Count(), Source.Transactions()->SortedItems(i)->Count());
+  }
+}
+
+// ---- Lifecycle ----
+
+TEST_F(DBAssociationRulesTest, RemovingTheTableUnbindsIt) {
+  auto* T = new TMemoryTable();
+  TDBAssociationRules R;
+  R.SetDataSet(T);
+  Fill(*T, {"tid", "aid"}, {{"1", "a"}});
+  R.AddFields();
+  R.FillTransactions();
+  delete T;
+  EXPECT_EQ(R.DataSet(), nullptr);
+  EXPECT_EQ(R.Fields()->Count(), 0);
+  EXPECT_EQ(R.Transactions()->Count(), 0);
+  EXPECT_FALSE(R.IsReady());
+}
+
+TEST_F(DBAssociationRulesTest, AssignCopiesTransactionsFieldsAndIds) {
+  Fill(Table, {"tid", "aid", "x"}, {{"1", "a", "p"}, {"1", "b", "q"}, {"2", "a", "r"}});
+  Source.AddFields();
+  Source.FillTransactions();
+  Source.Transactions()->Items(0)->Done = 7;
+  TDBAssociationRules Copy;
+  Copy.Assign(&Source);
+  EXPECT_TRUE(Copy.Filled());
+  ASSERT_EQ(Copy.Transactions()->Count(), 2);
+  EXPECT_NE(Copy.Transactions()->Items(0), Source.Transactions()->Items(0));
+  EXPECT_EQ(Members(Copy.Transactions()->Items(0)), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Copy.Transactions()->Items(0)->Done, 7);
+  EXPECT_EQ(Copy.Transactions()->SortedItems(0), Copy.Transactions()->Items(1));
+  EXPECT_EQ(Copy.ArticleIDs()->Texts(), (std::vector<std::string>{"a", "b"}));
+  // The copies follow the copy's role rule, not the source's.
+  Copy.Fields()->Items(2)->SetFieldType(dftTID);
+  EXPECT_EQ(Roles(Copy), (std::vector<TDataSetFieldType>{dftNotUsed, dftAID, dftTID}));
+  EXPECT_EQ(Roles(Source), (std::vector<TDataSetFieldType>{dftTID, dftAID, dftNotUsed}));
+
+  TDataSetFields Other;
+  EXPECT_THROW(Copy.Assign(&Other), EConvertError);
+}
+
+// ---- Named texts ----
+
+namespace {
+struct RecordingSource : TLanguageSource {
+  std::vector<std::string> Keys;
+  std::string ReadText(const std::string& Section, const std::string& Ident, const std::string& Default) override {
+    Keys.push_back(Section + "|" + Ident);
+    return Ident == "P.sFieldAdd" ? "Fields" : Default;
+  }
+};
+}  // namespace
+
+TEST(DBAssociationRulesTexts, TableIsRegisteredAndReadInOrder) {
+  const auto& Tables = QDLocalization()->TextTables();
+  auto Own = std::find(Tables.begin(), Tables.end(), &LocalizeDBAssociationRules);
+  auto BigSet = std::find(Tables.begin(), Tables.end(), &LocalizeQD_BigSet);
+  ASSERT_NE(Own, Tables.end());
+  EXPECT_LT(BigSet, Own);
+
+  RecordingSource Src;
+  TDBAssociationRules R;
+  const std::string Old = sFieldAdd;
+  R.Localize(&Src, "", "P.");
+  EXPECT_EQ(sFieldAdd, "Fields");
+  sFieldAdd = Old;
+  const std::vector<std::string> Names = {
+      "msgDatasetClosed", "msgDatasetMissed", "msgNoSetDefaultTypes", "msgFieldHasMissed", "msgIndexError",
+      "msgOutOfRangeErrI", "msgOutOfRangeErrF", "msgFieldCountLess2", "msgFieldNotFound", "msgTIDNotSet",
+      "msgAIDNotSet", "sFieldAdd", "sTempTableCreate", "sFillTransaction", "sStoreTransaction", "sSaveToFile",
+      "sLoadFromFile"};
+  ASSERT_EQ(Src.Keys.size(), Names.size());
+  for (std::size_t i = 0; i < Names.size(); ++i) EXPECT_EQ(Src.Keys[i], "DBAssociationRules|P." + Names[i]);
+}
+
+// ---- Persistence ----
+
+namespace {
+// Logs every write as "section|ident=value".
+struct LoggingStore : TSettingsStore {
+  std::vector<std::string> Writes;
+  TMemorySettingsStore Inner;
+  bool ReadBool(const std::string& S, const std::string& I, bool D) override { return Inner.ReadBool(S, I, D); }
+  double ReadFloat(const std::string& S, const std::string& I, double D) override { return Inner.ReadFloat(S, I, D); }
+  int ReadInteger(const std::string& S, const std::string& I, int D) override { return Inner.ReadInteger(S, I, D); }
+  std::string ReadString(const std::string& S, const std::string& I, const std::string& D) override {
+    return Inner.ReadString(S, I, D);
+  }
+  void WriteBool(const std::string& S, const std::string& I, bool V) override {
+    Writes.push_back(S + "|" + I + "=" + (V ? "1" : "0"));
+    Inner.WriteBool(S, I, V);
+  }
+  void WriteFloat(const std::string& S, const std::string& I, double V) override {
+    Writes.push_back(S + "|" + I + "=" + std::to_string(V));
+    Inner.WriteFloat(S, I, V);
+  }
+  void WriteInteger(const std::string& S, const std::string& I, int V) override {
+    Writes.push_back(S + "|" + I + "=" + std::to_string(V));
+    Inner.WriteInteger(S, I, V);
+  }
+  void WriteString(const std::string& S, const std::string& I, const std::string& V) override {
+    Writes.push_back(S + "|" + I + "=" + V);
+    Inner.WriteString(S, I, V);
+  }
+};
+}  // namespace
+
+TEST_F(DBAssociationRulesTest, SaveWritesEveryDescriptorInOrder) {
+  Fill(Table, {"Чек", "Товар", ""}, {{"1", "a", ""}});
+  Source.AddFields();
+  LoggingStore Store;
+  std::vector<std::string> Log;
+  Source.OnProgress = [&](TObject*, int P, const std::string& T) { Log.push_back(std::to_string(P) + " " + T); };
+  Source.OnBeforeSave = [&](TObject*) { Log.push_back("before"); };
+  Source.OnProgressSave = [&](TObject*) { Log.push_back("step"); };
+  Source.OnAfterSave = [&](TObject*) { Log.push_back("after"); };
+  Source.SaveSettings(&Store, "Proj", "");
+  const std::string S = "Proj\\DBAssnR\\DataFields|";
+  EXPECT_EQ(Store.Writes, (std::vector<std::string>{
+                              S + "Number=3", S + "0\\N=Field0", S + "0\\C=Чек", S + "0\\M=0", S + "0\\I=0",
+                              S + "0\\T=0", S + "1\\N=Field1", S + "1\\C=Товар", S + "1\\M=0", S + "1\\I=1",
+                              S + "1\\T=1", S + "2\\N=Field2", S + "2\\C=Field2", S + "2\\M=1", S + "2\\I=2",
+                              S + "2\\T=2"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0 Сохранение в файл", "step", "33 Сохранение в файл", "step",
+                                           "66 Сохранение в файл", "step", "100 Сохранение в файл", "after"}));
+
+  LoggingStore Prefixed, Slashed;
+  Source.SaveSettings(&Prefixed, "Proj", "X");
+  EXPECT_EQ(Prefixed.Writes[0], S + "X\\Number=3");
+  EXPECT_EQ(Prefixed.Writes[1], S + "X\\0\\N=Field0");
+  Source.SaveSettings(&Slashed, "Proj\\", "");
+  EXPECT_EQ(Slashed.Writes, Store.Writes);
+}
+
+TEST_F(DBAssociationRulesTest, LoadRestoresDescriptorsAndUnfills) {
+  Fill(Table, {"a", "b", "c"}, {{"1", "x", "y"}, {"2", "z", ""}});
+  Source.AddFields();
+  Source.Fields()->Items(2)->SetFieldType(dftNotUsed);
+  Source.Fields()->Items(1)->SetFieldType(dftTID);
+  Source.Fields()->Items(0)->SetFieldType(dftAID);
+  Source.FillTransactions();
+  TMemorySettingsStore Store;
+  Source.SaveSettings(&Store, "S", "P");
+
+  TDBAssociationRules Other;
+  Other.SetDataSet(&Table);
+  std::vector<std::string> Log;
+  Other.OnProgress = [&](TObject*, int P, const std::string& T) { Log.push_back(std::to_string(P) + " " + T); };
+  Other.OnProgressLoad = [&](TObject*) { Log.push_back("step"); };
+  Other.OnAfterLoad = [&](TObject*) { Log.push_back("after"); };
+  Other.LoadSettings(&Store, "S", "P");
+  EXPECT_EQ(Log, (std::vector<std::string>{"0 Загрузка из файла", "step", "33 Загрузка из файла", "step",
+                                           "66 Загрузка из файла", "step", "100 Загрузка из файла", "after"}));
+  EXPECT_EQ(Roles(Other), (std::vector<TDataSetFieldType>{dftAID, dftTID, dftNotUsed}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Other.Fields()->Items(i)->Field(), Table.Fields(i));
+    EXPECT_EQ(Other.Fields()->Items(i)->FieldIndex(), i);
+    EXPECT_EQ(Other.Fields()->Items(i)->Caption(), Source.Fields()->Items(i)->Caption());
+  }
+  EXPECT_TRUE(Other.Fields()->Items(2)->HasMissed());
+  EXPECT_FALSE(Other.Filled());
+  // The loaded descriptors follow this component's role rule.
+  Other.Fields()->Items(0)->SetFieldType(dftTID);
+  EXPECT_EQ(Roles(Other), (std::vector<TDataSetFieldType>{dftTID, dftNotUsed, dftNotUsed}));
+
+  // Loading into the filled source clears its transactions and ids.
+  Source.LoadSettings(&Store, "S", "P");
+  EXPECT_FALSE(Source.Filled());
+  EXPECT_EQ(Source.Transactions()->Count(), 0);
+  EXPECT_EQ(Source.ArticleIDs()->Count(), 0);
+}
+
+TEST_F(DBAssociationRulesTest, LoadEdgeCases) {
+  Fill(Table, {"a", "b"}, {{"1", "x"}});
+  Source.AddFields();
+  TMemorySettingsStore Empty;
+  Source.LoadSettings(&Empty, "S", "");
+  EXPECT_EQ(Source.Fields()->Count(), 0);
+  EXPECT_FALSE(Source.Filled());
+
+  // A descriptor without its "M" key has missing values.
+  TMemorySettingsStore Store;
+  Store.WriteInteger("S\\DBAssnR\\DataFields", "Number", 1);
+  Store.WriteString("S\\DBAssnR\\DataFields", "0\\N", "Field1");
+  Store.WriteInteger("S\\DBAssnR\\DataFields", "0\\T", 2);
+  Source.LoadSettings(&Store, "S", "");
+  ASSERT_EQ(Source.Fields()->Count(), 1);
+  EXPECT_TRUE(Source.Fields()->Items(0)->HasMissed());
+  EXPECT_EQ(Source.Fields()->Items(0)->FieldIndex(), 1);
+  EXPECT_EQ(Source.Fields()->Items(0)->Index(), 0);
+  EXPECT_EQ(ErrorOf([&] { Source.Fields()->Items(0)->SetFieldType(dftTID); }), MissedMsg);
+
+  // A stored field the table lacks.
+  Store.WriteInteger("S\\DBAssnR\\DataFields", "Number", 2);
+  Store.WriteString("S\\DBAssnR\\DataFields", "1\\N", "Field7");
+  bool After = false;
+  Source.OnAfterLoad = [&](TObject*) { After = true; };
+  EXPECT_EQ(ErrorOf([&] { Source.LoadSettings(&Store, "S", ""); }), "Не найдено поле в наборе данных");
+  EXPECT_EQ(Source.Fields()->Count(), 2);  // what was read so far stays
+  EXPECT_FALSE(After);
+
+  // A closed table: nothing changes.
+  Table.Close();
+  EXPECT_EQ(ErrorOf([&] { Source.LoadSettings(&Empty, "S", ""); }), "Источник данных закрыт");
+  EXPECT_EQ(Source.Fields()->Count(), 2);
+}
