@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "DBAssociationRules.h"
 #include "Dialogs.h"
 #include "MemoryTable.h"
 #include "TextFileImport.h"
@@ -16,11 +17,32 @@ TDM* DM = nullptr;
 
 TDM::TDM(QObject* Parent) : QObject(Parent) {
   setObjectName(QStringLiteral("DM"));
+  InitializeDBAssociationRules();
   Table = new TMemoryTable;
   Table->SetName("Table");
+  DBAssociationRules = new TDBAssociationRules;
+  DBAssociationRules->SetName("DBAssociationRules");
+  DBAssociationRules->SetDataSet(Table);
+  auto Before = [this](TObject* Sender) { OnBeforeRefresh(Sender); };
+  auto After = [this](TObject* Sender) { OnAfterRefresh(Sender); };
+  auto Progress = [this](TObject* Sender, int Percent, const std::string& Text) {
+    DBAssociationRulesProgress(Sender, Percent, Text);
+  };
+  DBAssociationRules->OnProgress = Progress;
+  DBAssociationRules->OnBeforeFieldsAdd = Before;
+  DBAssociationRules->OnBeforeFillTransactions = Before;
+  DBAssociationRules->OnBeforeSave = Before;
+  DBAssociationRules->OnBeforeLoad = Before;
+  DBAssociationRules->OnAfterFieldsAdd = After;
+  DBAssociationRules->OnAfterFillTransactions = After;
+  DBAssociationRules->OnAfterSave = After;
+  DBAssociationRules->OnAfterLoad = After;
 }
 
-TDM::~TDM() { delete Table; }
+TDM::~TDM() {
+  delete DBAssociationRules;
+  delete Table;
+}
 
 bool TDM::ImportTextFile(const QString& FileName) {
   if (FileName.isEmpty()) return false;
@@ -59,12 +81,35 @@ void TDM::DBAssociationRulesProgress(TObject*, int APercentValue, const std::str
 }
 
 void TDM::ConnectWizard() {}
-int TDM::FieldCount() const { return 0; }
-QString TDM::FieldCaption(int) const { return {}; }
-int TDM::FieldRole(int) const { return 2; }
-void TDM::SetFieldRole(int, int) {}
-void TDM::RebindAndAddFields() {}
-void TDM::FillTransactions() {}
+int TDM::FieldCount() const { return DBAssociationRules->Fields()->Count(); }
+
+QString TDM::FieldCaption(int Index) const {
+  return QString::fromStdString(DBAssociationRules->Fields()->Items(Index)->Caption());
+}
+
+int TDM::FieldRole(int Index) const { return DBAssociationRules->Fields()->Items(Index)->FieldType(); }
+
+void TDM::SetFieldRole(int Index, int Role) {
+  DBAssociationRules->Fields()->Items(Index)->SetFieldType(static_cast<TDataSetFieldType>(Role));
+}
+
+// The wizard is never left locked by work that failed inside its bracket.
+static void EndOpenBracket() {
+  if (frmWizard && !frmWizard->isEnabled()) frmWizard->EndProcess();
+}
+
+void TDM::RebindAndAddFields() {
+  DBAssociationRules->SetDataSet(nullptr);
+  DBAssociationRules->SetDataSet(Table);
+  try {
+    DBAssociationRules->AddFields();
+  } catch (...) {
+    EndOpenBracket();
+    throw;
+  }
+}
+
+void TDM::FillTransactions() { DBAssociationRules->FillTransactions(); }
 void TDM::ClearResults() {}
 void TDM::EmptyRuleDataSets() {}
 void TDM::SetRuleDataSetsActive(bool) {}

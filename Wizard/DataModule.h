@@ -7,6 +7,7 @@
 #include <QString>
 #include <string>
 
+class TDBAssociationRules;
 class TMemoryTable;
 class TObject;
 
@@ -19,6 +20,8 @@ public:
 
   // The imported purchase file.
   TMemoryTable* Table;
+  // The transaction source bound to Table.
+  TDBAssociationRules* DBAssociationRules;
 
   // Imports the TAB-separated file FileName into Table; false when the name is empty, the
   // format is invalid or the user cancelled.
