@@ -275,3 +275,25 @@ TEST(IndexSet, AgreesWithStdSetOnSeededOperations) {
     ASSERT_EQ(S.Equals(&Sub), Ref == RefSub);
   }
 }
+
+TEST(IndexSet, ARefusedBlockLeavesTheSetAsItWas) {
+  TBigBlockMemMgr M;
+  M.SetByteBudget(static_cast<std::size_t>(M.BlockSize()));
+  TMemMgrActivation Active(&M);
+  TIndexSet S;
+  for (int V = 0; V < 1000; ++V) S.Include(V);
+  const int* Before = S.Data();
+  const int Capacity = S.Capacity();
+  try {
+    S.SetCapacity(2000000);  // 8 MB: a block past the budget
+    ADD_FAILURE() << "no error";
+  } catch (const EBigBlockMemMgrErr& E) {
+    EXPECT_EQ(E.Message(), "Не удается выделить кусок памяти размером " +
+                               std::to_string(TBigBlockMemMgr::ChunkSize(8000000)) + " байт");
+  }
+  EXPECT_EQ(S.Data(), Before);
+  EXPECT_EQ(S.Capacity(), Capacity);
+  EXPECT_EQ(S.Count(), 1000);
+  EXPECT_EQ(S.Items(999), 999);
+  EXPECT_TRUE(M.Owns(S.Data()));
+}

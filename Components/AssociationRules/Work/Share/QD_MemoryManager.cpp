@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if SOLVANE_ARENA_POISON
+#include <sanitizer/lsan_interface.h>
+#endif
+
 const char* const msgCannotAllocateBlock = "Не удается выделить кусок памяти размером %d байт";
 const char* const msgCannotReleaseBlock = "Не удается вернуть системе кусок памяти по адресу %x";
 
@@ -171,7 +175,7 @@ void* TBigBlockMemMgr::Reallocate(void* P, std::size_t NewSize) {
   Assert(NewSize > 0, "TBigBlockMemMgr.Reallocate: size must be greater than 0");
   const int I = FindBlock(P);
   if (I < 0) return nullptr;
-  const std::size_t Rounded = RoundSize(NewSize);
+  const std::size_t Rounded = ChunkSize(NewSize);
   {
     TBigBlockRecord& B = FBlocks[I];
     const std::size_t Room = static_cast<std::size_t>(B.Base + B.Size - B.Last);
@@ -210,7 +214,7 @@ void TBigBlockMemMgr::GrowTable() {
 
 void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
   if (FBlockCount == FTableCapacity) GrowTable();
-  const std::size_t Rounded = RoundSize(Size);
+  const std::size_t Rounded = ChunkSize(Size);
   const std::size_t Length = std::max(Rounded, static_cast<std::size_t>(FBlockSize));
   if (Length > FByteBudget || FBytesHeld > FByteBudget - Length)
     RaiseError(msgCannotAllocateBlock, static_cast<long long>(Length));
@@ -220,6 +224,7 @@ void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
 #if SOLVANE_ARENA_POISON
   ASAN_POISON_MEMORY_REGION(Base, Length);
   ASAN_UNPOISON_MEMORY_REGION(Base, Size);
+  __lsan_register_root_region(Base, Length);  // heap memory referenced from arena objects is not leaked
 #endif
   TBigBlockRecord& B = FBlocks[FBlockCount];
   B.Base = Base;
@@ -241,9 +246,13 @@ void TBigBlockMemMgr::ReleaseBlock(int I) {
 #if SOLVANE_ARENA_POISON
   ASAN_UNPOISON_MEMORY_REGION(Base, Size);  // the address range may be mapped again by anyone
 #endif
+#if SOLVANE_ARENA_POISON
+  __lsan_unregister_root_region(Base, Size);
+#endif
   if (munmap(Base, Size) != 0) {
 #if SOLVANE_ARENA_POISON
     ASAN_POISON_MEMORY_REGION(Base, Size);
+    __lsan_register_root_region(Base, Size);
 #endif
     RaiseError(msgCannotReleaseBlock, static_cast<long long>(reinterpret_cast<std::uintptr_t>(Base)));
   }

@@ -31,9 +31,10 @@
 // budget, by default three quarters of the physical memory) raises EBigBlockMemMgrErr with
 // "Не удается выделить кусок памяти размером %d байт" and the length.
 //
-// In sanitizer builds the bytes of a block that have not been handed out (including the padding
-// that rounds each chunk up to 8 bytes) are poisoned for AddressSanitizer, so an overflow from one
-// chunk into the next is reported instead of silently overwriting a neighbour.
+// In sanitizer builds each chunk is followed by a poisoned gap of RedZone bytes, and every byte of
+// a block that has not been handed out (gaps, the padding that rounds a chunk up to 8 bytes, the
+// free end) is poisoned for AddressSanitizer, so an overflow from one chunk into the next is
+// reported instead of silently overwriting a neighbour. ChunkSize gives the bytes a request takes.
 #pragma once
 
 #include <cstddef>
@@ -68,13 +69,18 @@ struct TBigBlockRecord {
   char* Last = nullptr;      // start of the most recent allocation made in the block
   std::size_t Size = 0;      // length of the block in bytes
   int Live = 0;              // allocations in the block not yet released
-  std::size_t LastSize = 0;  // length of the most recent allocation in bytes (rounded up to 8)
+  std::size_t LastSize = 0;  // length of the most recent allocation in bytes (its ChunkSize)
 };
 
 class TBigBlockMemMgr : public TObject {
 public:
   static constexpr int DefaultBlockSize = 4194240;  // 4 MiB - 64
   static constexpr std::size_t Alignment = 8;
+#if SOLVANE_ARENA_POISON
+  static constexpr std::size_t RedZone = 16;
+#else
+  static constexpr std::size_t RedZone = 0;
+#endif
 
   TBigBlockMemMgr();
   // Deactivates completely, then FreeAll.
@@ -98,7 +104,7 @@ public:
   // Size > 0 fresh bytes (zero-filled unless an in-place shrink handed them out before): a pointer bump in the current block, or a new block.
   void* Allocate(std::size_t Size) {
     Assert(Size > 0, "TBigBlockMemMgr.Allocate: size must be greater than 0");
-    const std::size_t Rounded = RoundSize(Size);
+    const std::size_t Rounded = ChunkSize(Size);
     if (FCurrent >= 0) {
       TBigBlockRecord& B = FBlocks[FCurrent];
       char* Next = B.Last + B.LastSize;
@@ -140,6 +146,8 @@ public:
   void SetByteBudget(std::size_t Bytes) { FByteBudget = Bytes; }
 
   static std::size_t RoundSize(std::size_t Size) { return (Size + (Alignment - 1)) & ~(Alignment - 1); }
+  // The bytes a request of Size takes in a block: rounded up to 8, plus the red zone.
+  static std::size_t ChunkSize(std::size_t Size) { return RoundSize(Size) + RedZone; }
 
 protected:
   // Enlarges the block table: by C div 4 above 64 records, by 16 above 8, else by 4.

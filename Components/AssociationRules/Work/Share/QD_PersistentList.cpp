@@ -11,7 +11,12 @@ int GrowDelta(int N) { return N > 64 ? N / 4 : (N > 8 ? 16 : 4); }
 
 TPersistentList::TPersistentList() : FMemoryManager(std::make_unique<TBigBlockMemMgr>()) {}
 
-TPersistentList::~TPersistentList() { TPersistentList::Clear(); }
+TPersistentList::~TPersistentList() {
+  // Clear, without its check on the manager: a list destroyed inside an activated stretch still
+  // releases everything (the manager's destruction then stops it serving).
+  FMemoryManager->FreeAll();
+  delete[] FItems;
+}
 
 void TPersistentList::Error(const std::string& Msg, int Data) {
   throw EPersistentListErr(Format(Msg, {static_cast<long long>(Data)}));
