@@ -1,11 +1,13 @@
 #include "DataModule.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 
+#include "AssociationRules.h"
 #include "DBAssociationRules.h"
 #include "Dialogs.h"
 #include "MemoryTable.h"
@@ -37,9 +39,49 @@ TDM::TDM(QObject* Parent) : QObject(Parent) {
   DBAssociationRules->OnAfterFillTransactions = After;
   DBAssociationRules->OnAfterSave = After;
   DBAssociationRules->OnAfterLoad = After;
+
+  InitializeAssociationRules();
+  AssociationRules = new TAssociationRules;
+  AssociationRules->SetName("AssociationRules");
+  AssociationRules->SetMinSupport(5);
+  AssociationRules->SetMaxSupport(20);
+  AssociationRules->SetMinConfidence(70);
+  AssociationRules->SetMaxConfidence(90);
+  AssociationRules->SetTrainSet(DBAssociationRules);
+  AssociationRules->SetIfStr("Если");
+  AssociationRules->SetThenStr("То");
+  AssociationRules->SetAndStr("И");
+  AssociationRules->SetUseBrackets(false);
+  AssociationRules->SetUseFieldName(false);
+  AssociationRules->SetTemplate(
+      "[IF] [ANTECEDENT] [THEN] [CONSEQUENT] (Поддержка = [SUPPORT]%; Достоверность = [CONFIDENCE]%)");
+  AssociationRules->SetBuildTreeAutomatic(true);
+  AssociationRules->OnProgress = Progress;
+  AssociationRules->OnBeforeMineRules = Before;
+  AssociationRules->OnBeforeSave = Before;
+  AssociationRules->OnBeforeLoad = Before;
+  AssociationRules->OnAfterMineRules = [this](TObject* Sender) { AssociationRulesAfterMineRules(Sender); };
+  AssociationRules->OnAfterSave = After;
+  AssociationRules->OnAfterLoad = After;
+
+  // A run keeps the window responsive and shows the busy cursor.
+  TAssnRulesHost& Host = AssnRulesHost();
+  Host.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  Host.GetCursor = []() -> TCursor { return QApplication::overrideCursor() ? crAppStart : crDefault; };
+  Host.SetCursor = [](TCursor Cursor) {
+    if (Cursor == crDefault) {
+      while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    } else if (QApplication::overrideCursor()) {
+      QApplication::changeOverrideCursor(Qt::BusyCursor);
+    } else {
+      QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+  };
 }
 
 TDM::~TDM() {
+  AssnRulesHost() = TAssnRulesHost();
+  delete AssociationRules;
   delete DBAssociationRules;
   delete Table;
 }
@@ -110,13 +152,22 @@ void TDM::RebindAndAddFields() {
 }
 
 void TDM::FillTransactions() { DBAssociationRules->FillTransactions(); }
-void TDM::ClearResults() {}
+void TDM::ClearResults() { AssociationRules->ClearResults(); }
 void TDM::EmptyRuleDataSets() {}
 void TDM::SetRuleDataSetsActive(bool) {}
-void TDM::SetMinerRanges(double, double, double, double) {}
-void TDM::MineRules() {}
-int TDM::RuleCount() const { return 0; }
-void TDM::RequestMinerStop() {}
+void TDM::SetMinerRanges(double MinSupport, double MaxSupport, double MinConfidence, double MaxConfidence) {
+  // Each is set at once; those set before a failing one stay set.
+  AssociationRules->SetMinSupport(MinSupport);
+  AssociationRules->SetMaxSupport(MaxSupport);
+  AssociationRules->SetMinConfidence(MinConfidence);
+  AssociationRules->SetMaxConfidence(MaxConfidence);
+}
+
+void TDM::MineRules() { AssociationRules->MineRules(); }
+
+int TDM::RuleCount() const { return AssociationRules->Rules()->Count(); }
+
+void TDM::RequestMinerStop() { AssociationRules->SetStopRequested(true); }
 
 void InitializeApplication() {
   QCoreApplication::setApplicationName(QStringLiteral("Solvane"));

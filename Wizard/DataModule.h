@@ -7,6 +7,7 @@
 #include <QString>
 #include <string>
 
+class TAssociationRules;
 class TDBAssociationRules;
 class TMemoryTable;
 class TObject;
@@ -22,6 +23,8 @@ public:
   TMemoryTable* Table;
   // The transaction source bound to Table.
   TDBAssociationRules* DBAssociationRules;
+  // The miner, trained on DBAssociationRules.
+  TAssociationRules* AssociationRules;
 
   // Imports the TAB-separated file FileName into Table; false when the name is empty, the
   // format is invalid or the user cancelled.

@@ -1037,6 +1037,9 @@ void TfrmWizard::tshSummaryHide() {
 }
 
 void TfrmWizard::StartMining() {
+  // A Cancel confirmed during earlier work (an import) does not turn this run into an
+  // interrupted one.
+  Interrupted = false;
   DM->SetRuleDataSetsActive(false);
   DM->SetMinerRanges(PercentValue(mkeSupportMin->displayText()), PercentValue(mkeSupportMax->displayText()),
                      PercentValue(mkeConfidenceMin->displayText()), PercentValue(mkeConfidenceMax->displayText()));

@@ -43,7 +43,7 @@ signals:
 };
 
 // A list of pictures of one size, addressed by index.
-struct TImageList {
+struct TPictureList {
   int Width = 0;
   int Height = 0;
   std::vector<QPixmap> Pictures;
@@ -89,7 +89,7 @@ public:
   QGroupBox* rgpFieldType;
   QButtonGroup* rgpFieldTypeButtons;
   QRadioButton* rgpFieldTypeOptions[3];
-  TImageList iltField;
+  TPictureList iltField;
 
   // Step 2: ranges.
   QLineEdit* mkeSupportMin;
@@ -113,8 +113,8 @@ public:
   QTableView* grdRuleNodes;
   TAssnRulesGridView* AssnRulesGridView = nullptr;
   QTableView* grdRules;
-  TImageList iltTree;  // the tree's standard pictures: 0 a node with children, 1 a leaf
-  TImageList iltGrid;  // the cross table's pictures: 0 an antecedent cell, 1 a consequent cell
+  TPictureList iltTree;  // the tree's standard pictures: 0 a node with children, 1 a leaf
+  TPictureList iltGrid;  // the cross table's pictures: 0 an antecedent cell, 1 a consequent cell
   QTimer* tmrShowHint;
 
   // The page shown, as a TPage.

@@ -24,6 +24,7 @@
 
 class TFakeDialogs : public IDialogs {
 public:
+  QStringList Log;                   // every box in order: "message: ", "error: ", "question: "
   QStringList Messages;              // texts of the plain message boxes, in order
   QStringList Errors;                // texts of the error boxes, in order
   QStringList Questions;             // texts of the Yes/No questions, in order
@@ -40,11 +41,16 @@ public:
 
   void ShowMessage(const QString& Text) override {
     Messages << Text;
+    Log << QStringLiteral("message: ") + Text;
     if (OnMessage) OnMessage(Text);
   }
-  void ShowError(const QString& Text) override { Errors << Text; }
+  void ShowError(const QString& Text) override {
+    Errors << Text;
+    Log << QStringLiteral("error: ") + Text;
+  }
   bool AskYesNo(const QString& Text, const QString& Caption) override {
     Questions << Text;
+    Log << QStringLiteral("question: ") + Text;
     LastCaption = Caption;
     if (OnQuestion) OnQuestion();
     return Answers.isEmpty() ? false : Answers.takeFirst();
@@ -122,6 +128,30 @@ protected:
         frmWizard->iltField.Pictures[static_cast<size_t>(Image)].toImage().convertToFormat(QImage::Format_ARGB32);
     return Shown == Expected ? Image : -2;
   }
+  // Opens FileName, makes column Tid the transaction and Aid the article column, and goes on
+  // to step 3 with the given percent texts (min support, max support, min and max confidence).
+  void WalkToSummary(const QString& FileName, int Tid, int Aid, const QStringList& Percents) {
+    ChooseFile(FileName);
+    ClickFieldLine(Tid);
+    ChooseRole(0);
+    ClickFieldLine(Aid);
+    ChooseRole(1);
+    Next();
+    QCOMPARE(frmWizard->ActivePage(), int(TfrmWizard::tshRanges));
+    QLineEdit* Fields[] = {frmWizard->mkeSupportMin, frmWizard->mkeSupportMax, frmWizard->mkeConfidenceMin,
+                           frmWizard->mkeConfidenceMax};
+    for (int i = 0; i < 4 && i < Percents.size(); ++i) Fields[i]->setText(Percents[i]);
+    Next();
+    QCOMPARE(frmWizard->ActivePage(), int(TfrmWizard::tshSummary));
+  }
+  // Five purchases of three articles: bread 80 %, milk 80 %, butter 60 %, bread and milk 60 %,
+  // bread and butter 40 %, milk and butter 40 %, all three 20 %.
+  QString FiveBaskets() {
+    return WritePurchases(Dir, "baskets.txt", "Чек\tТовар",
+                          {"1\tХлеб", "1\tМолоко", "2\tХлеб", "2\tМолоко", "2\tМасло", "3\tХлеб", "3\tМасло",
+                           "4\tМолоко", "4\tМасло", "5\tХлеб", "5\tМолоко"});
+  }
+
   QStringList Lines() const {
     QStringList Result;
     for (int i = 0; i < frmWizard->lvuFields->topLevelItemCount(); ++i)
