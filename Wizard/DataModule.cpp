@@ -6,7 +6,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTableView>
 
+#include "AssnRulesDataSetView.h"
+#include "AssnRulesRecordModel.h"
+#include "AssnRulesTreeNodeDataSet.h"
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
 #include "Dialogs.h"
@@ -64,6 +68,31 @@ TDM::TDM(QObject* Parent) : QObject(Parent) {
   AssociationRules->OnAfterSave = After;
   AssociationRules->OnAfterLoad = After;
 
+  InitializeAssnRulesDataSetView();
+  AssnRulesDataSetView = new TAssnRulesDataSetView;
+  AssnRulesDataSetView->SetName("AssnRulesDataSetView");
+  AssnRulesDataSetView->SetAutoRefresh(true);
+  AssnRulesDataSetView->SetAssnRules(AssociationRules);
+  AssnRulesDataSetView->SetActive(true);
+  AssnRulesDataSetView->SetReadOnly(true);
+  // Bound once the module is set up, as a stored module binds them after loading: the first
+  // (empty) fill at creation does not run the wizard's process bracket.
+  AssnRulesDataSetView->OnBeforeRefresh = Before;
+  AssnRulesDataSetView->OnAfterRefresh = After;
+  AssnRulesDataSetView->OnProgress = Progress;
+
+  InitializeAssnRulesTreeNodeDataSet();
+  AssnRulesTreeNodeDataSet = new TAssnRulesTreeNodeDataSet;
+  AssnRulesTreeNodeDataSet->SetName("AssnRulesTreeNodeDataSet");
+  AssnRulesTreeNodeDataSet->SetAutoRefresh(true);
+  AssnRulesTreeNodeDataSet->SetActive(true);
+  AssnRulesTreeNodeDataSet->SetReadOnly(true);
+
+  dsrRules = new TAssnRulesRecordModel(AssnRulesDataSetView, this);
+  dsrRules->setObjectName(QStringLiteral("dsrRules"));
+  dsrRuleNodes = new TAssnRulesRecordModel(AssnRulesTreeNodeDataSet, this);
+  dsrRuleNodes->setObjectName(QStringLiteral("dsrRuleNodes"));
+
   // A run keeps the window responsive and shows the busy cursor.
   TAssnRulesHost& Host = AssnRulesHost();
   Host.ProcessMessages = [] { QCoreApplication::processEvents(); };
@@ -81,6 +110,10 @@ TDM::TDM(QObject* Parent) : QObject(Parent) {
 
 TDM::~TDM() {
   AssnRulesHost() = TAssnRulesHost();
+  delete dsrRules;
+  delete dsrRuleNodes;
+  delete AssnRulesTreeNodeDataSet;
+  delete AssnRulesDataSetView;
   delete AssociationRules;
   delete DBAssociationRules;
   delete Table;
@@ -122,7 +155,11 @@ void TDM::DBAssociationRulesProgress(TObject*, int APercentValue, const std::str
   QCoreApplication::processEvents();
 }
 
-void TDM::ConnectWizard() {}
+void TDM::ConnectWizard() {
+  frmWizard->grdRules->setModel(dsrRules);
+  frmWizard->grdRuleNodes->setModel(dsrRuleNodes);
+  frmWizard->SetUpGrids();
+}
 int TDM::FieldCount() const { return DBAssociationRules->Fields()->Count(); }
 
 QString TDM::FieldCaption(int Index) const {
@@ -153,8 +190,17 @@ void TDM::RebindAndAddFields() {
 
 void TDM::FillTransactions() { DBAssociationRules->FillTransactions(); }
 void TDM::ClearResults() { AssociationRules->ClearResults(); }
-void TDM::EmptyRuleDataSets() {}
-void TDM::SetRuleDataSetsActive(bool) {}
+void TDM::EmptyRuleDataSets() {
+  if (AssnRulesDataSetView->RecordCount() > 0) AssnRulesDataSetView->ClearRules();
+  AssnRulesDataSetView->SetActive(true);
+  if (AssnRulesTreeNodeDataSet->RecordCount() > 0) AssnRulesTreeNodeDataSet->ClearRules();
+  AssnRulesTreeNodeDataSet->SetActive(true);
+}
+
+void TDM::SetRuleDataSetsActive(bool Active) {
+  AssnRulesDataSetView->SetActive(Active);
+  AssnRulesTreeNodeDataSet->SetActive(Active);
+}
 void TDM::SetMinerRanges(double MinSupport, double MaxSupport, double MinConfidence, double MaxConfidence) {
   // Each is set at once; those set before a failing one stay set.
   AssociationRules->SetMinSupport(MinSupport);

@@ -7,6 +7,9 @@
 #include <QString>
 #include <string>
 
+class TAssnRulesDataSetView;
+class TAssnRulesRecordModel;
+class TAssnRulesTreeNodeDataSet;
 class TAssociationRules;
 class TDBAssociationRules;
 class TMemoryTable;
@@ -25,6 +28,12 @@ public:
   TDBAssociationRules* DBAssociationRules;
   // The miner, trained on DBAssociationRules.
   TAssociationRules* AssociationRules;
+  // All rules of the miner, and the rules of the node selected in the wizard's rule tree.
+  TAssnRulesDataSetView* AssnRulesDataSetView;
+  TAssnRulesTreeNodeDataSet* AssnRulesTreeNodeDataSet;
+  // The data sources of the two rule grids.
+  TAssnRulesRecordModel* dsrRules;
+  TAssnRulesRecordModel* dsrRuleNodes;
 
   // Imports the TAB-separated file FileName into Table; false when the name is empty, the
   // format is invalid or the user cancelled.

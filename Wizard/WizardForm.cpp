@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "AssnRulesRecordModel.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "GrdLineHinter.h"
@@ -563,6 +564,21 @@ void TfrmWizard::CreateResultPages() {
                                      "Здесь ассоциативные правила представлены  в табличном виде.");
     grdRules = MakeGrid(Pages[tshRulesTable], "grdRules");
     Layout->addWidget(grdRules, 1);
+  }
+}
+
+void TfrmWizard::SetUpGrids() {
+  // Titles from the fields' labels except the two numbers; widths as designed.
+  struct TColumns {
+    QTableView* Grid;
+    int Widths[4];
+  };
+  for (const TColumns& C : {TColumns{grdRuleNodes, {200, 187, 53, 54}}, TColumns{grdRules, {197, 190, 51, 58}}}) {
+    if (auto* Model = qobject_cast<TAssnRulesRecordModel*>(C.Grid->model())) {
+      Model->SetColumnTitle(2, QStringLiteral("Под-ка"));
+      Model->SetColumnTitle(3, QStringLiteral("Дост-ть"));
+    }
+    for (int i = 0; i < 4; ++i) C.Grid->setColumnWidth(i, C.Widths[i]);
   }
 }
 

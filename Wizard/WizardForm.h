@@ -117,6 +117,9 @@ public:
   TPictureList iltGrid;  // the cross table's pictures: 0 an antecedent cell, 1 a consequent cell
   QTimer* tmrShowHint;
 
+  // Column titles and widths of the two rule grids (once their data sources are set).
+  void SetUpGrids();
+
   // The page shown, as a TPage.
   int ActivePage() const;
   // The step number of the page shown, 1 to 7.
