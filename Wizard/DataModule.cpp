@@ -11,6 +11,7 @@
 #include "AssnRulesDataSetView.h"
 #include "AssnRulesRecordModel.h"
 #include "AssnRulesTreeNodeDataSet.h"
+#include "AssnRulesTreeWidget.h"
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
 #include "Dialogs.h"
@@ -156,6 +157,8 @@ void TDM::DBAssociationRulesProgress(TObject*, int APercentValue, const std::str
 }
 
 void TDM::ConnectWizard() {
+  frmWizard->ConnectViews();
+  AssnRulesTreeNodeDataSet->SetAssnRulesTreeView(frmWizard->AssnRulesTreeView->View());
   frmWizard->grdRules->setModel(dsrRules);
   frmWizard->grdRuleNodes->setModel(dsrRuleNodes);
   frmWizard->SetUpGrids();

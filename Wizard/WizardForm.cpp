@@ -42,6 +42,8 @@
 #include <exception>
 
 #include "AssnRulesRecordModel.h"
+#include "AssnRulesTreeWidget.h"
+#include "ImageList.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "GrdLineHinter.h"
@@ -182,6 +184,10 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
 
 TfrmWizard::~TfrmWizard() {
   qApp->removeEventFilter(this);
+  // The tree view goes before the picture list it refers to.
+  delete AssnRulesTreeView;
+  AssnRulesTreeView = nullptr;
+  delete iltTreeImages;
   tmrShowHint->stop();
   GridHinter->Grid = nullptr;
 }
@@ -581,10 +587,30 @@ void TfrmWizard::CreateResultPages() {
     Options->addWidget(cmbColorType);
     Options->addStretch(1);
     Layout->addLayout(Options);
-    auto* Host = new QWidget(Page);
-    Host->setObjectName(QStringLiteral("AssnRulesTreeViewHost"));
-    Host->setFixedHeight(185);
-    Layout->addWidget(Host);
+    AssnRulesTreeView = new TAssnRulesTreeWidget(Page);
+    AssnRulesTreeView->setObjectName(QStringLiteral("AssnRulesTreeView"));
+    AssnRulesTreeView->setFixedHeight(185);
+    iltTreeImages = new TImageList;
+    iltTreeImages->SetWidth(iltTree.Width);
+    iltTreeImages->SetHeight(iltTree.Height);
+    for (const QPixmap& Picture : iltTree.Pictures)
+      iltTreeImages->AddMasked(TAssnRulesTreeWidget::BitmapFromImage(Picture.toImage(), clWhite), clWhite);
+    TAssnRulesTreeView* Tree = AssnRulesTreeView->View();
+    Tree->SetAutoRefresh(true);
+    Tree->SetBitMapWidth(50);
+    Tree->SetBitMapHeight(16);
+    Tree->SetBitMapMask(clWhite);
+    Tree->SetOutHeight(2);
+    Tree->SetColorBar(clWhite);
+    Tree->SetColorFrame(clBlack);
+    Tree->SetColorSupportAntecedent(clGreen);
+    Tree->SetColorSupportRule(clBlue);
+    Tree->SetColorConfidenceRule(clYellow);
+    Tree->SetPaintType(ptSupportAntecedent);
+    Tree->SetStandartImageList(iltTreeImages);
+    Tree->SetShowPercent(true);
+    Tree->SetIndent(19);
+    Layout->addWidget(AssnRulesTreeView);
     grdRuleNodes = MakeGrid(Page, "grdRuleNodes");
     Layout->addWidget(grdRuleNodes, 1);
     connect(cbxShowPercent, &QCheckBox::clicked, this, [this] { cbxShowPercentClick(); });
@@ -1120,9 +1146,39 @@ void TfrmWizard::AssnRulesTextViewAfterRefresh() {
   frmProgress->btnCancel->show();
 }
 
-void TfrmWizard::cbxShowPercentClick() {}
+void TfrmWizard::cbxShowPercentClick() {
+  if (WorkRunning()) return;
+  TWorkGuard Guard(this);
+  try {
+    AssnRulesTreeView->View()->SetShowPercent(cbxShowPercent->isChecked());
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
 
-void TfrmWizard::cmbColorTypeChange(int) {}
+void TfrmWizard::cmbColorTypeChange(int Index) {
+  if (WorkRunning() || Index < 0 || Index > 3) return;
+  TWorkGuard Guard(this);
+  try {
+    AssnRulesTreeView->View()->SetPaintType(static_cast<TAssnRulesPaintType>(Index));
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
+
+void TfrmWizard::ConnectViews() {
+  auto Before = [this](TObject*) { AssnRulesTextViewBeforeRefresh(); };
+  auto After = [this](TObject*) { AssnRulesTextViewAfterRefresh(); };
+  auto Progress = [](TObject* Sender, int Percent, const std::string& Text) {
+    DM->DBAssociationRulesProgress(Sender, Percent, Text);
+  };
+  TAssnRulesTreeView* Tree = AssnRulesTreeView->View();
+  Tree->SetAssnRules(DM->AssociationRules);
+  // Bound after the first (empty) build, which needs no bracket.
+  Tree->OnBeforeRefresh = Before;
+  Tree->OnAfterRefresh = After;
+  Tree->OnProgress = Progress;
+}
 
 void TfrmWizard::tshRulesTreeShow() {
   GridHinter->Grid = grdRuleNodes;

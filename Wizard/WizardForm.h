@@ -24,7 +24,8 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class TAssnRulesTextView;
-class TAssnRulesTreeView;
+class TAssnRulesTreeWidget;
+class TImageList;
 class TAssnRulesGridView;
 class TDBGridHinter;
 
@@ -109,14 +110,17 @@ public:
   TAssnRulesTextView* AssnRulesTextView = nullptr;
   QCheckBox* cbxShowPercent;
   QComboBox* cmbColorType;
-  TAssnRulesTreeView* AssnRulesTreeView = nullptr;
+  TAssnRulesTreeWidget* AssnRulesTreeView = nullptr;
   QTableView* grdRuleNodes;
   TAssnRulesGridView* AssnRulesGridView = nullptr;
   QTableView* grdRules;
   TPictureList iltTree;  // the tree's standard pictures: 0 a node with children, 1 a leaf
+  TImageList* iltTreeImages = nullptr;  // the same pictures as the tree view takes them
   TPictureList iltGrid;  // the cross table's pictures: 0 an antecedent cell, 1 a consequent cell
   QTimer* tmrShowHint;
 
+  // Attaches the three views to the miner (once the data module exists).
+  void ConnectViews();
   // Column titles and widths of the two rule grids (once their data sources are set).
   void SetUpGrids();
 
