@@ -41,7 +41,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "AssnRulesGridViewWidget.h"
 #include "AssnRulesRecordModel.h"
+#include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeWidget.h"
 #include "ImageList.h"
 #include "DataModule.h"
@@ -185,6 +187,8 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
 TfrmWizard::~TfrmWizard() {
   qApp->removeEventFilter(this);
   // The tree view goes before the picture list it refers to.
+  disconnect(FTextSelectionConnection);
+  AssnRulesTextView->removeEventFilter(this);
   delete AssnRulesTreeView;
   AssnRulesTreeView = nullptr;
   delete iltTreeImages;
@@ -559,9 +563,29 @@ void TfrmWizard::CreateResultPages() {
   {
     QVBoxLayout* Layout = PageLayout(tshRulesText, "Ассоциативные правила в текстовом виде",
                                      "Здесь представлены ассоциативные правила в виде форматированного текста.");
-    auto* Host = new QWidget(Pages[tshRulesText]);
-    Host->setObjectName(QStringLiteral("AssnRulesTextViewHost"));
-    Layout->addWidget(Host, 1);
+    AssnRulesTextView = new TAssnRulesTextViewWidget(Pages[tshRulesText]);
+    AssnRulesTextView->setObjectName(QStringLiteral("AssnRulesTextView"));
+    TAssnRulesTextView& Text = AssnRulesTextView->View();
+    Text.SetAutoRefresh(true);
+    Text.SetTemplate({"  Правило № [INDEX]", "[IF] [ANTECEDENT]", "[THEN] [CONSEQUENT]", "Поддержка = [SUPPORT]%",
+                      "Достоверность = [CONFIDENCE]%", ""});
+    Text.SetAndTempl({" [AND] "});
+    TFont Reserved;
+    Reserved.Name = "MS Sans Serif";
+    Reserved.Height = 11;
+    Reserved.Style = fsBold;
+    Reserved.Color = clWindowText;
+    Text.SetFontReservedWord(Reserved);
+    Text.SetPaintRules(true);
+    Text.SetFilterSupportMin(-1);
+    Text.SetFilterSupportMax(-1);
+    Text.SetFilterConfidenceMin(-1);
+    Text.SetFilterConfidenceMax(-1);
+    Text.SetSortType(stSupportConfidence);
+    Text.SetSortBySupport(soDesc);
+    Text.SetSortByConfidence(soDesc);
+    AssnRulesTextView->installEventFilter(this);
+    Layout->addWidget(AssnRulesTextView, 1);
   }
   // Step 5: the rule tree and the rules of the selected node.
   {
@@ -620,9 +644,33 @@ void TfrmWizard::CreateResultPages() {
   {
     QVBoxLayout* Layout =
         PageLayout(tshColorTable, "Перекрестная таблица", ColorTableDescription);
-    auto* Host = new QWidget(Pages[tshColorTable]);
-    Host->setObjectName(QStringLiteral("AssnRulesGridViewHost"));
-    Layout->addWidget(Host, 1);
+    AssnRulesGridView = new TAssnRulesGridViewWidget(Pages[tshColorTable]);
+    AssnRulesGridView->setObjectName(QStringLiteral("AssnRulesGridView"));
+    TAssnRulesGridView& Grid = AssnRulesGridView->View();
+    Grid.SetAutoRefresh(true);
+    Grid.SetFilterSupportMin(-1);
+    Grid.SetFilterSupportMax(-1);
+    Grid.SetFilterConfidenceMin(-1);
+    Grid.SetFilterConfidenceMax(-1);
+    Grid.SetSortType(stSupportConfidence);
+    Grid.SetSortBySupport(soDesc);
+    Grid.SetSortByConfidence(soDesc);
+    Grid.SetColorEmptyCell(clWhite);
+    Grid.SetColorAntecedent(clBlue);
+    Grid.SetColorConsequent(clRed);
+    Grid.SetColorArticle(clLime);
+    Grid.SetColorValues(clAqua);
+    TFont Font;
+    Font.Name = "MS Sans Serif";
+    Font.Height = 11;
+    Font.Color = clWindowText;
+    Grid.SetFontArticle(Font);
+    Grid.SetFontValues(Font);
+    Grid.SetPaintType(ptImage);
+    Grid.SetImageIndexAntecedent(0);
+    Grid.SetImageIndexConsequent(1);
+    AssnRulesGridView->SetPictures(QList<QPixmap>(iltGrid.Pictures.begin(), iltGrid.Pictures.end()));
+    Layout->addWidget(AssnRulesGridView, 1);
   }
   // Step 7: the table of all rules.
   {
@@ -883,6 +931,8 @@ bool TfrmWizard::eventFilter(QObject* Watched, QEvent* Event) {
     return true;
   }
   if (Watched == cmbColorType && Type == QEvent::Wheel) return true;
+  if (Watched == AssnRulesTextView && Type == QEvent::FocusIn) AssnRulesTextViewEnter();
+  if (Watched == AssnRulesTextView && Type == QEvent::FocusOut) AssnRulesTextViewExit();
   // A click in the field list, on a line or below the last one.
   if (Watched == lvuFields->viewport() && Type == QEvent::MouseButtonRelease) {
     QTimer::singleShot(0, this, [this] { lvuFieldsClick(); });
@@ -1067,7 +1117,7 @@ void TfrmWizard::cbxColorizeClick() {
   SetPaintRules(cbxColorize->isChecked());
 }
 
-void TfrmWizard::SetPaintRules(bool) {}
+void TfrmWizard::SetPaintRules(bool Paint) { AssnRulesTextView->View().SetPaintRules(Paint); }
 
 void TfrmWizard::tshSummaryShow() {
   if (DataChanged || ParamsChanged) BuildSummary();
@@ -1146,6 +1196,22 @@ void TfrmWizard::AssnRulesTextViewAfterRefresh() {
   frmProgress->btnCancel->show();
 }
 
+// While the rule text has the focus every selection collapses to the caret.
+void TfrmWizard::AssnRulesTextViewEnter() {
+  disconnect(FTextSelectionConnection);
+  FTextSelectionConnection = connect(AssnRulesTextView, &QTextEdit::selectionChanged, this,
+                                     [this] { AssnRulesTextViewSelectionChange(); });
+}
+
+void TfrmWizard::AssnRulesTextViewExit() { disconnect(FTextSelectionConnection); }
+
+void TfrmWizard::AssnRulesTextViewSelectionChange() {
+  QTextCursor Cursor = AssnRulesTextView->textCursor();
+  if (!Cursor.hasSelection()) return;
+  Cursor.clearSelection();
+  AssnRulesTextView->setTextCursor(Cursor);
+}
+
 void TfrmWizard::cbxShowPercentClick() {
   if (WorkRunning()) return;
   TWorkGuard Guard(this);
@@ -1172,6 +1238,16 @@ void TfrmWizard::ConnectViews() {
   auto Progress = [](TObject* Sender, int Percent, const std::string& Text) {
     DM->DBAssociationRulesProgress(Sender, Percent, Text);
   };
+  TAssnRulesTextView& Text = AssnRulesTextView->View();
+  Text.SetAssnRules(DM->AssociationRules);
+  Text.OnBeforeRefresh = Before;
+  Text.OnAfterRefresh = After;
+  Text.OnProgress = Progress;
+  TAssnRulesGridView& Grid = AssnRulesGridView->View();
+  Grid.SetAssnRules(DM->AssociationRules);
+  Grid.OnBeforeRefresh = Before;
+  Grid.OnAfterRefresh = After;
+  Grid.OnProgress = Progress;
   TAssnRulesTreeView* Tree = AssnRulesTreeView->View();
   Tree->SetAssnRules(DM->AssociationRules);
   // Bound after the first (empty) build, which needs no bracket.

@@ -23,10 +23,10 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
-class TAssnRulesTextView;
+class TAssnRulesTextViewWidget;
 class TAssnRulesTreeWidget;
 class TImageList;
-class TAssnRulesGridView;
+class TAssnRulesGridViewWidget;
 class TDBGridHinter;
 
 // The up and down step buttons beside a percent field.
@@ -107,12 +107,12 @@ public:
   QPlainTextEdit* memSummary;
 
   // Steps 4 to 7: results.
-  TAssnRulesTextView* AssnRulesTextView = nullptr;
+  TAssnRulesTextViewWidget* AssnRulesTextView = nullptr;
   QCheckBox* cbxShowPercent;
   QComboBox* cmbColorType;
   TAssnRulesTreeWidget* AssnRulesTreeView = nullptr;
   QTableView* grdRuleNodes;
-  TAssnRulesGridView* AssnRulesGridView = nullptr;
+  TAssnRulesGridViewWidget* AssnRulesGridView = nullptr;
   QTableView* grdRules;
   TPictureList iltTree;  // the tree's standard pictures: 0 a node with children, 1 a leaf
   TImageList* iltTreeImages = nullptr;  // the same pictures as the tree view takes them
@@ -174,6 +174,9 @@ public:
   // Steps 4 to 7.
   void AssnRulesTextViewBeforeRefresh();
   void AssnRulesTextViewAfterRefresh();
+  void AssnRulesTextViewEnter();
+  void AssnRulesTextViewExit();
+  void AssnRulesTextViewSelectionChange();
   void cbxShowPercentClick();
   void cmbColorTypeChange(int Index);
   void tshRulesTreeShow();
@@ -223,6 +226,7 @@ private:
   int FWorkDepth = 0;
   bool FCloseRequested = false;
   bool FClosing = false;
+  QMetaObject::Connection FTextSelectionConnection;
 };
 
 // Counts long work started by the user, so that none starts inside another and a close
