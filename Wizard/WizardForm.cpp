@@ -33,6 +33,8 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -861,6 +863,8 @@ void TfrmWizard::EndProcess() {
   btnPrev->setEnabled(ActivePage() != tshFindDB);
   btnExit->setEnabled(true);
   setEnabled(true);
+  // The input returns to the wizard when the progress window goes.
+  if (isVisible()) activateWindow();
 }
 
 void TfrmWizard::closeEvent(QCloseEvent* Event) {
@@ -1241,7 +1245,14 @@ void TfrmWizard::ConnectViews() {
   TAssnRulesTextView& Text = AssnRulesTextView->View();
   Text.SetAssnRules(DM->AssociationRules);
   Text.OnBeforeRefresh = Before;
-  Text.OnAfterRefresh = After;
+  Text.OnAfterRefresh = [this](TObject*) {
+    // The rebuilt text is shown from its first rule, without the selection the colouring left.
+    QTextCursor Cursor = AssnRulesTextView->textCursor();
+    Cursor.movePosition(QTextCursor::Start);
+    AssnRulesTextView->setTextCursor(Cursor);
+    AssnRulesTextView->ensureCursorVisible();
+    AssnRulesTextViewAfterRefresh();
+  };
   Text.OnProgress = Progress;
   TAssnRulesGridView& Grid = AssnRulesGridView->View();
   Grid.SetAssnRules(DM->AssociationRules);

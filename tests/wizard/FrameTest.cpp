@@ -94,7 +94,16 @@ private slots:
       W()->PageControl->setCurrentIndex(Page);
       QCoreApplication::processEvents();
       for (QLabel* Label : W()->Pages[Page]->findChildren<QLabel*>()) {
-        if (Label->wordWrap() || Label->text().isEmpty()) continue;
+        if (Label->text().isEmpty()) continue;
+        if (Label->wordWrap()) {
+          // A wrapped text needs the height of its lines at the label's width.
+          const int Need = Label->heightForWidth(Label->width());
+          QVERIFY2(Label->height() >= Need, qPrintable(QStringLiteral("label \"%1\" is %2 high, needs %3")
+                                                           .arg(Label->text())
+                                                           .arg(Label->height())
+                                                           .arg(Need)));
+          continue;
+        }
         const QSize Need = Label->sizeHint();
         QVERIFY2(Label->width() >= Need.width() && Label->height() >= Need.height() - 1,
                  qPrintable(QStringLiteral("label \"%1\" is %2 x %3, needs %4 x %5")
