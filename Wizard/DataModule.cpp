@@ -132,7 +132,7 @@ bool TDM::ImportTextFile(const QString& FileName) {
     frmProgress->ProgressBar->setValue(Percent);
     QCoreApplication::processEvents();  // where a click on Cancel is seen
   };
-  Callbacks.ShowMessage = [](const std::string& Message) { Dialogs().ShowMessage(QString::fromStdString(Message)); };
+  Callbacks.ShowMessage = [](const std::string& Message) { Dialogs().ShowMessage(UserText(Message)); };
   Callbacks.Canceled = [] { return frmWizard->Canceled; };
   bool Result = false;
   try {

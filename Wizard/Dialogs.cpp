@@ -65,6 +65,13 @@ IDialogs& Dialogs() { return CurrentDialogs ? *CurrentDialogs : QtDialogs; }
 
 void SetDialogs(IDialogs* ADialogs) { CurrentDialogs = ADialogs; }
 
+QString UserText(const std::string& Message) {
+  QString Text = QString::fromStdString(Message);
+  Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return Text;
+}
+
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
 QString HelpTopicFile(const QString& HelpFile, int Context) {

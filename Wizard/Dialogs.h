@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -29,6 +30,10 @@ public:
 IDialogs& Dialogs();
 // Replaces the dialogs in use (not owned); nullptr returns to the Qt implementation.
 void SetDialogs(IDialogs* ADialogs);
+
+// A message of the components as the boxes show it: UTF-8, its CR LF and lone CR line breaks
+// turned into LF.
+QString UserText(const std::string& Message);
 
 // The window that message boxes are shown over (the active window, else none).
 QWidget* DialogParent();

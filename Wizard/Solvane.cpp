@@ -33,7 +33,7 @@ public:
     try {
       return QApplication::notify(Receiver, Event);
     } catch (const std::exception& E) {
-      Dialogs().ShowError(QString::fromUtf8(E.what()));
+      Dialogs().ShowError(UserText(E.what()));
     } catch (...) {
       Dialogs().ShowError(QStringLiteral("Неизвестная ошибка"));
     }

@@ -790,7 +790,7 @@ void TfrmWizard::ReportError(std::exception_ptr Error) {
   try {
     std::rethrow_exception(Error);
   } catch (const std::exception& E) {
-    Dialogs().ShowError(QString::fromUtf8(E.what()));
+    Dialogs().ShowError(UserText(E.what()));
   } catch (...) {
     Dialogs().ShowError(QStringLiteral("Неизвестная ошибка"));
   }

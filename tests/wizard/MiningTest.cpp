@@ -156,7 +156,8 @@ private slots:
     Next();
     QCOMPARE(Fake.Log.size(), 2);
     QCOMPARE(Fake.Log[0], QStringLiteral("message: ") + NoRuleMessage);
-    QVERIFY(Fake.Log[1].startsWith(QStringLiteral("error: Невозможно вычислить правила.")));
+    QVERIFY(Fake.Log[1].startsWith(QStringLiteral("error: Невозможно вычислить правила.\nВозможные причины: \n")));
+    QVERIFY(!Fake.Log[1].contains(QLatin1Char('\r')));
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
     QVERIFY(W()->isEnabled());
     QVERIFY(!frmProgress->isVisible());
