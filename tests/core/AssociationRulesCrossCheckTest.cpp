@@ -1,0 +1,147 @@
+// The miner against a brute-force enumeration of frequent sets and rules on seeded random data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "AssociationRules.h"
+#include "AssociationRulesTestSource.h"
+
+namespace {
+
+using TSet = std::vector<int>;
+
+struct TExpected {
+  std::vector<std::pair<TSet, int>> Sets;  // by size, then lexicographic
+  struct TRuleX {
+    TSet A, C;
+    double Support, Confidence;
+  };
+  std::vector<TRuleX> Rules;
+};
+
+int SupportOf(const TTestTransactions& T, const TSet& S) {
+  int N = 0;
+  for (const auto& X : T)
+    if (std::includes(X.begin(), X.end(), S.begin(), S.end())) ++N;
+  return N;
+}
+
+double Pct(int A, int B) { return static_cast<double>(static_cast<long double>(A) / static_cast<long double>(B) * 100.0L); }
+
+TExpected BruteForce(const TTestTransactions& T, int Articles, double MinSup, double MaxSup, double MinConf, double MaxConf) {
+  const int N = static_cast<int>(T.size());
+  const int MinCount = static_cast<int>(std::nearbyintl(static_cast<long double>(N) * MinSup / 100.0L));
+  const int MaxCount = static_cast<int>(std::nearbyintl(static_cast<long double>(N) * MaxSup / 100.0L));
+  TExpected E;
+  std::vector<int> Singles;
+  for (int A = 0; A < Articles; ++A) {
+    const int C = SupportOf(T, {A});
+    if (C >= MinCount && C <= MaxCount) Singles.push_back(A);
+  }
+  std::map<TSet, int> Count;
+  // Depth-first over ascending items of large singles; support falls as sets grow.
+  std::vector<std::pair<TSet, int>> Found;
+  std::function<void(TSet, std::size_t)> Grow = [&](TSet S, std::size_t From) {
+    for (std::size_t I = From; I < Singles.size(); ++I) {
+      TSet X = S;
+      X.push_back(Singles[I]);
+      const int C = SupportOf(T, X);
+      if (C < MinCount) continue;
+      Found.push_back({X, C});
+      Count[X] = C;
+      Grow(X, I + 1);
+    }
+  };
+  Grow({}, 0);
+  std::sort(Found.begin(), Found.end(), [](const auto& A, const auto& B) {
+    return A.first.size() != B.first.size() ? A.first.size() < B.first.size() : A.first < B.first;
+  });
+  E.Sets = Found;
+  for (const auto& [L, C] : Found) {
+    const int K = static_cast<int>(L.size());
+    if (K < 2) continue;
+    for (int A = 1; A < K; ++A) {
+      std::vector<bool> Pick(static_cast<std::size_t>(K), false);
+      std::fill(Pick.begin(), Pick.begin() + A, true);
+      do {
+        TSet X, Y;
+        for (int I = 0; I < K; ++I) (Pick[static_cast<std::size_t>(I)] ? X : Y).push_back(L[static_cast<std::size_t>(I)]);
+        const double Conf = Pct(C, Count[X]);
+        if (Conf < MinConf || Conf > MaxConf) continue;
+        E.Rules.push_back({X, Y, Pct(C, N), Conf});
+      } while (std::prev_permutation(Pick.begin(), Pick.end()));
+    }
+  }
+  return E;
+}
+
+}  // namespace
+
+TEST(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
+  int Compared = 0;
+  for (unsigned Seed = 1; Seed <= 60; ++Seed) {
+    std::mt19937 Rng(Seed);
+    // Some data sets use article indexes above 256 so that items share hash-tree slots.
+    const int Articles = Seed % 3 == 0 ? 700 : 6 + static_cast<int>(Rng() % 20);
+    const int TranCount = 20 + static_cast<int>(Rng() % 120);
+    const int Pool = std::min(Articles, 6 + static_cast<int>(Rng() % 14));
+    std::vector<int> Hot;
+    for (int I = 0; I < Pool; ++I) Hot.push_back(Seed % 3 == 0 ? static_cast<int>((Rng() % 3) * 256 + (Rng() % 5)) : static_cast<int>(Rng() % Articles));
+    TTestTransactions T;
+    for (int I = 0; I < TranCount; ++I) {
+      std::vector<int> X;
+      const int M = static_cast<int>(Rng() % 10);
+      for (int J = 0; J < M; ++J) X.push_back(Hot[Rng() % Hot.size()]);
+      std::sort(X.begin(), X.end());
+      X.erase(std::unique(X.begin(), X.end()), X.end());
+      T.push_back(X);
+    }
+    const double MinSup = 5 + static_cast<double>(Rng() % 30);
+    const double MaxSup = Seed % 4 == 0 ? 40 + static_cast<double>(Rng() % 60) : 100;
+    const double MinConf = static_cast<double>(Rng() % 80);
+    const double MaxConf = Seed % 5 == 0 ? 90 : 100;
+
+    auto Source = MakeTrainSet(T, Articles);
+    TAssociationRules Miner;
+    Miner.SetTrainSet(Source.get());
+    Miner.SetMinSupport(MinSup);
+    Miner.SetMaxSupport(MaxSup);
+    Miner.SetMinConfidence(MinConf);
+    Miner.SetMaxConfidence(MaxConf);
+    const TExpected E = BruteForce(T, Articles, MinSup, MaxSup, MinConf, MaxConf);
+    int Singles = 0;
+    for (const auto& S : E.Sets) Singles += S.first.size() == 1;
+    if (Singles < 2) {
+      EXPECT_THROW(Miner.MineRules(), Exception) << "seed " << Seed;
+      continue;
+    }
+    Miner.MineRules();
+    ++Compared;
+    ASSERT_EQ(Miner.LargeItemSets()->Count(), static_cast<int>(E.Sets.size())) << "seed " << Seed;
+    for (int I = 0; I < Miner.LargeItemSets()->Count(); ++I) {
+      const TItemSet* S = Miner.LargeItemSets()->Items(I);
+      ASSERT_EQ(TSet(S->begin(), S->end()), E.Sets[static_cast<std::size_t>(I)].first) << "seed " << Seed << " set " << I;
+      ASSERT_EQ(S->SupportCount, E.Sets[static_cast<std::size_t>(I)].second) << "seed " << Seed << " set " << I;
+      // Positions index the first set of each size.
+      const int K = S->Count();
+      ASSERT_LE(Miner.Positions(K - 1), I);
+      if (K < Miner.PositionCount()) ASSERT_GT(Miner.Positions(K), I);
+    }
+    ASSERT_EQ(Miner.Rules()->Count(), static_cast<int>(E.Rules.size())) << "seed " << Seed;
+    for (int I = 0; I < Miner.Rules()->Count(); ++I) {
+      const TRule* R = Miner.Rules()->Rules(I);
+      const auto& X = E.Rules[static_cast<std::size_t>(I)];
+      ASSERT_EQ(TSet(R->Antecedent->begin(), R->Antecedent->end()), X.A) << "seed " << Seed << " rule " << I;
+      ASSERT_EQ(TSet(R->Consequent->begin(), R->Consequent->end()), X.C) << "seed " << Seed << " rule " << I;
+      ASSERT_EQ(R->Support, X.Support);
+      ASSERT_EQ(R->Confidence, X.Confidence);
+    }
+    EXPECT_TRUE(Miner.PositionsMatchSets());
+  }
+  EXPECT_GT(Compared, 30);
+}
