@@ -163,6 +163,26 @@ TEST(Text, FoldCaseAsciiFastPathAgreesWithIcu) {
   EXPECT_EQ(FoldCase("ÄÖÜ Ωμέγα"), IcuFold("ÄÖÜ Ωμέγα"));
 }
 
+TEST(Text, FoldCaseTwoByteTableAgreesWithIcu) {
+  // Every character below U+0800 on its own, and mixed with ASCII.
+  for (char32_t C = 0x80; C < 0x800; ++C) {
+    std::string S;
+    S.push_back(static_cast<char>(0xC0 | (C >> 6)));
+    S.push_back(static_cast<char>(0x80 | (C & 0x3F)));
+    ASSERT_EQ(FoldCase(S), IcuFold(S)) << static_cast<unsigned>(C);
+    ASSERT_EQ(FoldCase("A" + S + "z"), IcuFold("A" + S + "z")) << static_cast<unsigned>(C);
+  }
+  // Random texts of ASCII, two-byte, three-byte and broken sequences.
+  std::mt19937 Rng(3);
+  const std::vector<std::string> Parts = {"A", "z", "Ё", "ж", "Ж", "ß", "İ", "Σ", "ς", "ſ", "\u212A", "€", "ǅ",
+                                          "\xD0", "\x80", "\xC1\x81", "ΐ", "ﬁ", "Ω"};
+  for (int n = 0; n < 20000; ++n) {
+    std::string S;
+    for (int i = Rng() % 6; i > 0; --i) S += Parts[Rng() % Parts.size()];
+    ASSERT_EQ(FoldCase(S), IcuFold(S)) << S;
+  }
+}
+
 TEST(Text, CollationIgnoresCaseAndOrdersByLocale) {
   CollationLocaleGuard G("ru");
   EXPECT_EQ(CollationLocale(), "ru");
@@ -200,6 +220,29 @@ TEST(Text, CollationAsciiFastPathAgreesWithIcu) {
       ASSERT_EQ(CompareTextCI(A, B), CompareTextCIByIcu(A, B)) << Locale << " [" << A << "] [" << B << "]";
     }
   }
+}
+
+TEST(Text, CollationKeysOrderLikeTheComparison) {
+  std::mt19937 Rng(11);
+  const std::vector<std::string> Parts = {"а", "А", "ё", "Ё", "е", "я", "b", "B", "z", "1", " ", "-", "ß", "ss", "Ω", "é", "e", "\x01"};
+  for (const char* Locale : {"ru", "en", "cs"}) {
+    CollationLocaleGuard G(Locale);
+    for (int n = 0; n < 5000; ++n) {
+      std::string A, B;
+      for (int i = Rng() % 5; i > 0; --i) A += Parts[Rng() % Parts.size()];
+      for (int i = Rng() % 5; i > 0; --i) B += Parts[Rng() % Parts.size()];
+      const int ByKey = CollationKey(A) < CollationKey(B) ? -1 : (CollationKey(A) == CollationKey(B) ? 0 : 1);
+      ASSERT_EQ(ByKey, CompareTextCIByIcu(A, B)) << Locale << " [" << A << "] [" << B << "]";
+    }
+  }
+}
+
+TEST(Text, PosixLocaleStillIgnoresCase) {
+  CollationLocaleGuard G("en_US_POSIX");  // what the default locale is under LANG=C
+  EXPECT_EQ(CollationLocale(), "en_US_POSIX");
+  EXPECT_LT(CompareTextCI("a", "B"), 0);
+  EXPECT_EQ(CompareTextCI("a", "A"), 0);
+  EXPECT_TRUE(CollationHasAsciiFastPath());
 }
 
 TEST(Text, CzechContractionIsHonoured) {
