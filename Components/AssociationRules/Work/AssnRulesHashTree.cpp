@@ -232,6 +232,7 @@ bool THashTree::CountTransaction(const TIndexSet& Transaction, int P, int K) {
   FDeferCounts = false;
   MarkTransaction(FItems, M);
   TPathBuffer Path(K);
+  if (K > 64 && FKey.size() < static_cast<std::size_t>(K)) FKey.resize(static_cast<std::size_t>(K));
   Path.P[0] = P;
   return CountNode(FRoot, 0, Path.P, K);
 }
@@ -243,6 +244,7 @@ bool THashTree::CountItems(const int* Items, int M, int K) {
   FDeferCounts = true;
   MarkTransaction(Items, M);
   TPathBuffer Path(K);
+  if (K > 64 && FKey.size() < static_cast<std::size_t>(K)) FKey.resize(static_cast<std::size_t>(K));
   bool Result = true;
   // A candidate's first item stands at a position of at most M - K.
   for (int P = 0; P <= M - K; ++P) {
@@ -250,6 +252,47 @@ bool THashTree::CountItems(const int* Items, int M, int K) {
     Result = CountNode(FRoot, 0, Path.P, K) && Result;
   }
   return Result;
+}
+
+// The candidate made of the items at Path[0..K-1], looked up in a deepest-level table.
+inline bool THashTree::CountExact(TExactTable* Table, const int* Path, int K) {
+  const int* T = FItems;
+  if (FPairs != nullptr && K == 2) {
+    // Every 2-set table is in the pair array (PreparePairs).
+    const int A = T[Path[0]], B = T[Path[1]];
+    if (static_cast<std::size_t>(B) >= FRank.size() || FRank[static_cast<std::size_t>(A)] < 0 ||
+        FRank[static_cast<std::size_t>(B)] < 0)
+      return true;
+    const std::int64_t Cell = PairCell(A, B);
+    if (FPairs[Cell] < 0) return true;
+    if (FDeferCounts)
+      ++FPairs[Cell];
+    else
+      ++FPairCandidates[Cell]->SupportCount;
+    return false;
+  }
+  int KeyBuf[64];
+  int* Key = K <= 64 ? KeyBuf : FKey.data();
+  for (int J = 0; J < K; ++J) Key[J] = T[Path[J]];
+  const int Stride = Table->Stride();
+  int Lo = 0, Hi = Table->Count;
+  while (Lo < Hi) {
+    const int Mid = (Lo + Hi) >> 1;
+    int* E = Table->Data + static_cast<std::ptrdiff_t>(Mid) * Stride;
+    const int C = CompareItems(E, Key, K);
+    if (C == 0) {
+      if (FDeferCounts)
+        ++E[K];
+      else
+        ++Table->Candidate(Mid)->SupportCount;
+      return false;
+    }
+    if (C < 0)
+      Lo = Mid + 1;
+    else
+      Hi = Mid;
+  }
+  return true;
 }
 
 // Path[0..L] are the positions of the transaction's items that led to Node and to its slot. A
@@ -282,53 +325,23 @@ bool THashTree::CountNode(const TInteriorNode* Node, int L, int* Path, int K) {
       }
       return None;
     }
-    case TSlotKind::skExact: {
+    case TSlotKind::skExact:
       // L = K - 1: the candidate sought is the items at the path's positions.
-      TExactTable* Table = Node->Exact(S);
-      if (Table->Pairs) {
-        const int A = T[Path[0]], B = T[Path[1]];
-        if (static_cast<std::size_t>(B) >= FRank.size() || FRank[static_cast<std::size_t>(A)] < 0 ||
-            FRank[static_cast<std::size_t>(B)] < 0)
-          return true;
-        const std::int64_t Cell = PairCell(A, B);
-        if (FPairs[Cell] < 0) return true;
-        if (FDeferCounts)
-          ++FPairs[Cell];
-        else
-          ++FPairCandidates[Cell]->SupportCount;
-        return false;
-      }
-      const int Stride = Table->Stride();
-      int Lo = 0, Hi = Table->Count;
-      while (Lo < Hi) {
-        const int Mid = (Lo + Hi) >> 1;
-        int* E = Table->Data + static_cast<std::ptrdiff_t>(Mid) * Stride;
-        int C = 0;
-        for (int J = 0; J < K; ++J) {
-          const int V = T[Path[J]];
-          if (E[J] != V) {
-            C = E[J] < V ? -1 : 1;
-            break;
-          }
-        }
-        if (C == 0) {
-          if (FDeferCounts)
-            ++E[K];
-          else
-            ++Table->Candidate(Mid)->SupportCount;
-          return false;
-        }
-        if (C < 0)
-          Lo = Mid + 1;
-        else
-          Hi = Mid;
-      }
-      return true;
-    }
+      return CountExact(Node->Exact(S), Path, K);
     case TSlotKind::skInterior: {
       const TInteriorNode* Child = Node->Child(S);
       bool Result = true;
       const int Last = M - K + L + 1;
+      if (L + 1 == K - 1) {
+        // The child is the deepest level: every slot there is empty or an exact table.
+        for (int P = Path[L] + 1; P <= Last; ++P) {
+          const int CS = static_cast<int>(static_cast<unsigned>(T[P]) & 255u);
+          if (Child->SlotKind(CS) != TSlotKind::skExact) continue;
+          Path[L + 1] = P;
+          Result = CountExact(Child->Exact(CS), Path, K) && Result;
+        }
+        return Result;
+      }
       for (int P = Path[L] + 1; P <= Last; ++P) {
         // An empty slot counts nothing: no need to go there.
         if (Child->Slots[static_cast<unsigned>(T[P]) & 255u] == 0) continue;
