@@ -283,15 +283,15 @@ void TRuleNode::AssignTo(TPersistent* Dest) const {
   }
 }
 
-// The large item sets of each level as one sorted array of items, for the many lookups of rule
-// generation and of the rule tree (one cache-friendly binary search instead of one through the
-// item set objects). Usable only while the levels are in lexicographic order and each holds sets
-// of its size; otherwise Find falls back to the miner's FindItemSet.
+// The large item sets of each level as one array of items with a hash table over it, for the
+// many lookups of rule generation and of the rule tree (a probe or two instead of a binary
+// search through the item set objects). Of equal sets it finds the first, as the search does.
+// Usable while Positions describe the sets; otherwise Find falls back to FindItemSet.
 class TAssnRulesLevelIndex {
 public:
   explicit TAssnRulesLevelIndex(const TAssociationRules& AMiner) : Miner(AMiner) {
     const TItemSets* L = AMiner.FLargeItemSets;
-    Valid = AMiner.FLevelsOrdered && AMiner.PositionsMatchSets();
+    Valid = AMiner.PositionsMatchSets();
     if (!Valid) return;
     const int N = L->Count();
     Levels.resize(AMiner.FPositions.size());
@@ -305,30 +305,42 @@ public:
         const int* D = L->Items(I)->Data();
         V.Keys.insert(V.Keys.end(), D, D + K + 1);
       }
+      std::size_t Size = 4;
+      while (Size < static_cast<std::size_t>(V.Count) * 2) Size *= 2;
+      V.Slots.assign(Size, -1);
+      for (int I = 0; I < V.Count; ++I) {
+        const int* Key = V.Keys.data() + static_cast<std::ptrdiff_t>(I) * static_cast<std::ptrdiff_t>(K + 1);
+        std::size_t H = Hash(Key, static_cast<int>(K) + 1) & (Size - 1);
+        while (V.Slots[H] >= 0) H = (H + 1) & (Size - 1);
+        V.Slots[H] = I;
+      }
     }
   }
   TItemSet* Find(const int* Items, int K) const {
     if (!Valid) return Miner.FindItemSet(Items, K);
     if (K <= 0 || K > static_cast<int>(Levels.size())) return nullptr;
     const TLevel& V = Levels[static_cast<std::size_t>(K - 1)];
-    int Lo = 0, Hi = V.Count;
-    while (Lo < Hi) {
-      const int Mid = (Lo + Hi) >> 1;
-      const int C = CompareItems(V.Keys.data() + static_cast<std::ptrdiff_t>(Mid) * K, Items, K);
-      if (C == 0) return Miner.FLargeItemSets->Items(V.First + Mid);
-      if (C < 0)
-        Lo = Mid + 1;
-      else
-        Hi = Mid;
+    if (V.Count == 0) return nullptr;
+    const std::size_t Mask = V.Slots.size() - 1;
+    for (std::size_t H = Hash(Items, K) & Mask;; H = (H + 1) & Mask) {
+      const int I = V.Slots[H];
+      if (I < 0) return nullptr;
+      if (CompareItems(V.Keys.data() + static_cast<std::ptrdiff_t>(I) * K, Items, K) == 0)
+        return Miner.FLargeItemSets->Items(V.First + I);
     }
-    return nullptr;
   }
 
 private:
   struct TLevel {
     int First = 0, Count = 0;
-    std::vector<int> Keys;
+    std::vector<int> Keys;   // the sets' items, Count x (level + 1)
+    std::vector<int> Slots;  // open addressing by Hash: index into the level, -1 when empty
   };
+  static std::size_t Hash(const int* Items, int K) {
+    std::uint64_t H = 0x9E3779B97F4A7C15ull;
+    for (int J = 0; J < K; ++J) H = (H ^ static_cast<std::uint32_t>(Items[J])) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(H ^ (H >> 31));
+  }
   const TAssociationRules& Miner;
   bool Valid = false;
   std::vector<TLevel> Levels;
