@@ -310,3 +310,30 @@ TEST_F(MinerFixture, StorageErrorEndsTheRunLikeAFailedFirstPass) {
   Miner->MineRules();
   EXPECT_EQ(Miner->Rules()->Count(), 12);
 }
+
+TEST_F(MinerFixture, StopIsAnsweredAfterTheElementInEveryStep) {
+  // The worked run reports 22 times: level 1 join 1-3, prune 4-6, tree 7-9, count 10-14; level 2
+  // join 15-17, prune 18, tree 19, count 20-21; level 3 join 22.
+  struct TCase {
+    int StopAt;
+    std::vector<int> Positions;
+    int Sets;
+  };
+  for (const TCase& C : {TCase{1, {0}, 3}, TCase{5, {0}, 3}, TCase{8, {0}, 3}, TCase{14, {0}, 3}, TCase{15, {0, 3}, 6},
+                         TCase{18, {0, 3}, 6}, TCase{19, {0, 3}, 6}, TCase{21, {0, 3}, 6}, TCase{22, {0, 3, 6}, 7}}) {
+    Use(WorkedRun, 4, 40);
+    int Reports = 0;
+    bool After = false;
+    Miner->OnAfterMineRules = [&](TObject*) { After = true; };
+    Miner->OnProgressMineRules = [&](TObject*) {
+      if (++Reports == C.StopAt) Miner->SetStopRequested(true);
+    };
+    Miner->MineRules();
+    EXPECT_EQ(Reports, C.StopAt);
+    EXPECT_EQ(PositionsOf(*Miner), C.Positions) << "stop at " << C.StopAt;
+    EXPECT_EQ(Miner->LargeItemSets()->Count(), C.Sets) << "stop at " << C.StopAt;
+    EXPECT_FALSE(Miner->RulesMined());
+    EXPECT_EQ(Miner->Rules()->Count(), 0);
+    EXPECT_TRUE(After);
+  }
+}
