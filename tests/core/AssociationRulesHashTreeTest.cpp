@@ -255,7 +255,12 @@ TEST(HashTree, FastCountingMatchesBruteForce) {
     }
     Candidates C;
     THashTree Tree;
-    if (Pairs) Tree.PreparePairs(Pool.data(), static_cast<int>(Pool.size()));
+    // One seed names the candidates by their cells instead of letting the tree keep them.
+    if (Pairs && Seed == 9)
+      Tree.PreparePairs(Pool.data(), static_cast<int>(Pool.size()),
+                        [&C](std::int64_t Cell) { return C.Sets[static_cast<std::size_t>(Cell)].get(); });
+    else if (Pairs)
+      Tree.PreparePairs(Pool.data(), static_cast<int>(Pool.size()));
     for (const auto& V : Unique) Tree.Insert(C.Add(V));
     EXPECT_EQ(Tree.PairArrayInUse(), Pairs);
     std::vector<int> Expected(C.Sets.size(), 0);

@@ -57,6 +57,7 @@ void THashTree::Clear() {
   FPairItems = 0;
   FPairs = nullptr;
   FPairCandidates = nullptr;
+  FCandidateAt = nullptr;
   FMemoryManager->FreeAll();
 }
 
@@ -148,7 +149,10 @@ void THashTree::InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate) 
            "THashTree.Insert: a pair of announced items");
     const std::int64_t Cell = PairCell(Items[0], Items[1]);
     FPairs[Cell] = 0;
-    FPairCandidates[Cell] = Candidate;
+    if (FPairCandidates != nullptr)
+      FPairCandidates[Cell] = Candidate;
+    else
+      Assert(FCandidateAt(Cell) == Candidate, "THashTree.Insert: the pair's candidate is the one named for its cell");
     ++Table->Count;
     return;
   }
@@ -179,7 +183,7 @@ void THashTree::InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate) 
   ++Table->Count;
 }
 
-void THashTree::PreparePairs(const int* Items, int N) {
+void THashTree::PreparePairs(const int* Items, int N, std::function<TItemSet*(std::int64_t Cell)> CandidateAt) {
   Assert(FPairs == nullptr, "THashTree.PreparePairs: once per filling");
   if (N < 2) return;
   const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
@@ -188,7 +192,9 @@ void THashTree::PreparePairs(const int* Items, int N) {
   FPairItems = N;
   FPairs = static_cast<int*>(Allocate(sizeof(int) * static_cast<std::size_t>(Cells)));
   std::memset(FPairs, 0xFF, sizeof(int) * static_cast<std::size_t>(Cells));
-  FPairCandidates = static_cast<TItemSet**>(Allocate(sizeof(TItemSet*) * static_cast<std::size_t>(Cells)));
+  FCandidateAt = std::move(CandidateAt);
+  if (!FCandidateAt)
+    FPairCandidates = static_cast<TItemSet**>(Allocate(sizeof(TItemSet*) * static_cast<std::size_t>(Cells)));
 }
 
 void THashTree::FlushCounts() {
@@ -196,7 +202,7 @@ void THashTree::FlushCounts() {
     const std::int64_t Cells = static_cast<std::int64_t>(FPairItems) * (FPairItems - 1) / 2;
     for (std::int64_t I = 0; I < Cells; ++I)
       if (FPairs[I] > 0) {
-        FPairCandidates[I]->SupportCount += FPairs[I];
+        PairCandidate(I)->SupportCount += FPairs[I];
         FPairs[I] = 0;
       }
   }
@@ -268,7 +274,7 @@ inline bool THashTree::CountExact(TExactTable* Table, const int* Path, int K) {
     if (FDeferCounts)
       ++FPairs[Cell];
     else
-      ++FPairCandidates[Cell]->SupportCount;
+      ++PairCandidate(Cell)->SupportCount;
     return false;
   }
   int KeyBuf[64];

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "QD_MemoryManager.h"
@@ -92,7 +93,9 @@ public:
   // Announces that the candidates to come are pairs of Items[0..N-1] (strictly increasing), as
   // the pairs of the large single articles are: the deepest level then keeps them and their
   // counts in one triangular array indexed by the ranks of the two items, instead of tables.
-  void PreparePairs(const int* Items, int N);
+  // CandidateAt, when given, names the candidate of a pair by its cell (the pairs' position in
+  // lexicographic order), so that the tree needs not remember each one.
+  void PreparePairs(const int* Items, int N, std::function<TItemSet*(std::int64_t Cell)> CandidateAt = {});
   bool PairArrayInUse() const { return FPairs != nullptr; }
   // Empties every slot of Root and releases all blocks of the tree's memory manager at once.
   void Clear();
@@ -134,4 +137,6 @@ private:
   int FPairItems = 0;
   int* FPairs = nullptr;
   TItemSet** FPairCandidates = nullptr;
+  std::function<TItemSet*(std::int64_t)> FCandidateAt;
+  TItemSet* PairCandidate(std::int64_t Cell) const { return FPairCandidates != nullptr ? FPairCandidates[Cell] : FCandidateAt(Cell); }
 };
