@@ -62,7 +62,7 @@ void THashTree::Clear() {
 }
 
 void THashTree::Insert(TItemSet* Candidate) {
-  Assert(Candidate != nullptr && Candidate->Count() > 0, "THashTree.Insert: a candidate of at least one item");
+  if (!(Candidate != nullptr && Candidate->Count() > 0)) Assert(false, "THashTree.Insert: a candidate of at least one item");
   TMemMgrActivation Active(FMemoryManager);
   InsertInto(FRoot, Candidate, Candidate->Count());
 }
@@ -144,15 +144,15 @@ void THashTree::InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate) 
   const int Stride = Table->Stride();
   const int* Items = Candidate->Data();
   if (Table->Pairs) {
-    Assert(static_cast<std::size_t>(Items[1]) < FRank.size() && FRank[static_cast<std::size_t>(Items[0])] >= 0 &&
-               FRank[static_cast<std::size_t>(Items[1])] >= 0,
-           "THashTree.Insert: a pair of announced items");
+    if (!(static_cast<std::size_t>(Items[1]) < FRank.size() && FRank[static_cast<std::size_t>(Items[0])] >= 0 &&
+          FRank[static_cast<std::size_t>(Items[1])] >= 0))
+      Assert(false, "THashTree.Insert: a pair of announced items");
     const std::int64_t Cell = PairCell(Items[0], Items[1]);
     FPairs[Cell] = 0;
     if (FPairCandidates != nullptr)
       FPairCandidates[Cell] = Candidate;
     else
-      Assert(FCandidateAt(Cell) == Candidate, "THashTree.Insert: the pair's candidate is the one named for its cell");
+      if (!(FCandidateAt(Cell) == Candidate)) Assert(false, "THashTree.Insert: the pair's candidate is the one named for its cell");
     ++Table->Count;
     return;
   }

@@ -191,7 +191,7 @@ TRule* TRules::Rules(int Index) const {
 }
 
 void TRules::SetCount(int NewCount) {
-  Assert(NewCount >= 0, "TRules.SetCount: a count of at least 0");
+  if (!(NewCount >= 0)) Assert(false, "TRules.SetCount: a count of at least 0");
   if (NewCount < FCount) {
     for (int I = NewCount; I < FCount; ++I) delete FItems[I];
   } else if (NewCount > FCount && NewCount >= FCapacity) {
@@ -505,7 +505,7 @@ private:
 };
 
 void TAssnRulesMiningRun::Report(int Percent, const std::string& Text) {
-  Assert(Percent >= 0 && Percent <= 100, "TAssociationRules: a progress percent within 0..100");
+  if (!(Percent >= 0 && Percent <= 100)) Assert(false, "TAssociationRules: a progress percent within 0..100");
   if (Miner.OnProgressMineRules) Miner.OnProgressMineRules(&Miner);
   if (Miner.OnProgress && Percent != Miner.FLastPercent) {
     Miner.FLastPercent = Percent;
@@ -551,7 +551,7 @@ void TAssnRulesMiningRun::FirstPass() {
     T->Done = false;
     const int* Items = T->Data();
     for (int J = 0, M = T->Count(); J < M; ++J) {
-      Assert(Items[J] >= 0 && Items[J] < ArticleCount, "TAssociationRules: an article index within the article list");
+      if (!(Items[J] >= 0 && Items[J] < ArticleCount)) Assert(false, "TAssociationRules: an article index within the article list");
       ++Counter[static_cast<std::size_t>(Items[J])];
     }
   }
