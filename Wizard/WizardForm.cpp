@@ -79,39 +79,22 @@ const char* const ColorTableDescription =
     "По горизонтали расположены правила, отсортированные по поддержке и достоверности. \r\nПо вертикали - товары, "
     "входящие в правила.";
 
-// The row indicator of a data grid: a narrow column without numbers that marks the current row
-// with a small triangle.
+// The row indicator of a data grid: a narrow column without row numbers.
 class TIndicatorHeader : public QHeaderView {
 public:
-  explicit TIndicatorHeader(QTableView* Grid) : QHeaderView(Qt::Vertical, Grid), FGrid(Grid) {
+  explicit TIndicatorHeader(QTableView* Grid) : QHeaderView(Qt::Vertical, Grid) {
     setSectionsClickable(false);
     setHighlightSections(false);
   }
 
 protected:
   void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override {
-    Painter->save();
     QStyleOptionHeader Option;
     initStyleOption(&Option);
     Option.rect = Rect;
     Option.section = LogicalIndex;
-    Option.text.clear();
-    style()->drawControl(QStyle::CE_Header, &Option, Painter, this);
-    if (FGrid->selectionModel() && FGrid->currentIndex().isValid() && FGrid->currentIndex().row() == LogicalIndex) {
-      const QPointF C = QRectF(Rect).center();
-      QPainterPath Arrow;
-      Arrow.moveTo(C.x() - 2, C.y() - 4);
-      Arrow.lineTo(C.x() + 2.5, C.y());
-      Arrow.lineTo(C.x() - 2, C.y() + 4);
-      Arrow.closeSubpath();
-      Painter->setRenderHint(QPainter::Antialiasing, true);
-      Painter->fillPath(Arrow, palette().color(QPalette::WindowText));
-    }
-    Painter->restore();
+    style()->drawControl(QStyle::CE_HeaderSection, &Option, Painter, this);
   }
-
-private:
-  QTableView* FGrid;
 };
 
 }  // namespace
@@ -695,10 +678,6 @@ void TfrmWizard::SetUpGrids() {
       Model->SetColumnTitle(3, QStringLiteral("Дост-ть"));
     }
     for (int i = 0; i < 4; ++i) C.Grid->setColumnWidth(i, C.Widths[i]);
-    if (QItemSelectionModel* Selection = C.Grid->selectionModel()) {
-      QWidget* Indicator = C.Grid->verticalHeader()->viewport();
-      connect(Selection, &QItemSelectionModel::currentChanged, Indicator, [Indicator] { Indicator->update(); });
-    }
   }
 }
 
