@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 #include <QItemSelectionModel>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -167,6 +168,11 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   qApp->installEventFilter(this);
 
   FormCreate();
+  // Centred on the screen.
+  if (QScreen* Screen = screen()) {
+    const QRect Area = Screen->availableGeometry();
+    move(Area.center() - QPoint(width() / 2, height() / 2));
+  }
 }
 
 TfrmWizard::~TfrmWizard() {
@@ -833,7 +839,17 @@ void TfrmWizard::BeginProcess() {
   btnExit->setEnabled(false);
   setEnabled(false);
   Canceled = false;
-  if (frmProgress) frmProgress->show();
+  if (frmProgress) {
+    // Above the wizard, centred on the screen.
+    frmProgress->winId();
+    if (windowHandle() && frmProgress->windowHandle())
+      frmProgress->windowHandle()->setTransientParent(windowHandle());
+    if (QScreen* Screen = screen()) {
+      const QRect Area = Screen->availableGeometry();
+      frmProgress->move(Area.center() - QPoint(frmProgress->width() / 2, frmProgress->height() / 2));
+    }
+    frmProgress->show();
+  }
 }
 
 void TfrmWizard::EndProcess() {
