@@ -55,6 +55,8 @@ private slots:
     QCOMPARE(W()->minimumSize(), W()->maximumSize());
     QVERIFY(!(W()->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(W()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(W()->windowFlags() & Qt::WindowContextHelpButtonHint);
+    QVERIFY(W()->acceptDrops());
   }
 
   void ButtonsAndTextsAreThoseOfTheWizard() {

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -90,6 +91,19 @@ private slots:
     QCOMPARE(W()->AssnRulesTextView->textCursor().position(), 10);
     QTest::keyClick(W()->AssnRulesTextView, Qt::Key_Right, Qt::ShiftModifier);
     QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
+    // Dragging the mouse moves the caret and leaves no selection.
+    QWidget* Viewport = W()->AssnRulesTextView->viewport();
+    const QPoint From(10, 5), To(120, 60);
+    QMouseEvent Press(QEvent::MouseButtonPress, From, Viewport->mapToGlobal(From), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(Viewport, &Press);
+    QMouseEvent Move(QEvent::MouseMove, To, Viewport->mapToGlobal(To), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Viewport, &Move);
+    QMouseEvent Release(QEvent::MouseButtonRelease, To, Viewport->mapToGlobal(To), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(Viewport, &Release);
+    QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
+    QCOMPARE(W()->AssnRulesTextView->textCursor().position(), W()->AssnRulesTextView->cursorForPosition(To).position());
     // Without the focus the view behaves normally.
     W()->btnNext->setFocus();
     QCoreApplication::processEvents();
