@@ -2,7 +2,8 @@
 // the four rule views, set up as the wizard's result pages set them up, into pictures:
 //   solvane-render [solvane-mine options] --out DIR FILE
 // writes DIR/text.png, tree.png (caption node selected, all expanded), tree-rules.png (the rules
-// of the first article node), crosstable.png, table.png and text.txt (the rule text).
+// of the first article node), crosstable.png, table.png and text.txt (the rule text as the text
+// view holds it, CR LF line breaks).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "AssnRulesDataSetView.h"
+#include "AssnRulesGridViewWidget.h"
 #include "AssnRulesRecordModel.h"
+#include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeWidget.h"
 #include "AssociationRules.h"
@@ -23,11 +26,6 @@
 #include "MineData.h"
 #include "MineOptions.h"
 #include "ProgressLine.h"
-#if __has_include("AssnRulesTextViewWidget.h")
-#include "AssnRulesGridViewWidget.h"
-#include "AssnRulesTextViewWidget.h"
-#define SOLVANE_RENDER_TEXT_AND_GRID 1
-#endif
 
 namespace {
 
@@ -146,7 +144,6 @@ int main(int argc, char** argv) {
       return ExitNoRule;
     }
 
-#ifdef SOLVANE_RENDER_TEXT_AND_GRID
     // Step 4: the rule text.
     std::unique_ptr<TAssnRulesTextViewWidget> Text(TAssnRulesTextViewWidget::CreateForWizard(Miner));
     Text->resize(640, 480);
@@ -157,11 +154,10 @@ int main(int argc, char** argv) {
         Fail("cannot write text.txt");
         return ExitFailure;
       }
-      File.write(Text->toPlainText().toUtf8());
-      File.write("\n");
+      // The document as the view holds it (CR LF line breaks).
+      const std::string& Document = Text->View().Text();
+      File.write(Document.data(), static_cast<qint64>(Document.size()));
     }
-
-#endif
 
     // Step 5: the rule tree and the rules of the selected node.
     TAssnRulesTreeNodeDataSet RuleNodes;
@@ -180,13 +176,10 @@ int main(int argc, char** argv) {
     NodeGrid.resize(520, 160);
     if (!Save(NodeGrid, Dir, "tree-rules.png")) return ExitFailure;
 
-#ifdef SOLVANE_RENDER_TEXT_AND_GRID
     // Step 6: the cross table.
     std::unique_ptr<TAssnRulesGridViewWidget> Cross(TAssnRulesGridViewWidget::CreateForWizard(Miner));
     Cross->resize(760, 420);
     if (!Save(*Cross, Dir, "crosstable.png")) return ExitFailure;
-
-#endif
 
     // Step 7: the table of all rules.
     TAssnRulesDataSetView Rules;

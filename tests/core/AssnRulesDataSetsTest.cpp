@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "AssnRulesDataSetView.h"
+#include "AssnRulesGridView.h"
+#include "AssnRulesTextView.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeView.h"
 #include "QD_Text.h"
@@ -44,7 +47,7 @@ protected:
 };
 
 TEST_F(DataSetTest, RuleTableHoldsEveryRuleInListOrderRoundedToTwoDecimals) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   EXPECT_EQ(Labels(Rules), (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0", "Достоверность/0"}));
   Rules.SetReadOnly(true);
@@ -81,7 +84,7 @@ TEST_F(DataSetTest, RuleTableWithoutMinedRulesIsEmptyButStillFiresItsRefreshEven
 }
 
 TEST_F(DataSetTest, OneRuleReportsZeroAndHundred) {
-  TMinedRules Mined({{"A", "B"}, {"A", "B"}, {"A"}}, 50, 100);
+  TMinedRun Mined({{"A", "B"}, {"A", "B"}, {"A"}}, 50, 100);
   ASSERT_EQ(Mined.Miner->Rules()->Count(), 1);
   TAssnRulesDataSetView Rules;
   std::vector<int> Percents;
@@ -93,7 +96,7 @@ TEST_F(DataSetTest, OneRuleReportsZeroAndHundred) {
 }
 
 TEST_F(DataSetTest, ClosedRuleTableIsOpenedAndFilledOnceAndActivationRefills) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   int Before = 0, After = 0;
   Rules.OnBeforeRefresh = [&](TObject*) { ++Before; };
@@ -115,8 +118,24 @@ TEST_F(DataSetTest, ClosedRuleTableIsOpenedAndFilledOnceAndActivationRefills) {
   EXPECT_EQ(Before, 3);
 }
 
+TEST_F(DataSetTest, ClearingAClosedTableOpensItEmpty) {
+  TAssnRulesDataSetView Rules;
+  Rules.SetReadOnly(true);
+  int Refills = 0;
+  Rules.OnAfterRefresh = [&](TObject*) { ++Refills; };
+  Rules.ClearRules();
+  EXPECT_TRUE(Rules.Active());
+  EXPECT_TRUE(Rules.ReadOnly());
+  EXPECT_EQ(Rules.RecordCount(), 0);
+  EXPECT_EQ(Refills, 1);  // from the activation
+  TAssnRulesTreeNodeDataSet Nodes;
+  Nodes.ClearRules();
+  EXPECT_TRUE(Nodes.Active());
+  EXPECT_TRUE(Nodes.ReadOnly());
+}
+
 TEST_F(DataSetTest, RuleTableWithAutoRefreshOffKeepsItsRecordsUntilSwitchedOn) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   Rules.Open();
   Rules.SetAssnRules(Mined.Miner);
@@ -129,7 +148,7 @@ TEST_F(DataSetTest, RuleTableWithAutoRefreshOffKeepsItsRecordsUntilSwitchedOn) {
 }
 
 TEST_F(DataSetTest, RuleTableIsEmptiedWhenItsMinerOrASiblingGoes) {
-  auto Mined = std::make_unique<TMinedRules>(WorkedBaskets(), 40, 60);
+  auto Mined = std::make_unique<TMinedRun>(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   Rules.Open();
   Rules.SetAssnRules(Mined->Miner);
@@ -138,7 +157,7 @@ TEST_F(DataSetTest, RuleTableIsEmptiedWhenItsMinerOrASiblingGoes) {
   EXPECT_EQ(Rules.AssnRules(), nullptr);
   EXPECT_EQ(Rules.RecordCount(), 0);
 
-  TMinedRules Again(WorkedBaskets(), 40, 60);
+  TMinedRun Again(WorkedBaskets(), 40, 60);
   auto* Sibling = new TRulesMemTable(&Again.Root);
   auto* Owned = new TAssnRulesDataSetView(&Again.Root);
   Owned->Open();
@@ -156,7 +175,7 @@ TEST_F(DataSetTest, RuleTableIsEmptiedWhenItsMinerOrASiblingGoes) {
 }
 
 TEST_F(DataSetTest, RuleTableAssignCopiesAutoRefreshAndMiner) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Source, Copy;
   Source.SetAssnRules(Mined.Miner);
   Copy.Open();
@@ -177,7 +196,7 @@ TEST_F(DataSetTest, TextsLongerThanTheFieldAreCutToTheFieldSize) {
   // characters, more than the 1024 of the field.
   std::vector<std::string> Basket;
   for (char C = 'a'; C <= 'e'; ++C) Basket.push_back(std::string(256, C));
-  TMinedRules Mined({Basket, Basket}, 50, 0);
+  TMinedRun Mined({Basket, Basket}, 50, 0);
   TAssnRulesDataSetView Rules;
   Rules.Open();
   Rules.SetAssnRules(Mined.Miner);
@@ -199,7 +218,7 @@ TEST_F(DataSetTest, TextsLongerThanTheFieldAreCutToTheFieldSize) {
 }
 
 TEST_F(DataSetTest, TreeNodeTableFollowsTheSelectedNode) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView Tree;
   TAssnRulesTreeNodeDataSet Nodes;
   EXPECT_TRUE(Nodes.ReadOnly());
@@ -218,7 +237,7 @@ TEST_F(DataSetTest, TreeNodeTableFollowsTheSelectedNode) {
 }
 
 TEST_F(DataSetTest, TreeNodeTableOfAnInnerNodeIsEmpty) {
-  TMinedRules Mined(InnerBaskets(), 40, 100);
+  TMinedRun Mined(InnerBaskets(), 40, 100);
   TAssnRulesTreeView Tree;
   Tree.SetAssnRules(Mined.Miner);
   Tree.SetSelected(Tree.Items(0)->Item(0));
@@ -231,7 +250,7 @@ TEST_F(DataSetTest, TreeNodeTableOfAnInnerNodeIsEmpty) {
 }
 
 TEST_F(DataSetTest, TreeNodeTableAutoRefreshActivationAndDetaching) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   auto Tree = std::make_unique<TAssnRulesTreeView>();
   Tree->SetAssnRules(Mined.Miner);
   TAssnRulesTreeNodeDataSet Nodes;
@@ -257,7 +276,7 @@ TEST_F(DataSetTest, TreeNodeTableAutoRefreshActivationAndDetaching) {
 }
 
 TEST_F(DataSetTest, BoundViewsHearOfARefillOnce) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   Rules.Open();
   int Told = 0;
@@ -305,6 +324,22 @@ TEST_F(DataSetTest, NamedTextsOfBothTablesAndTheirLabels) {
   EXPECT_EQ(Rules.FieldByName("SUPPORT").DisplayLabel, "Support");
   AssnRulesDataSetViewTexts::sSupportField = SavedRules;
   AssnRulesTreeNodeDataSetTexts::sSupportField = SavedNodes;
+}
+
+TEST(NamedTextTables, AreRegisteredInTheOrderOfTheUnits) {
+  const auto& Tables = QDLocalization()->TextTables();
+  const TTextTableProc Order[] = {&LocalizeQD_BigSet,           &LocalizeDBAssociationRules,
+                                  &LocalizeAssociationRules,    &LocalizeAssnRulesTextView,
+                                  &LocalizeAssnRulesTreeView,   &LocalizeAssnRulesGridView,
+                                  &LocalizeAssnRulesTreeNodeDataSet, &LocalizeAssnRulesDataSetView};
+  std::vector<long> Positions;
+  for (TTextTableProc Routine : Order) {
+    auto It = std::find(Tables.begin(), Tables.end(), Routine);
+    ASSERT_NE(It, Tables.end());
+    Positions.push_back(It - Tables.begin());
+  }
+  EXPECT_TRUE(std::is_sorted(Positions.begin(), Positions.end()));
+  EXPECT_EQ(std::adjacent_find(Positions.begin(), Positions.end()), Positions.end());
 }
 
 }  // namespace

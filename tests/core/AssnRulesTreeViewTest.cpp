@@ -74,7 +74,7 @@ TEST(DrawBarPicture, FilledWidthRoundsHalvesToEvenAndStaysInside) {
 }
 
 TEST_F(TreeViewTest, WorkedRunGivesCaptionNodeArticleNodesAndBarsAfterEachSubtree) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;
   View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(Outline(View),
@@ -104,7 +104,7 @@ TEST_F(TreeViewTest, WorkedRunGivesCaptionNodeArticleNodesAndBarsAfterEachSubtre
 }
 
 TEST_F(TreeViewTest, PaintTypesChooseCaptionValueAndPictures) {
-  TMinedRules Mined(InnerBaskets(), 40, 100);
+  TMinedRun Mined(InnerBaskets(), 40, 100);
   TImageList Standard;
   struct Case {
     TAssnRulesPaintType Type;
@@ -141,7 +141,7 @@ TEST_F(TreeViewTest, PaintTypesChooseCaptionValueAndPictures) {
 }
 
 TEST_F(TreeViewTest, BarsOfRuleMeansAreEmptyForNodesWithoutOwnRules) {
-  TMinedRules Mined(InnerBaskets(), 40, 100);
+  TMinedRun Mined(InnerBaskets(), 40, 100);
   TAssnRulesTreeView View;
   View.SetPaintType(ptConfidenceRule);
   View.SetAssnRules(Mined.Miner);
@@ -155,7 +155,7 @@ TEST_F(TreeViewTest, BarsOfRuleMeansAreEmptyForNodesWithoutOwnRules) {
 }
 
 TEST_F(TreeViewTest, RebuildEventsAndProgress) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;
   std::vector<std::string> Log;
   View.OnBeforeRefresh = [&](TObject*) { Log.push_back("before"); };
@@ -188,8 +188,24 @@ TEST_F(TreeViewTest, WithoutMinedRulesOnlyTheAfterEventAndAnEmptyTree) {
   EXPECT_EQ(After, 3);
 }
 
+TEST_F(TreeViewTest, MinedWithoutRulesGivesTheCaptionNodeAlone) {
+  TMinedRun Mined(WorkedBaskets(), 40, 100, 100);
+  ASSERT_TRUE(Mined.Miner->RulesMined());
+  ASSERT_EQ(Mined.Miner->Rules()->Count(), 0);
+  TAssnRulesTreeView View;
+  int Before = 0;
+  View.OnBeforeRefresh = [&](TObject*) { ++Before; };
+  View.SetAssnRules(Mined.Miner);
+  EXPECT_EQ(Before, 1);
+  EXPECT_EQ(Outline(View), "Ассоциативные правила (по поддержке условия) #0\n");
+  EXPECT_EQ(View.BarImageList().Count(), 1);
+  View.SetPaintType(ptStandart);
+  EXPECT_EQ(Outline(View), "Ассоциативные правила (стандартно) #1\n");  // a leaf
+  EXPECT_EQ(View.Selected(), View.Items(0));
+}
+
 TEST_F(TreeViewTest, DrawingSettingsRebuildOnlyWhenChanged) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;
   View.SetAutoRefresh(false);
   View.SetAssnRules(Mined.Miner);
@@ -222,7 +238,7 @@ TEST_F(TreeViewTest, DrawingSettingsRebuildOnlyWhenChanged) {
 }
 
 TEST_F(TreeViewTest, RebuildSwitchesBuildTreeAutomaticOnWithoutBeingDisturbed) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;
   int Before = 0, After = 0;
   View.OnBeforeRefresh = [&](TObject*) { ++Before; };
@@ -251,7 +267,7 @@ struct TLinkProbe : TTreeViewDataLink {
 };
 
 TEST_F(TreeViewTest, TreeLinksHearOfEverySelectionChange) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;
   std::vector<std::string> Log;
   View.OnRefreshPresentation = [&](TObject*) { Log.push_back("presentation"); };
@@ -301,7 +317,7 @@ TEST_F(TreeViewTest, LinksRegisteredWhileLoadingAreNotNotifiedAndDestroyedViewsD
 }
 
 TEST_F(TreeViewTest, DestroyedMinerOrPictureListIsForgotten) {
-  auto Mined = std::make_unique<TMinedRules>(WorkedBaskets(), 40, 60);
+  auto Mined = std::make_unique<TMinedRun>(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;
   auto* Standard = new TImageList;
   View.SetStandartImageList(Standard);
@@ -315,8 +331,22 @@ TEST_F(TreeViewTest, DestroyedMinerOrPictureListIsForgotten) {
   EXPECT_EQ(View.Selected(), nullptr);
 }
 
+TEST_F(TreeViewTest, APictureListDestroyedWhileDetachedIsNoLongerShown) {
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
+  TAssnRulesTreeView View;
+  auto* Standard = new TImageList;
+  View.SetStandartImageList(Standard);
+  View.SetPaintType(ptStandart);
+  View.SetAssnRules(Mined.Miner);
+  ASSERT_EQ(View.Images(), Standard);
+  View.SetAssnRules(nullptr);  // the nodes stay
+  delete Standard;
+  EXPECT_EQ(View.StandartImageList(), nullptr);
+  EXPECT_EQ(View.Images(), nullptr);
+}
+
 TEST_F(TreeViewTest, DetachingKeepsTheNodesButNoRuleNodeIsGivenOut) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;
   View.SetAssnRules(Mined.Miner);
   View.SetSelected(View.Items(0)->Item(0));
@@ -327,7 +357,7 @@ TEST_F(TreeViewTest, DetachingKeepsTheNodesButNoRuleNodeIsGivenOut) {
 }
 
 TEST_F(TreeViewTest, WithAutoRefreshOffNodesOfAnEarlierRunGiveNoRuleNode) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;
   View.SetAssnRules(Mined.Miner);
   View.SetAutoRefresh(false);
@@ -342,7 +372,7 @@ TEST_F(TreeViewTest, WithAutoRefreshOffNodesOfAnEarlierRunGiveNoRuleNode) {
 }
 
 TEST_F(TreeViewTest, AssignCopiesTheSettingsAndTheMiner) {
-  TMinedRules Mined(WorkedBaskets(), 40, 60);
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView Source;
   Source.SetBitMapWidth(30);
   Source.SetPaintType(ptConfidenceRule);

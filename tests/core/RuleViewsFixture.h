@@ -12,10 +12,10 @@
 #include "MemoryTable.h"
 #include "SysUtils.h"
 
-struct TMinedRules {
+struct TMinedRun {
   // Baskets of article ids, one per transaction; the article index is the position of the id in
   // the sorted list of ids ("A" 0, "B" 1, ...).
-  TMinedRules(const std::vector<std::vector<std::string>>& Baskets, double MinSupport, double MinConfidence,
+  TMinedRun(const std::vector<std::vector<std::string>>& Baskets, double MinSupport, double MinConfidence,
               double MaxConfidence = 100) {
     Table = new TMemoryTable(&Root);
     Table->AddField("TID", "TID");

@@ -2,6 +2,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "../core/RuleViewsFixture.h"
+#include "AssnRulesDataSetView.h"
 #include "AssnRulesRecordModel.h"
 #include "SysUtils.h"
 
@@ -45,6 +47,29 @@ private slots:
     QCOMPARE(Model.headerData(2, Qt::Horizontal).toString(), QString("Под-ка"));
     Model.SetColumnTitle(2, QString());
     QCOMPARE(Model.headerData(2, Qt::Horizontal).toString(), QString("Поддержка"));
+  }
+
+  void followsEveryRefillOfTheRuleTableOnce() {
+    TMinedRun Mined(WorkedBaskets(), 40, 60);
+    TAssnRulesDataSetView Rules;
+    Rules.SetReadOnly(true);
+    Rules.SetActive(true);
+    TAssnRulesRecordModel Model(&Rules);
+    QTableView View;
+    View.setModel(&Model);
+    QSignalSpy Reset(&Model, &QAbstractItemModel::modelReset);
+    Rules.SetAssnRules(Mined.Miner);
+    QCOMPARE(Reset.count(), 1);
+    QCOMPARE(Model.rowCount(), 9);
+    QCOMPARE(Model.headerData(3, Qt::Horizontal).toString(), QString("Достоверность"));
+    QCOMPARE(Model.data(Model.index(6, 0)).toString(), QString("A И B"));
+    QCOMPARE(Model.data(Model.index(6, 3)).toString(), QString("66,67"));
+    Mined.Miner->SetMinConfidence(70);
+    Mined.Miner->MineRules();  // refilled empty at the start and full at the end
+    QCOMPARE(Reset.count(), 3);
+    QCOMPARE(Model.rowCount(), 6);
+    Rules.SetAssnRules(nullptr);
+    QCOMPARE(Model.rowCount(), 0);
   }
 
   void aDestroyedTableLeavesAnEmptyModel() {

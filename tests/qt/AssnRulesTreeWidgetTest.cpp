@@ -26,7 +26,7 @@ private slots:
   void init() { SetDecimalSeparator(','); }
 
   void showsTheNodesExpandedWithTheCaptionNodeSelected() {
-    TMinedRules Mined(WorkedBaskets(), 40, 60);
+    TMinedRun Mined(WorkedBaskets(), 40, 60);
     std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined.Miner));
     QCOMPARE(Tree->topLevelItemCount(), 1);
     QTreeWidgetItem* Caption = Tree->topLevelItem(0);
@@ -41,7 +41,7 @@ private slots:
   }
 
   void barPicturesAreDrawnWithTheMaskTransparent() {
-    TMinedRules Mined(WorkedBaskets(), 40, 60);
+    TMinedRun Mined(WorkedBaskets(), 40, 60);
     std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined.Miner));
     Tree->resize(400, 300);
     Tree->show();
@@ -64,7 +64,7 @@ private slots:
   }
 
   void standardPicturesWithoutBars() {
-    TMinedRules Mined(WorkedBaskets(), 40, 60);
+    TMinedRun Mined(WorkedBaskets(), 40, 60);
     std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined.Miner));
     Tree->View()->SetPaintType(ptStandart);
     QTreeWidgetItem* A = Tree->topLevelItem(0)->child(0);
@@ -78,7 +78,7 @@ private slots:
   }
 
   void userSelectionReachesTheTreeNodeTable() {
-    TMinedRules Mined(WorkedBaskets(), 40, 60);
+    TMinedRun Mined(WorkedBaskets(), 40, 60);
     std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined.Miner));
     TAssnRulesTreeNodeDataSet Nodes;
     Nodes.Open();
@@ -100,7 +100,7 @@ private slots:
   }
 
   void minerGoneEmptiesTheTree() {
-    auto Mined = std::make_unique<TMinedRules>(WorkedBaskets(), 40, 60);
+    auto Mined = std::make_unique<TMinedRun>(WorkedBaskets(), 40, 60);
     std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined->Miner));
     QCOMPARE(Tree->topLevelItemCount(), 1);
     Mined.reset();

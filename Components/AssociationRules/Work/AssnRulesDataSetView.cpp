@@ -12,7 +12,7 @@ std::string sConfidenceField = "Достоверность";
 
 using namespace AssnRulesDataSetViewTexts;
 
-void AssnRulesDataSetViewTextTable(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void LocalizeAssnRulesDataSetView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "AssnRulesDataSetView",
                     {{"sAssnRulesDataSetViewProcessName", &sAssnRulesDataSetViewProcessName, false},
                      {"sAntecedentField", &sAntecedentField, true},
@@ -26,7 +26,7 @@ void InitializeAssnRulesDataSetView() {
   if (Done) return;
   Done = true;
   InitializeAssnRulesTreeNodeDataSet();
-  RegisterTextTable(&AssnRulesDataSetViewTextTable);
+  RegisterTextTable(&LocalizeAssnRulesDataSetView);
 }
 
 namespace {
@@ -86,7 +86,10 @@ void TAssnRulesDataSetView::SetActive(bool Value) {
 void TAssnRulesDataSetView::ClearRules() {
   if (IsLoadingOrDestroying()) return;
   SetReadOnly(false);
-  if (!Active()) TRulesMemTable::SetActive(true);
+  if (!Active()) {
+    Open();  // the activation refills and sets the flag again; the records go below
+    SetReadOnly(false);
+  }
   EmptyTable();
   SetReadOnly(true);
 }
@@ -157,5 +160,5 @@ void TAssnRulesDataSetView::Assign(const TPersistent* Source) {
 }
 
 void TAssnRulesDataSetView::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
-  AssnRulesDataSetViewTextTable(Source, Section, Prefix);
+  LocalizeAssnRulesDataSetView(Source, Section, Prefix);
 }

@@ -1,5 +1,7 @@
 #include "AssnRulesTreeNodeDataSet.h"
 
+#include "AssnRulesGridView.h"
+
 namespace AssnRulesTreeNodeDataSetTexts {
 std::string sAntecedentField = "Условие";
 std::string sConsequentField = "Следствие";
@@ -9,7 +11,7 @@ std::string sConfidenceField = "Достоверность";
 
 using namespace AssnRulesTreeNodeDataSetTexts;
 
-void AssnRulesTreeNodeDataSetTextTable(TLanguageSource* Source, const std::string& Section,
+void LocalizeAssnRulesTreeNodeDataSet(TLanguageSource* Source, const std::string& Section,
                                        const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "AssnRulesTreeNodeDataSet",
                     {{"sAntecedentField", &sAntecedentField, true},
@@ -23,7 +25,8 @@ void InitializeAssnRulesTreeNodeDataSet() {
   if (Done) return;
   Done = true;
   InitializeAssnRulesTreeView();
-  RegisterTextTable(&AssnRulesTreeNodeDataSetTextTable);
+  InitializeAssnRulesGridView();
+  RegisterTextTable(&LocalizeAssnRulesTreeNodeDataSet);
 }
 
 namespace {
@@ -81,7 +84,10 @@ void TAssnRulesTreeNodeDataSet::SetActive(bool Value) {
 void TAssnRulesTreeNodeDataSet::ClearRules() {
   if (IsLoadingOrDestroying()) return;
   SetReadOnly(false);
-  if (!Active()) TRulesMemTable::SetActive(true);
+  if (!Active()) {
+    Open();  // the activation refills and sets the flag again; the records go below
+    SetReadOnly(false);
+  }
   EmptyTable();
   SetReadOnly(true);
 }
@@ -134,5 +140,5 @@ void TAssnRulesTreeNodeDataSet::Assign(const TPersistent* Source) {
 
 void TAssnRulesTreeNodeDataSet::Localize(TLanguageSource* Source, const std::string& Section,
                                          const std::string& Prefix) {
-  AssnRulesTreeNodeDataSetTextTable(Source, Section, Prefix);
+  LocalizeAssnRulesTreeNodeDataSet(Source, Section, Prefix);
 }

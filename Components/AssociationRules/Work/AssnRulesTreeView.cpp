@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AssnRulesTextView.h"
 #include "SysUtils.h"
 
 namespace AssnRulesTreeViewTexts {
@@ -15,7 +16,7 @@ std::string sAssnRulesTreeViewProcessName = "Отображение дерева
 
 using namespace AssnRulesTreeViewTexts;
 
-void AssnRulesTreeViewTextTable(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void LocalizeAssnRulesTreeView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "AssnRulesTreeView",
                     {{"sAssnRulesStandart", &sAssnRulesStandart, true},
                      {"sAssnRulesSupportAntecedent", &sAssnRulesSupportAntecedent, true},
@@ -28,8 +29,8 @@ void InitializeAssnRulesTreeView() {
   static bool Done = false;
   if (Done) return;
   Done = true;
-  InitializeAssociationRules();
-  RegisterTextTable(&AssnRulesTreeViewTextTable);
+  InitializeAssnRulesTextView();
+  RegisterTextTable(&LocalizeAssnRulesTreeView);
 }
 
 namespace {
@@ -405,6 +406,8 @@ void TAssnRulesTreeView::SetShowPercent(bool Value) { SetDrawing(FShowPercent, V
 
 void TAssnRulesTreeView::SetStandartImageList(TImageList* Value) {
   if (Value == FStandartImageList) return;
+  // The nodes never keep pointing at a list that is going away, rebuilt or not.
+  if (FImages != nullptr && FImages == FStandartImageList) SetImages(nullptr);
   FStandartImageList = Value;
   if (Value != nullptr) Value->FreeNotification(this);
   if (FPaintType == ptStandart) RefreshRules();
@@ -434,5 +437,5 @@ void TAssnRulesTreeView::Assign(const TPersistent* Source) {
 }
 
 void TAssnRulesTreeView::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
-  AssnRulesTreeViewTextTable(Source, Section, Prefix);
+  LocalizeAssnRulesTreeView(Source, Section, Prefix);
 }

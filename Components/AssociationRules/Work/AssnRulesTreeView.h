@@ -25,7 +25,7 @@ extern std::string sAssnRulesSupportRule;
 extern std::string sAssnRulesConfidenceRule;
 extern std::string sAssnRulesTreeViewProcessName;
 }  // namespace AssnRulesTreeViewTexts
-void AssnRulesTreeViewTextTable(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+void LocalizeAssnRulesTreeView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
 // Registers the table routine with the localization manager after the tables of the units
 // registered before it (idempotent; run when the unit is initialised).
 void InitializeAssnRulesTreeView();
