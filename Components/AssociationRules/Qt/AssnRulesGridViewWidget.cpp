@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -173,10 +174,24 @@ TAssnRulesGridViewWidget::TAssnRulesGridViewWidget(QWidget* Parent)
   FFixedTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FFixedTable->setFrameShape(QFrame::NoFrame);
   FRulesTable->setFrameShape(QFrame::NoFrame);
+  // Below the fixed column, a blank as high as the rule columns' horizontal scroll bar, so that
+  // both parts scroll their rows alike.
+  auto* Fixed = new QWidget(this);
+  auto* FixedLayout = new QVBoxLayout(Fixed);
+  FixedLayout->setContentsMargins(0, 0, 0, 0);
+  FixedLayout->setSpacing(0);
+  FixedLayout->addWidget(FFixedTable, 1);
+  auto* Blank = new QWidget(Fixed);
+  Blank->setFixedHeight(0);
+  FixedLayout->addWidget(Blank);
+  QScrollBar* Horizontal = FRulesTable->horizontalScrollBar();
+  connect(Horizontal, &QScrollBar::rangeChanged, Blank, [Blank, Horizontal](int Min, int Max) {
+    Blank->setFixedHeight(Max > Min ? Horizontal->sizeHint().height() : 0);
+  });
   auto* Layout = new QHBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->setSpacing(0);
-  Layout->addWidget(FFixedTable);
+  Layout->addWidget(Fixed);
   Layout->addWidget(FRulesTable, 1);
   connect(FRulesTable->verticalScrollBar(), &QScrollBar::valueChanged, FFixedTable->verticalScrollBar(),
           &QScrollBar::setValue);

@@ -35,7 +35,12 @@ public:
   void SetSelectionFont(const TFont& Font) override;
 
 private:
+  // The document being written: during a bulk update a detached one (no layout runs while its
+  // ranges are coloured), shown when the update ends; otherwise the widget's own.
+  QTextDocument* Target() const;
+
   std::unique_ptr<TAssnRulesTextView> FView;
+  QTextDocument* FPending = nullptr;
   // Entry k: the document position of character offset k; one entry past the end.
   std::vector<int> FPositions;
   QTextCursor FCursor;
