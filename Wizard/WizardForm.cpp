@@ -123,8 +123,8 @@ TWorkGuard::~TWorkGuard() {
   if (--FWizard->FWorkDepth == 0) FWizard->WorkEnded();
 }
 
-QSize TfrmWizard::ClientSize() {
-  // 551 x 457 where the font allows; wider where a line that must not wrap needs more room.
+// 551 x 457 where the font allows; wider where a line that must not wrap needs more room.
+static QSize TextClientSize() {
   const QFontMetrics Metrics(QApplication::font());
   int Needed = 0;
   for (const char* Text : {SupportExplanation, ConfidenceExplanation})
@@ -142,7 +142,6 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   // A fixed dialog-like window: system menu, context help, close; no minimise or maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
-  setFixedSize(ClientSize());
   setAcceptDrops(true);
   CreatePictures();
   CreateFrame();
@@ -150,6 +149,11 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   CreateRangesPage();
   CreateSummaryPage();
   CreateResultPages();
+  // Every page's controls at their smallest sensible size must fit.
+  FClientSize = TextClientSize();
+  for (QWidget* Page : Pages) FClientSize = FClientSize.expandedTo(Page->minimumSizeHint() + QSize(0, 48));
+  setFixedSize(FClientSize);
+  PlaceFrame();
   tmrShowHint = new QTimer(this);
   tmrShowHint->setObjectName(QStringLiteral("tmrShowHint"));
   tmrShowHint->setInterval(500);
@@ -306,11 +310,14 @@ QWidget* TfrmWizard::CreateHeaderBand(QWidget* Page, const QString& Title, const
   Rule->setFrameShape(QFrame::HLine);
   Rule->setFrameShadow(QFrame::Sunken);
   Outer->addWidget(Rule);
+  // 65 pixels high, more where the font needs it for the title and the description's lines.
+  const int TextWidth = TextClientSize().width() - 16 - 12 - 8;
+  const int Need = 7 + TitleLabel->sizeHint().height() + 2 + DescriptionLabel->heightForWidth(TextWidth) + 2 + 2 + 4;
+  Band->setFixedHeight(std::max(65, Need));
   return Band;
 }
 
 void TfrmWizard::CreateFrame() {
-  const QSize Size = ClientSize();
   PageControl = new QStackedWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
   const char* const Names[StepCount] = {"tshFindDB",    "tshRanges",     "tshSummary",   "tshRulesText",
@@ -325,21 +332,16 @@ void TfrmWizard::CreateFrame() {
 
   pnlBottom = new QWidget(this);
   pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-  pnlBottom->setGeometry(0, Size.height() - 48, Size.width(), 48);
   auto* Rule = new QFrame(pnlBottom);
+  Rule->setObjectName(QStringLiteral("pnlBottomRule"));
   Rule->setFrameShape(QFrame::HLine);
   Rule->setFrameShadow(QFrame::Sunken);
-  Rule->setGeometry(0, 0, Size.width(), 2);
   btnPrev = new QPushButton(QStringLiteral("< &Назад"), pnlBottom);
   btnPrev->setObjectName(QStringLiteral("btnPrev"));
   btnNext = new QPushButton(QStringLiteral("Д&алее >"), pnlBottom);
   btnNext->setObjectName(QStringLiteral("btnNext"));
   btnExit = new QPushButton(QStringLiteral("&Выход"), pnlBottom);
   btnExit->setObjectName(QStringLiteral("btnExit"));
-  const int ButtonWidth = 88, ButtonHeight = 28, Top = 12;
-  btnExit->setGeometry(Size.width() - 12 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
-  btnNext->setGeometry(btnExit->x() - 16 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
-  btnPrev->setGeometry(btnNext->x() - 4 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
   for (QPushButton* Button : {btnPrev, btnNext, btnExit}) Button->setAutoDefault(false);
   connect(btnPrev, &QPushButton::clicked, this, [this] { btnPrevClick(); });
   connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
@@ -350,6 +352,19 @@ void TfrmWizard::CreateFrame() {
   connect(Esc, &QShortcut::activated, this, [this] {
     if (btnExit->isEnabled()) btnExit->animateClick();
   });
+}
+
+void TfrmWizard::PlaceFrame() {
+  const QSize Size = ClientSize();
+  pnlBottom->setGeometry(0, Size.height() - 48, Size.width(), 48);
+  pnlBottom->findChild<QFrame*>(QStringLiteral("pnlBottomRule"))->setGeometry(0, 0, Size.width(), 2);
+  int ButtonWidth = 88;
+  for (QPushButton* Button : {btnPrev, btnNext, btnExit})
+    ButtonWidth = std::max(ButtonWidth, Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 24);
+  const int ButtonHeight = std::max(28, btnNext->sizeHint().height()), Top = (48 - ButtonHeight) / 2 + 1;
+  btnExit->setGeometry(Size.width() - 12 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
+  btnNext->setGeometry(btnExit->x() - 16 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
+  btnPrev->setGeometry(btnNext->x() - 4 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
 }
 
 void TfrmWizard::HideTabs() {
@@ -683,7 +698,12 @@ void TfrmWizard::SetUpGrids() {
       Model->SetColumnTitle(2, QStringLiteral("Под-ка"));
       Model->SetColumnTitle(3, QStringLiteral("Дост-ть"));
     }
-    for (int i = 0; i < 4; ++i) C.Grid->setColumnWidth(i, C.Widths[i]);
+    // The designed widths, wider where a title needs more room at the platform's font.
+    const QFontMetrics Metrics(C.Grid->horizontalHeader()->font());
+    for (int i = 0; i < 4; ++i) {
+      const QString Title = C.Grid->model() ? C.Grid->model()->headerData(i, Qt::Horizontal).toString() : QString();
+      C.Grid->setColumnWidth(i, std::max(C.Widths[i], Metrics.horizontalAdvance(Title) + 8));
+    }
   }
 }
 

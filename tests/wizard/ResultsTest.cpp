@@ -46,6 +46,12 @@ class ResultsTest : public TWizardTest {
         W()->AssnRulesTreeView->findItems(Caption, Qt::MatchStartsWith | Qt::MatchRecursive);
     return Found.isEmpty() ? nullptr : Found.first();
   }
+  // The designed width, or the width the title needs at the platform's font where that is more.
+  static void CheckColumnWidth(QHeaderView* Header, int Column, int Designed) {
+    const QString Title = Header->model()->headerData(Column, Qt::Horizontal).toString();
+    const int Need = QFontMetrics(Header->font()).horizontalAdvance(Title) + 8;
+    QCOMPARE(Header->sectionSize(Column), std::max(Designed, Need));
+  }
   void GoTo(int Page) {
     while (W()->ActivePage() < Page) Next();
     while (W()->ActivePage() > Page) Back();
@@ -135,7 +141,7 @@ private slots:
     const int Widths[] = {200, 187, 53, 54};
     for (int i = 0; i < 4; ++i) {
       QCOMPARE(W()->grdRuleNodes->model()->headerData(i, Qt::Horizontal).toString(), Titles[i]);
-      QCOMPARE(Header->sectionSize(i), Widths[i]);
+      CheckColumnWidth(Header, i, Widths[i]);
     }
   }
 
@@ -190,7 +196,7 @@ private slots:
     const int Widths[] = {197, 190, 51, 58};
     for (int i = 0; i < 4; ++i) {
       QCOMPARE(Model->headerData(i, Qt::Horizontal).toString(), Titles[i]);
-      QCOMPARE(W()->grdRules->horizontalHeader()->sectionSize(i), Widths[i]);
+      CheckColumnWidth(W()->grdRules->horizontalHeader(), i, Widths[i]);
     }
     // A rule of confidence 66.67 % shows two decimals at most.
     bool Found = false;
