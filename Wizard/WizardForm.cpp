@@ -897,7 +897,6 @@ void TfrmWizard::closeEvent(QCloseEvent* Event) {
   tmrShowHint->stop();
   GridHinter->HideCellHint();
   if (frmProgress) frmProgress->hide();
-  FClosing = true;
   Event->accept();
 }
 

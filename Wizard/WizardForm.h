@@ -216,7 +216,6 @@ private:
   void CallShowHandler(int Page);
   void CallHideHandler(int Page);
   void FocusActivePage();
-  void PercentFieldStep(QLineEdit* Field, bool Up);
   // Reports an error of work started by the user in the application's error box.
   static void ReportError(std::exception_ptr Error);
   void WorkEnded();
@@ -227,7 +226,6 @@ private:
   bool FNextCommand = false;  // the page is being left by the Next command
   int FWorkDepth = 0;
   bool FCloseRequested = false;
-  bool FClosing = false;
   QMetaObject::Connection FTextSelectionConnection;
 };
 
