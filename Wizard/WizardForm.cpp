@@ -83,7 +83,7 @@ const char* const ColorTableDescription =
 // The row indicator of a data grid: a narrow column without row numbers.
 class TIndicatorHeader : public QHeaderView {
 public:
-  explicit TIndicatorHeader(QTableView* Grid) : QHeaderView(Qt::Vertical, Grid) {
+  explicit TIndicatorHeader(QTableView* Grid) : QHeaderView(Qt::Vertical, Grid), FGrid(Grid) {
     setSectionsClickable(false);
     setHighlightSections(false);
   }
@@ -95,7 +95,23 @@ protected:
     Option.rect = Rect;
     Option.section = LogicalIndex;
     style()->drawControl(QStyle::CE_HeaderSection, &Option, Painter, this);
+    // The current row is marked with a small triangle.
+    if (FGrid->currentIndex().isValid() && FGrid->currentIndex().row() == LogicalIndex) {
+      const QPointF C = QRectF(Rect).center();
+      QPainterPath Arrow;
+      Arrow.moveTo(C.x() - 2, C.y() - 4);
+      Arrow.lineTo(C.x() + 2.5, C.y());
+      Arrow.lineTo(C.x() - 2, C.y() + 4);
+      Arrow.closeSubpath();
+      Painter->save();
+      Painter->setRenderHint(QPainter::Antialiasing, true);
+      Painter->fillPath(Arrow, palette().color(QPalette::WindowText));
+      Painter->restore();
+    }
   }
+
+private:
+  QTableView* FGrid;
 };
 
 }  // namespace
@@ -703,6 +719,10 @@ void TfrmWizard::SetUpGrids() {
     for (int i = 0; i < 4; ++i) {
       const QString Title = C.Grid->model() ? C.Grid->model()->headerData(i, Qt::Horizontal).toString() : QString();
       C.Grid->setColumnWidth(i, std::max(C.Widths[i], Metrics.horizontalAdvance(Title) + 8));
+    }
+    if (QItemSelectionModel* Selection = C.Grid->selectionModel()) {
+      QWidget* Indicator = C.Grid->verticalHeader()->viewport();
+      connect(Selection, &QItemSelectionModel::currentChanged, Indicator, [Indicator] { Indicator->update(); });
     }
   }
 }
