@@ -723,6 +723,14 @@ void TfrmWizard::SetUpGrids() {
     if (QItemSelectionModel* Selection = C.Grid->selectionModel()) {
       QWidget* Indicator = C.Grid->verticalHeader()->viewport();
       connect(Selection, &QItemSelectionModel::currentChanged, Indicator, [Indicator] { Indicator->update(); });
+      // As in a data grid, the first record is the current one after every refill.
+      QAbstractItemModel* Model = C.Grid->model();
+      auto First = [Model, Selection] {
+        if (Model->rowCount() > 0 && !Selection->currentIndex().isValid())
+          Selection->setCurrentIndex(Model->index(0, 0), QItemSelectionModel::NoUpdate);
+      };
+      connect(Model, &QAbstractItemModel::modelReset, Selection, First);
+      connect(Model, &QAbstractItemModel::rowsInserted, Selection, First);
     }
   }
 }
