@@ -32,6 +32,7 @@
 // was, and EIniFileError says what failed. Sections and keys that the store did not write are kept.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -123,7 +124,21 @@ private:
   struct TSection {
     std::string Name;
     std::vector<TLine> Lines;
-    TNameIndex Index;  // key -> first line holding it
+    // Key -> first line holding it: open addressing over line numbers, with a tag of the key's
+    // hash in each slot (a result of a large run has millions of keys).
+    struct TSlot {
+      std::uint32_t Tag;
+      std::uint32_t Line;  // NoLine: empty
+    };
+    static constexpr std::uint32_t NoLine = 0xFFFFFFFFu;
+    std::vector<TSlot> Slots;
+    std::size_t Used = 0;
+    // The line of Key, or NoLine.
+    std::uint32_t Find(const std::string& Key) const;
+    // The line of Key; when it is absent, Key is entered as line NewLine and Inserted is set.
+    std::uint32_t Enter(const std::string& Key, std::uint32_t NewLine, bool& Inserted);
+    void Reindex();
+    bool Empty() const { return Used == 0; }
   };
   struct TContents {
     std::vector<TSection> Sections;
