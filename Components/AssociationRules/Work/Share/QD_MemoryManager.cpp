@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if SOLVANE_ARENA_POISON
+#include <sanitizer/lsan_interface.h>
+#endif
+
 const char* const msgCannotAllocateBlock = "Не удается выделить кусок памяти размером %d байт";
 const char* const msgCannotReleaseBlock = "Не удается вернуть системе кусок памяти по адресу %x";
 
@@ -42,14 +46,16 @@ std::size_t GDefaultBudget = 0;
 
 void RegisterBlock(char* Base, std::size_t Size, TBigBlockMemMgr* Manager) {
   auto& L = Owners();
-  auto It = std::lower_bound(L.begin(), L.end(), Base, [](const TBlockOwner& O, char* B) { return O.Base < B; });
+  auto It =
+      std::lower_bound(L.begin(), L.end(), Base, [](const TBlockOwner& O, char* B) { return O.Base < B; });
   L.insert(It, TBlockOwner{Base, Base + Size, Manager});
   ++GLiveBlocks;
 }
 
 void UnregisterBlock(char* Base) {
   auto& L = Owners();
-  auto It = std::lower_bound(L.begin(), L.end(), Base, [](const TBlockOwner& O, char* B) { return O.Base < B; });
+  auto It =
+      std::lower_bound(L.begin(), L.end(), Base, [](const TBlockOwner& O, char* B) { return O.Base < B; });
   if (It != L.end() && It->Base == Base) {
     L.erase(It);
     --GLiveBlocks;
@@ -59,7 +65,8 @@ void UnregisterBlock(char* Base) {
 TBigBlockMemMgr* OwnerOf(const void* P) {
   const char* C = static_cast<const char*>(P);
   auto& L = Owners();
-  auto It = std::upper_bound(L.begin(), L.end(), C, [](const char* A, const TBlockOwner& O) { return A < O.Base; });
+  auto It =
+      std::upper_bound(L.begin(), L.end(), C, [](const char* A, const TBlockOwner& O) { return A < O.Base; });
   if (It == L.begin()) return nullptr;
   --It;
   return C < It->End ? It->Manager : nullptr;
@@ -171,7 +178,7 @@ void* TBigBlockMemMgr::Reallocate(void* P, std::size_t NewSize) {
   Assert(NewSize > 0, "TBigBlockMemMgr.Reallocate: size must be greater than 0");
   const int I = FindBlock(P);
   if (I < 0) return nullptr;
-  const std::size_t Rounded = RoundSize(NewSize);
+  const std::size_t Rounded = ChunkSize(NewSize);
   {
     TBigBlockRecord& B = FBlocks[I];
     const std::size_t Room = static_cast<std::size_t>(B.Base + B.Size - B.Last);
@@ -210,7 +217,7 @@ void TBigBlockMemMgr::GrowTable() {
 
 void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
   if (FBlockCount == FTableCapacity) GrowTable();
-  const std::size_t Rounded = RoundSize(Size);
+  const std::size_t Rounded = ChunkSize(Size);
   const std::size_t Length = std::max(Rounded, static_cast<std::size_t>(FBlockSize));
   if (Length > FByteBudget || FBytesHeld > FByteBudget - Length)
     RaiseError(msgCannotAllocateBlock, static_cast<long long>(Length));
@@ -220,6 +227,7 @@ void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
 #if SOLVANE_ARENA_POISON
   ASAN_POISON_MEMORY_REGION(Base, Length);
   ASAN_UNPOISON_MEMORY_REGION(Base, Size);
+  __lsan_register_root_region(Base, Length);  // heap memory referenced from arena objects is not leaked
 #endif
   TBigBlockRecord& B = FBlocks[FBlockCount];
   B.Base = Base;
@@ -241,9 +249,13 @@ void TBigBlockMemMgr::ReleaseBlock(int I) {
 #if SOLVANE_ARENA_POISON
   ASAN_UNPOISON_MEMORY_REGION(Base, Size);  // the address range may be mapped again by anyone
 #endif
+#if SOLVANE_ARENA_POISON
+  __lsan_unregister_root_region(Base, Size);
+#endif
   if (munmap(Base, Size) != 0) {
 #if SOLVANE_ARENA_POISON
     ASAN_POISON_MEMORY_REGION(Base, Size);
+    __lsan_register_root_region(Base, Size);
 #endif
     RaiseError(msgCannotReleaseBlock, static_cast<long long>(reinterpret_cast<std::uintptr_t>(Base)));
   }
@@ -251,7 +263,8 @@ void TBigBlockMemMgr::ReleaseBlock(int I) {
   FBytesHeld -= Size;
   --FBlockCount;
   if (I < FBlockCount)
-    std::memmove(FBlocks + I, FBlocks + I + 1, static_cast<std::size_t>(FBlockCount - I) * sizeof(TBigBlockRecord));
+    std::memmove(FBlocks + I, FBlocks + I + 1,
+                 static_cast<std::size_t>(FBlockCount - I) * sizeof(TBigBlockRecord));
   FBlocks[FBlockCount] = TBigBlockRecord{};
   FCurrent = FBlockCount - 1;
 }

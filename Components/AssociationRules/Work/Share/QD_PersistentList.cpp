@@ -11,7 +11,12 @@ int GrowDelta(int N) { return N > 64 ? N / 4 : (N > 8 ? 16 : 4); }
 
 TPersistentList::TPersistentList() : FMemoryManager(std::make_unique<TBigBlockMemMgr>()) {}
 
-TPersistentList::~TPersistentList() { TPersistentList::Clear(); }
+TPersistentList::~TPersistentList() {
+  // Clear, without its check on the manager: a list destroyed inside an activated stretch still
+  // releases everything (the manager's destruction then stops it serving).
+  FMemoryManager->FreeAll();
+  delete[] FItems;
+}
 
 void TPersistentList::Error(const std::string& Msg, int Data) {
   throw EPersistentListErr(Format(Msg, {static_cast<long long>(Data)}));
@@ -59,7 +64,8 @@ void TPersistentList::Delete(int Index) {
   --FCount;
   SetSorted(false);
   if (Index < FCount)
-    std::memmove(FItems + Index, FItems + Index + 1, static_cast<std::size_t>(FCount - Index) * sizeof(TPersistent*));
+    std::memmove(FItems + Index, FItems + Index + 1,
+                 static_cast<std::size_t>(FCount - Index) * sizeof(TPersistent*));
   FItems[FCount] = nullptr;
   TMemMgrActivation Active(FMemoryManager.get());
   delete Item;
