@@ -136,7 +136,11 @@ TEST_F(IniFile, EveryDoubleReadsBackExactly) {
     double D = std::bit_cast<double>(Rng());
     if (!std::isnan(D)) Values.push_back(D);
   }
-  SetDecimalSeparator(',');  // the file format does not follow the locale
+  struct TSeparator {
+    char Saved = DecimalSeparator();
+    TSeparator() { SetDecimalSeparator(','); }  // the file format does not follow the locale
+    ~TSeparator() { SetDecimalSeparator(Saved); }
+  } Separator;
   const fs::path File = Dir / "floats.ini";
   {
     TIniFileStore Store(File.string());
@@ -156,7 +160,6 @@ TEST_F(IniFile, EveryDoubleReadsBackExactly) {
   EXPECT_EQ(Loaded.ReadString("F", "2", ""), "0.1");
   EXPECT_EQ(Loaded.ReadString("F", "1", ""), "-0");
   EXPECT_EQ(Loaded.ReadString("F", "5", ""), "100");
-  SetDecimalSeparator('.');
 }
 
 TEST_F(IniFile, IntegersBooleansAndDefaults) {
