@@ -127,6 +127,10 @@ int main(int argc, char** argv) {
     // this budget.
     if (Options.MemoryLimit > 0) SetDefaultByteBudget(static_cast<std::size_t>(Options.MemoryLimit));
     return MineAndPrint(Options, Progress);
+  } catch (const EBigBlockMemMgrErr& E) {
+    Report(Progress, E.Message());
+    std::fprintf(stderr, "solvane-mine: each mining arena may hold %zu MiB; --memory-limit sets that budget\n",
+                 DefaultByteBudget() >> 20);
   } catch (const Exception& E) {
     Report(Progress, E.Message());
   } catch (const std::bad_alloc&) {
