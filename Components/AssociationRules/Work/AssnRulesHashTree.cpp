@@ -327,6 +327,8 @@ bool THashTree::CountNode(const TInteriorNode* Node, int L, int* Path, int K) {
       bool Result = true;
       const int Last = M - K + L + 1;
       for (int P = Path[L] + 1; P <= Last; ++P) {
+        // An empty slot counts nothing: no need to go there.
+        if (Child->Slots[static_cast<unsigned>(T[P]) & 255u] == 0) continue;
         Path[L + 1] = P;
         Result = CountNode(Child, L + 1, Path, K) && Result;
       }

@@ -509,8 +509,14 @@ void TAssnRulesMiningRun::Join() {
     GroupEnd[static_cast<std::size_t>(I - LevelStart)] = End;
     Total += End - I - 1;
   }
-  if (Total > 0 && Total < 0x7fffffff) Candidates->SetCapacity(static_cast<int>(Total));
   std::vector<int> Work(static_cast<std::size_t>(K));
+  // With the room made beforehand the list never resizes its item storage during the join, so
+  // its manager can stay active throughout instead of once per candidate.
+  std::unique_ptr<TMemMgrActivation> Active;
+  if (Total > 0 && Total < 0x7fffffff) {
+    Candidates->SetCapacity(static_cast<int>(Total));
+    Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
+  }
   for (int I = LevelStart; I < Count; ++I) {
     const TItemSet* A = LIS.Items(I);
     const int* AI = A->Data();
@@ -529,7 +535,14 @@ void TAssnRulesMiningRun::Join() {
         C->Pruned = A->Pruned;
       }
     }
-    Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+    if (Active) {
+      // Event handlers run with no manager serving.
+      Active.reset();
+      Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+      Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
+    } else {
+      Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+    }
     if (Stop()) break;
   }
 }

@@ -176,22 +176,39 @@ inline std::uint64_t Mix(std::uint64_t H) {
   return H;
 }
 
+// The hash of a key: its length, then its bytes read as little-endian 64-bit words, the last one
+// zero-padded. FoldKey computes the same while it folds.
+inline std::uint64_t HashSeed(std::size_t N) { return 0x9E3779B97F4A7C15ULL ^ (N * 0xC2B2AE3D27D4EB4FULL); }
+inline std::uint64_t HashWord(std::uint64_t H, std::uint64_t W) {
+  H = (H ^ W) * 0x9FB21C651E98DF25ULL;
+  return H ^ (H >> 29);
+}
+inline std::uint64_t HashTail(std::uint64_t H, std::uint64_t W) { return (H ^ W) * 0x9FB21C651E98DF25ULL; }
+
 inline std::uint64_t HashBytes(const char* P, std::size_t N) {
-  std::uint64_t H = 0x9E3779B97F4A7C15ULL ^ (N * 0xC2B2AE3D27D4EB4FULL);
+  std::uint64_t H = HashSeed(N);
   while (N >= 8) {
     std::uint64_t W;
     std::memcpy(&W, P, 8);
-    H = (H ^ W) * 0x9FB21C651E98DF25ULL;
-    H ^= H >> 29;
+    H = HashWord(H, W);
     P += 8;
     N -= 8;
   }
   if (N > 0) {
     std::uint64_t W = 0;
     std::memcpy(&W, P, N);
-    H = (H ^ W) * 0x9FB21C651E98DF25ULL;
+    H = HashTail(H, W);
   }
   return Mix(H);
+}
+
+// A key of up to 7 bytes with its length in the top byte; longer keys share one marker and are
+// compared in full.
+inline std::uint64_t ShortKey(std::string_view Key) {
+  if (Key.size() > 7) return 0xFFULL << 56;
+  std::uint64_t W = 0;
+  std::memcpy(&W, Key.data(), Key.size());
+  return W | (static_cast<std::uint64_t>(Key.size()) << 56);
 }
 }  // namespace
 
@@ -200,47 +217,48 @@ const std::string& THashedTextList::Strings(int Index) const {
   return FTexts[static_cast<std::size_t>(Index)];
 }
 
-namespace {
-inline std::uint64_t ShortKey(std::string_view Key) {
-  std::uint64_t W = 0;
-  if (Key.size() <= 8) std::memcpy(&W, Key.data(), Key.size());
-  return W;
-}
-}  // namespace
-
 std::string_view THashedTextList::FoldKey(std::string_view Text, char* Small, std::uint64_t& Hash) const {
-  std::string_view Key;
-  bool Done = false;
+  // Short plain ASCII: folded and hashed in one walk, with the words HashBytes would read.
   if (Text.size() <= SmallKey) {
-    Done = true;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-      const char C = Text[i];
-      if (static_cast<unsigned char>(C) & 0x80) {
-        Done = false;
-        break;
+    const std::size_t N = Text.size();
+    std::uint64_t H = HashSeed(N);
+    std::uint64_t W = 0;
+    unsigned Shift = 0;
+    std::size_t i = 0;
+    for (; i < N; ++i) {
+      auto C = static_cast<unsigned char>(Text[i]);
+      if (C & 0x80) break;
+      if (C >= 'A' && C <= 'Z') C = static_cast<unsigned char>(C + ('a' - 'A'));
+      Small[i] = static_cast<char>(C);
+      W |= static_cast<std::uint64_t>(C) << Shift;
+      Shift += 8;
+      if (Shift == 64) {
+        H = HashWord(H, W);
+        W = 0;
+        Shift = 0;
       }
-      Small[i] = (C >= 'A' && C <= 'Z') ? static_cast<char>(C + ('a' - 'A')) : C;
     }
-    if (Done) Key = std::string_view(Small, Text.size());
+    if (i == N) {
+      if (Shift != 0) H = HashTail(H, W);
+      Hash = Mix(H);
+      return std::string_view(Small, N);
+    }
   }
-  if (!Done) {
-    FoldCaseTo(Text, FScratch);
-    Key = FScratch;
-  }
-  Hash = HashBytes(Key.data(), Key.size());
-  return Key;
+  FoldCaseTo(Text, FScratch);
+  Hash = HashBytes(FScratch.data(), FScratch.size());
+  return FScratch;
 }
 
 int THashedTextList::Find(std::uint64_t Hash, std::string_view Key) const {
   if (FSlots.empty()) return -1;
   const std::size_t Mask = FSlots.size() - 1;
-  const auto Length = static_cast<int>(Key.size());
+  const auto Tag = static_cast<std::uint32_t>(Hash >> 32);
   const std::uint64_t Short = ShortKey(Key);
   for (std::size_t S = Hash & Mask;; S = (S + 1) & Mask) {
     const TSlot& Slot = FSlots[S];
     if (Slot.Index < 0) return -1;
-    if (Slot.Hash == Hash && Slot.Length == Length && Slot.Short == Short &&
-        (Length <= 8 || FKeys[static_cast<std::size_t>(Slot.Index)] == Key))
+    if (Slot.Tag == Tag && Slot.Short == Short &&
+        (Key.size() <= 7 || FKeys[static_cast<std::size_t>(Slot.Index)] == Key))
       return Slot.Index;
   }
 }
@@ -251,14 +269,14 @@ void THashedTextList::Insert(int Index) {
   const std::size_t Mask = FSlots.size() - 1;
   for (std::size_t S = Hash & Mask;; S = (S + 1) & Mask) {
     if (FSlots[S].Index < 0) {
-      FSlots[S] = TSlot{Hash, ShortKey(Key), Index, static_cast<int>(Key.size())};
+      FSlots[S] = TSlot{ShortKey(Key), static_cast<std::uint32_t>(Hash >> 32), Index};
       return;
     }
   }
 }
 
 void THashedTextList::Rehash(std::size_t Slots) {
-  FSlots.assign(Slots, TSlot{0, 0, -1, 0});
+  FSlots.assign(Slots, TSlot{0, 0, -1});
   // Earlier positions first, so a probe meets the first of equal keys first; later equal keys
   // are not entered.
   for (int i = 0; i < Count(); ++i)

@@ -188,13 +188,12 @@ public:
   const std::vector<std::string>& Texts() const { return FTexts; }
 
 private:
-  // A slot carries the key's hash, length and, for keys of up to 8 bytes, the key itself, so
-  // most lookups touch no other memory.
+  // A slot carries the upper half of the key's hash (the lower picks the slot) and, for keys of
+  // up to 7 bytes, the key itself with its length, so most lookups touch no other memory.
   struct TSlot {
-    std::uint64_t Hash;
     std::uint64_t Short;
+    std::uint32_t Tag;
     int Index;  // -1: empty
-    int Length;
   };
   // The folded key of Text, in Small (at least SmallKey bytes) for short ASCII texts or in
   // FScratch, and its hash.

@@ -109,6 +109,7 @@ struct TFileKind {
   bool Utf8 = false;
   bool Bom = false;
   bool HasNul = false;
+  unsigned long long LineEnds = 0;  // LF and CR bytes: at least the number of lines less one
 };
 
 // One pass over the whole file: NUL bytes, UTF-8 validity, the byte-order mark.
@@ -128,6 +129,7 @@ TFileKind ScanFile(TFileReader& R) {
       K.HasNul = true;
       return K;
     }
+    for (std::size_t i = 0; i < N; ++i) K.LineEnds += (P[i] == LF) | (P[i] == CR);
     // A chunk of plain ASCII cannot change the answer unless it ends an open sequence.
     if (V.Valid() && (V.Pending() || !IsAscii(std::string_view(P, N)))) V.Feed(P, N);
     R.Consume(N);
@@ -210,6 +212,7 @@ private:
 
 int Percent(unsigned long long Pos, unsigned long long Size) {
   if (Size == 0) return 100;
+  if (Pos >= Size) return 100;  // also when the file grew while it was read
   return static_cast<int>((Pos * 100 + Size / 2) / Size);
 }
 
@@ -259,6 +262,18 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
 
       // The records, one per line.
       const int NFields = Table.FieldCount();
+      {
+        // Room for the records, so the columns are not copied while they grow. Only a hint.
+        unsigned long long Records = Kind.LineEnds + 1;
+        if (RecordLimit > 0 && Records > static_cast<unsigned long long>(RecordLimit))
+          Records = static_cast<unsigned long long>(RecordLimit);
+        if (Records > 0x7FFFFFFF) Records = 0x7FFFFFFF;
+        const unsigned long long Bytes = R.Size() / static_cast<unsigned long long>(NFields) * 3 / 2 + 4096;
+        try {
+          if (Bytes < (1ULL << 32)) Table.Reserve(static_cast<int>(Records), static_cast<std::size_t>(Bytes));
+        } catch (const std::bad_alloc&) {
+        }
+      }
       std::vector<TMemoryField*> Fields(static_cast<std::size_t>(NFields));
       for (int i = 0; i < NFields; ++i) Fields[static_cast<std::size_t>(i)] = Table.Fields(i);
       long long Line = 1;  // the header

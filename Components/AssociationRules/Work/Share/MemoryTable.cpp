@@ -115,3 +115,10 @@ std::string_view TMemoryTable::Value(int Record, int Field) const {
   std::size_t Begin = Record == 0 ? 0 : F.FEnds[static_cast<std::size_t>(Record) - 1];
   return std::string_view(F.FData.data() + Begin, F.FEnds[static_cast<std::size_t>(Record)] - Begin);
 }
+
+void TMemoryTable::Reserve(int Records, std::size_t TextBytes) {
+  for (auto& F : FFields) {
+    if (Records > 0) F->FEnds.reserve(static_cast<std::size_t>(Records));
+    F->FData.reserve(TextBytes);
+  }
+}

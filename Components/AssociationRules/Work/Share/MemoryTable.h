@@ -93,6 +93,10 @@ public:
   int RecNo() const { return FRecNo; }
   int RecordCount() const { return FRecordCount; }
 
+  // A hint: room for Records records of TextBytes bytes per field, so that filling a large table
+  // does not copy its columns as they grow. Changes nothing visible.
+  void Reserve(int Records, std::size_t TextBytes);
+
   // The text of field Field in record Record, without moving the cursor.
   std::string_view Value(int Record, int Field) const;
 

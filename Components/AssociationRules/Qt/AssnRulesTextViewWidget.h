@@ -1,0 +1,43 @@
+// The rule text view on screen: a read-only rich-text edit without word wrap and with both
+// scroll bars, drawing the document that TAssnRulesTextView builds and giving its reserved-word
+// ranges their font.
+#pragma once
+
+#include <QTextCursor>
+#include <QTextEdit>
+#include <memory>
+#include <vector>
+
+#include "AssnRulesTextView.h"
+
+class TAssociationRules;
+
+class TAssnRulesTextViewWidget : public QTextEdit, public TRichEditControl {
+  Q_OBJECT
+public:
+  explicit TAssnRulesTextViewWidget(QWidget* Parent = nullptr);
+  ~TAssnRulesTextViewWidget() override;
+
+  // The content logic; set its miner and settings through it.
+  TAssnRulesTextView& View() { return *FView; }
+  // A view set up as the wizard's rule text page: the wizard's template and separator, the
+  // reserved words in bold "MS Sans Serif" of 11 pixels, attached to Miner (built at once).
+  static TAssnRulesTextViewWidget* CreateForWizard(TAssociationRules* Miner, QWidget* Parent = nullptr);
+
+  // The document position of a character offset of the view's text (which counts CR LF as two).
+  int DocumentPosition(int Offset) const;
+
+  // TRichEditControl
+  void BeginUpdate() override;
+  void EndUpdate() override;
+  void SetText(const std::string& Text) override;
+  void SetSelection(int Start, int Length) override;
+  void SetSelectionFont(const TFont& Font) override;
+
+private:
+  std::unique_ptr<TAssnRulesTextView> FView;
+  // Entry k: the document position of character offset k; one entry past the end.
+  std::vector<int> FPositions;
+  QTextCursor FCursor;
+  int FUpdates = 0;
+};

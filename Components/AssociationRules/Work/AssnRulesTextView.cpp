@@ -1,0 +1,383 @@
+#include "AssnRulesTextView.h"
+
+#include <algorithm>
+
+#include "AssociationRules.h"
+#include "QD_BigSet.h"
+#include "QD_Text.h"
+#include "SysUtils.h"
+
+std::string sAssnRulesTextViewProcessName = "Отображение текста правил";
+std::string sAssnRulesTextViewPaintProcessName = "Раскраска текста правил";
+std::string sTextViewAndTemplDef = " [AND] ";
+std::string sTextViewTemplateDef =
+    "  Правило № [INDEX]\r[IF] [ANTECEDENT]\r[THEN] [CONSEQUENT]\rПоддержка = [SUPPORT]%\r"
+    "Достоверность = [CONFIDENCE]%\r\r";
+
+void LocalizeAssnRulesTextView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+  LocalizeTextTable(Source, Section, Prefix, "AssnRulesTextView",
+                    {{"sAssnRulesTextViewProcessName", &sAssnRulesTextViewProcessName, false},
+                     {"sAssnRulesTextViewPaintProcessName", &sAssnRulesTextViewPaintProcessName, false},
+                     {"sTextViewAndTemplDef", &sTextViewAndTemplDef, false},
+                     {"sTextViewTemplateDef", &sTextViewTemplateDef, false}});
+}
+
+void InitializeAssnRulesTextView() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  InitializeAssociationRules();
+  RegisterTextTable(&LocalizeAssnRulesTextView);
+}
+
+namespace {
+const bool GInit = (InitializeAssnRulesTextView(), true);
+
+constexpr char CRLF[] = "\r\n";
+
+char AsciiUpper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+
+// Byte position of Token in S from From on, ASCII letters compared without case; npos if none.
+// The tokens are ASCII, and no byte of a multi-byte UTF-8 character equals an ASCII one.
+std::size_t FindIgnoreCase(const std::string& S, const std::string& Token, std::size_t From) {
+  if (Token.empty() || S.size() < Token.size()) return std::string::npos;
+  for (std::size_t i = From; i + Token.size() <= S.size(); ++i) {
+    std::size_t k = 0;
+    while (k < Token.size() && AsciiUpper(S[i + k]) == AsciiUpper(Token[k])) ++k;
+    if (k == Token.size()) return i;
+  }
+  return std::string::npos;
+}
+
+int CharCount(std::string_view S) { return static_cast<int>(Utf8Length(S)); }
+
+}  // namespace
+
+std::string StringsText(const std::vector<std::string>& Lines) {
+  std::string Text;
+  for (const std::string& Line : Lines) Text += Line + CRLF;
+  return Text;
+}
+
+std::vector<std::string> SplitStringsText(const std::string& Text) {
+  std::vector<std::string> Lines;
+  std::size_t i = 0;
+  while (i < Text.size()) {
+    std::size_t End = Text.find_first_of("\r\n", i);
+    if (End == std::string::npos) {
+      Lines.push_back(Text.substr(i));
+      break;
+    }
+    Lines.push_back(Text.substr(i, End - i));
+    i = End + 1;
+    if (Text[End] == '\r' && i < Text.size() && Text[i] == '\n') ++i;
+  }
+  return Lines;
+}
+
+std::string ReplaceFirstIgnoreCase(const std::string& S, const std::string& Token, const std::string& By) {
+  const std::size_t At = FindIgnoreCase(S, Token, 0);
+  if (At == std::string::npos) return S;
+  return S.substr(0, At) + By + S.substr(At + Token.size());
+}
+
+std::string ReplaceAllIgnoreCase(const std::string& S, const std::string& Token, const std::string& By) {
+  std::string Out;
+  std::size_t From = 0;
+  for (std::size_t At; (At = FindIgnoreCase(S, Token, From)) != std::string::npos; From = At + Token.size())
+    Out.append(S, From, At - From).append(By);
+  Out.append(S, From, std::string::npos);
+  return Out;
+}
+
+std::string JoinArticleTexts(const std::vector<std::string>& Ids, const TArticleTextFormat& Format,
+                             const std::string& Separator) {
+  std::string Out;
+  for (std::size_t i = 0; i < Ids.size(); ++i) {
+    std::string T = Format.Commas + Ids[i] + Format.Commas;
+    if (Format.UseFieldName) T = Format.FieldName + "=" + T;
+    if (Format.UseBrackets) T = "(" + T + ")";
+    Out += T;
+    if (i + 1 < Ids.size()) Out += Separator;
+  }
+  return Out;
+}
+
+std::vector<TTextRange> ReservedWordRanges(const std::string& T, const TReservedWords& Words, int DocumentLength,
+                                           const TFont* Font) {
+  struct TEntry {
+    int Position;  // one-based, in characters
+    int WordLength;
+    int TokenLength;
+  };
+  std::vector<TEntry> Entries;
+  auto Position = [&](std::size_t Byte) { return CharCount(std::string_view(T).substr(0, Byte)) + 1; };
+  if (std::size_t At = T.find("[IF]"); At != std::string::npos)
+    Entries.push_back({Position(At), CharCount(Words.IfStr), 4});
+  if (std::size_t At = T.find("[THEN]"); At != std::string::npos)
+    Entries.push_back({Position(At), CharCount(Words.ThenStr), 6});
+  for (std::size_t At = T.find("[AND]"); At != std::string::npos; At = T.find("[AND]", At + 5))
+    Entries.push_back({Position(At), CharCount(Words.AndStr), 5});
+  std::stable_sort(Entries.begin(), Entries.end(),
+                   [](const TEntry& A, const TEntry& B) { return A.Position < B.Position; });
+  int Shift = 0;
+  std::vector<TTextRange> Ranges;
+  for (const TEntry& E : Entries) {
+    Ranges.push_back({E.Position + Shift + DocumentLength - 1, E.WordLength, Font});
+    Shift += E.WordLength - E.TokenLength;
+  }
+  return Ranges;
+}
+
+std::string ReplaceReservedWords(const std::string& T, const TReservedWords& Words) {
+  std::string S = ReplaceFirstIgnoreCase(T, "[IF]", Words.IfStr);
+  S = ReplaceFirstIgnoreCase(S, "[THEN]", Words.ThenStr);
+  return ReplaceAllIgnoreCase(S, "[AND]", Words.AndStr);
+}
+
+std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Values) {
+  std::string S = ReplaceFirstIgnoreCase(T, "[INDEX]", std::to_string(Values.Number));
+  S = ReplaceFirstIgnoreCase(S, "[SUPPORT]", FloatToStrF(Values.Support, 2));
+  S = ReplaceFirstIgnoreCase(S, "[CONFIDENCE]", FloatToStrF(Values.Confidence, 2));
+  S = ReplaceFirstIgnoreCase(S, "[ANTECEDENT]", Values.Antecedent);
+  return ReplaceFirstIgnoreCase(S, "[CONSEQUENT]", Values.Consequent);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TPosition::AddRange(int Start, int Length, const TFont* Font) { FRanges.push_back({Start, Length, Font}); }
+
+void TPosition::PaintRanges(TRichEditControl* Control, const std::function<void(int Index, int Total)>& Progress) {
+  const int Total = Count();
+  for (int i = 0; i < Total; ++i) {
+    const TTextRange& R = FRanges[static_cast<std::size_t>(i)];
+    if (Control != nullptr) {
+      Control->SetSelection(R.Start, R.Length);
+      if (R.Font != nullptr) Control->SetSelectionFont(*R.Font);
+    }
+    if (Progress) Progress(i, Total);
+  }
+  FRanges.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+class TAssnRulesTextViewDataLink : public TAssnRulesDataLink {
+public:
+  explicit TAssnRulesTextViewDataLink(TAssnRulesTextView* AView) : TAssnRulesDataLink(AView), FView(AView) {}
+  void RefreshPresentation() override {
+    if (FView->AutoRefresh()) FView->RefreshRules();
+  }
+
+private:
+  TAssnRulesTextView* FView;
+};
+
+}  // namespace
+
+TAssnRulesTextView::TAssnRulesTextView(TComponent* AOwner)
+    : TComponent(AOwner),
+      FDataLink(std::make_unique<TAssnRulesTextViewDataLink>(this)),
+      FTemplate(SplitStringsText(sTextViewTemplateDef)),
+      FAndTempl(SplitStringsText(sTextViewAndTemplDef)) {
+  FFontReservedWord = FFont;
+  FFontReservedWord.Style |= fsBold;
+}
+
+TAssnRulesTextView::~TAssnRulesTextView() {
+  Destroying();
+  FDataLink.reset();
+}
+
+void TAssnRulesTextView::SetControl(TRichEditControl* AControl) {
+  FControl = AControl;
+  if (FControl != nullptr) FControl->SetText(FText);
+}
+
+TAssociationRules* TAssnRulesTextView::AssnRules() const { return FDataLink->AssnRules(); }
+
+void TAssnRulesTextView::SetAssnRules(TAssociationRules* Value) {
+  TAssociationRules* Old = AssnRules();
+  if (Old != nullptr && Old != Value) RemoveFreeNotification(Old);
+  if (Value != nullptr) FreeNotification(Value);
+  FDataLink->SetAssnRules(Value);
+  if (Value == nullptr && FAutoRefresh) Clear();
+}
+
+void TAssnRulesTextView::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != TOperation::opRemove) return;
+  if (AComponent == FRulesOwner) FRulesOwner = nullptr;
+  // A miner being destroyed has already let the link go (its link list sets every link to
+  // none), so normally no miner is attached any more when this is heard.
+  if (AComponent != nullptr && AComponent == static_cast<TComponent*>(AssnRules())) SetAssnRules(nullptr);
+  if (AssnRules() == nullptr && FAutoRefresh) Clear();
+}
+
+void TAssnRulesTextView::SetAutoRefresh(bool Value) {
+  FAutoRefresh = Value;
+  if (Value) RefreshRules();
+}
+
+void TAssnRulesTextView::SetTemplate(const std::vector<std::string>& Value) {
+  if (StringsText(Value) == StringsText(FTemplate)) return;
+  FTemplate = Value;
+  if (FAutoRefresh) RefreshRules();
+}
+
+void TAssnRulesTextView::SetAndTempl(const std::vector<std::string>& Value) {
+  if (StringsText(Value) == StringsText(FAndTempl)) return;
+  FAndTempl = Value;
+  if (FAutoRefresh) RefreshRules();
+}
+
+void TAssnRulesTextView::SetFontReservedWord(const TFont& Value) {
+  FFontReservedWord = Value;
+  if (FAutoRefresh) RefreshRules();
+}
+
+void TAssnRulesTextView::SetSetting(double& Field, double Value) {
+  if (Field == Value) return;
+  Field = Value;
+  if (FAutoRefresh) RefreshRules();
+}
+
+template <class T> void TAssnRulesTextView::SetSetting(T& Field, T Value) {
+  if (Field == Value) return;
+  Field = Value;
+  if (FAutoRefresh) RefreshRules();
+}
+
+void TAssnRulesTextView::SetFilterSupportMin(double Value) { SetSetting(FSettings.FilterSupportMin, Value); }
+void TAssnRulesTextView::SetFilterSupportMax(double Value) { SetSetting(FSettings.FilterSupportMax, Value); }
+void TAssnRulesTextView::SetFilterConfidenceMin(double Value) { SetSetting(FSettings.FilterConfidenceMin, Value); }
+void TAssnRulesTextView::SetFilterConfidenceMax(double Value) { SetSetting(FSettings.FilterConfidenceMax, Value); }
+void TAssnRulesTextView::SetSortType(TAssnRulesSortType Value) { SetSetting(FSettings.SortType, Value); }
+void TAssnRulesTextView::SetSortBySupport(TAssnRulesSortOrder Value) { SetSetting(FSettings.SortBySupport, Value); }
+void TAssnRulesTextView::SetSortByConfidence(TAssnRulesSortOrder Value) {
+  SetSetting(FSettings.SortByConfidence, Value);
+}
+
+void TAssnRulesTextView::SetDocument(const std::string& Text) {
+  FText = Text;
+  if (FControl != nullptr) FControl->SetText(FText);
+}
+
+void TAssnRulesTextView::Clear() {
+  if (IsLoadingOrDestroying()) return;
+  SetDocument(std::string());
+}
+
+void TAssnRulesTextView::RefreshRules() {
+  if (IsLoadingOrDestroying()) return;
+  Clear();
+  TAssociationRules* Miner = AssnRules();
+  if (Miner != nullptr && Miner->RulesMined()) ShowRules(Miner->Rules());
+}
+
+void TAssnRulesTextView::DoProgress(int Index, int Total, const std::string& Text) {
+  if (!OnProgress || Total == 0) return;
+  const int Percent = (Index + 1) * 100 / Total;
+  if (Percent == FLastPercent) return;
+  FLastPercent = Percent;
+  OnProgress(this, Percent, Text);
+}
+
+TAssociationRules* TAssnRulesTextView::TextMiner() const {
+  return FRulesOwner != nullptr ? FRulesOwner : AssnRules();
+}
+
+void TAssnRulesTextView::ShowRules(const TRules* Rules) {
+  if (IsLoadingOrDestroying()) return;
+  Clear();
+  if (Rules == nullptr || Rules->Count() == 0) return;
+  TAssociationRules* Owner = Rules->Rules(0)->Owner;
+  if (Owner == nullptr || !Owner->RulesMined()) return;
+  FRulesOwner = Owner;
+  FLastPercent = -1;
+  if (OnBeforeRefresh) OnBeforeRefresh(this);
+  if (FControl != nullptr) FControl->BeginUpdate();
+  const int n = Rules->Count();
+  TVectorFloat Supports(static_cast<std::size_t>(n)), Confidences(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    Supports[static_cast<std::size_t>(i)] = Rules->Rules(i)->Support;
+    Confidences[static_cast<std::size_t>(i)] = Rules->Rules(i)->Confidence;
+  }
+  const TVectorInt Order = AssnRulesDisplayOrder(Supports, Confidences, FSettings);
+  FRanges.Clear();
+  FDocument.clear();
+  FDocumentLength = 0;
+  DoProgress(-1, n, sAssnRulesTextViewProcessName);
+  int Number = 1;
+  for (int j = 0; j < n; ++j) {
+    DoProgress(j, n, sAssnRulesTextViewProcessName);
+    const int Index = Order[static_cast<std::size_t>(j)];
+    if (!AssnRulesPassesFilter(Supports[static_cast<std::size_t>(Index)], Confidences[static_cast<std::size_t>(Index)],
+                               FSettings))
+      continue;
+    const std::string Block = FormatRule(*Rules->Rules(Index), Number++);
+    FDocument += Block;
+    FDocumentLength += CharCount(Block);
+  }
+  SetDocument(FDocument);
+  FDocument.clear();
+  FDocumentLength = 0;
+  if (FPaintRules)
+    FRanges.PaintRanges(FControl, [this](int i, int Total) { DoProgress(i, Total, sAssnRulesTextViewPaintProcessName); });
+  if (FControl != nullptr) FControl->EndUpdate();
+  FRulesOwner = nullptr;
+  if (OnAfterRefresh) OnAfterRefresh(this);
+}
+
+std::string TAssnRulesTextView::FormatArticles(const TIndexSet& ItemSet) const {
+  TAssociationRules* Miner = TextMiner();
+  if (Miner == nullptr) return std::string();
+  std::vector<std::string> Ids;
+  for (int i = 0; i < ItemSet.Count(); ++i) Ids.push_back(Miner->GetAID(ItemSet.Items(i)));
+  TArticleTextFormat Format{Miner->Commas(), Miner->FieldName(), Miner->UseFieldName(), Miner->UseBrackets()};
+  std::string Separator = StringsText(FAndTempl);
+  Separator.resize(Separator.size() >= 2 ? Separator.size() - 2 : 0);
+  return JoinArticleTexts(Ids, Format, Separator);
+}
+
+std::string TAssnRulesTextView::FormatRule(const TRule& Rule, int Number) {
+  TAssociationRules* Miner = Rule.Owner != nullptr ? Rule.Owner : TextMiner();
+  TAssociationRules* Saved = FRulesOwner;
+  FRulesOwner = Miner;
+  TRuleBlockValues Values{Number, Rule.Support, Rule.Confidence,
+                          Rule.Antecedent != nullptr ? FormatArticles(*Rule.Antecedent) : std::string(),
+                          Rule.Consequent != nullptr ? FormatArticles(*Rule.Consequent) : std::string()};
+  FRulesOwner = Saved;
+  const std::string T = ExpandRuleValues(StringsText(FTemplate), Values);
+  TReservedWords Words;
+  if (Miner != nullptr) Words = {Miner->IfStr(), Miner->ThenStr(), Miner->AndStr()};
+  if (FPaintRules)
+    for (const TTextRange& R : ReservedWordRanges(T, Words, FDocumentLength, &FFontReservedWord)) FRanges.AddRange(R);
+  return ReplaceReservedWords(T, Words);
+}
+
+void TAssnRulesTextView::Assign(const TPersistent* Source) {
+  const auto* Other = dynamic_cast<const TAssnRulesTextView*>(Source);
+  if (Other == nullptr) {
+    TComponent::Assign(Source);
+    return;
+  }
+  if (Other == this) return;
+  // Taken field by field, so that the copy rebuilds once, when it attaches.
+  FFontReservedWord = Other->FFontReservedWord;
+  FPaintRules = Other->FPaintRules;
+  FSettings = Other->FSettings;
+  FAndTempl = Other->FAndTempl;
+  FTemplate = Other->FTemplate;
+  FAutoRefresh = Other->FAutoRefresh;
+  if (Other->AssnRules() != AssnRules())
+    SetAssnRules(Other->AssnRules());
+  else if (FAutoRefresh)
+    RefreshRules();
+}
+
+void TAssnRulesTextView::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+  LocalizeAssnRulesTextView(Source, Section, Prefix);
+}

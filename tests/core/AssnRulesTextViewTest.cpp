@@ -1,0 +1,294 @@
+// The rule text view attached to a real miner: the document, its order, numbering and filter,
+// the reserved-word ranges given to the control, progress, events and the setting rules.
+#include <gtest/gtest.h>
+
+#include "AssnRulesTextView.h"
+#include "AssnRulesViewsFixture.h"
+#include "QD_Text.h"
+#include "SysUtils.h"
+
+namespace {
+
+// A rich-text control that records what the view does to it.
+struct TRecordingControl : TRichEditControl {
+  std::string Text;
+  int SetTexts = 0;
+  int Updates = 0;
+  int Start = 0, Length = 0;
+  std::vector<TTextRange> Painted;  // selection and font of every SetSelectionFont
+  void BeginUpdate() override { ++Updates; }
+  void EndUpdate() override { --Updates; }
+  void SetText(const std::string& T) override {
+    Text = T;
+    ++SetTexts;
+    Painted.clear();
+  }
+  void SetSelection(int S, int L) override {
+    Start = S;
+    Length = L;
+  }
+  void SetSelectionFont(const TFont& Font) override { Painted.push_back({Start, Length, &Font}); }
+  // The characters of the text under a range.
+  std::string Covered(const TTextRange& R) const {
+    const std::string Head = Utf8Left(Text, static_cast<std::size_t>(R.Start));
+    return Utf8Left(std::string_view(Text).substr(Head.size()), static_cast<std::size_t>(R.Length));
+  }
+};
+
+struct TEventLog {
+  std::vector<std::string> Events;
+  std::vector<std::pair<int, std::string>> Progress;
+  void Bind(TAssnRulesTextView& View) {
+    View.OnBeforeRefresh = [this](TObject*) { Events.push_back("before"); };
+    View.OnAfterRefresh = [this](TObject*) { Events.push_back("after"); };
+    View.OnProgress = [this](TObject*, int Percent, const std::string& Text) { Progress.push_back({Percent, Text}); };
+  }
+};
+
+class TextViewTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetDecimalSeparator('.');
+    View.SetControl(&Control);
+  }
+  TMinedRules Mined{WorkedPurchases(), 40, 100, 60, 100};
+  TRecordingControl Control;
+  TAssnRulesTextView View;
+};
+
+std::string Block(int Number, const std::string& Antecedent, const std::string& Consequent, const std::string& Support,
+                  const std::string& Confidence) {
+  return "  Правило № " + std::to_string(Number) + "\r\nЕсли " + Antecedent + "\r\nТо " + Consequent +
+         "\r\nПоддержка = " + Support + "%\r\nДостоверность = " + Confidence + "%\r\n\r\n";
+}
+
+}  // namespace
+
+TEST_F(TextViewTest, AttachingRendersAllRulesByDescendingKeyEqualKeysLatestFirst) {
+  ASSERT_EQ(Mined.Miner().Rules()->Count(), 9);
+  View.SetAssnRules(&Mined.Miner());
+  // Miner order: X=>Y, Y=>X, X=>Z, Z=>X, Y=>Z, Z=>Y, then XY=>Z, XZ=>Y, YZ=>X.
+  const std::string Expected =
+      Block(1, "Z", "Y", "60.00", "75.00") + Block(2, "Y", "Z", "60.00", "75.00") + Block(3, "Z", "X", "60.00", "75.00") +
+      Block(4, "X", "Z", "60.00", "75.00") + Block(5, "Y", "X", "60.00", "75.00") + Block(6, "X", "Y", "60.00", "75.00") +
+      Block(7, "Y И Z", "X", "40.00", "66.67") + Block(8, "X И Z", "Y", "40.00", "66.67") +
+      Block(9, "X И Y", "Z", "40.00", "66.67");
+  EXPECT_EQ(View.Text(), Expected);
+  EXPECT_EQ(Control.Text, Expected);
+  EXPECT_EQ(Control.Updates, 0);
+  // Every reserved word is coloured: two per simple rule, three per rule with two antecedents.
+  ASSERT_EQ(Control.Painted.size(), 6u * 2 + 3u * 3);
+  for (const TTextRange& R : Control.Painted) {
+    const std::string Word = Control.Covered(R);
+    EXPECT_TRUE(Word == "Если" || Word == "То" || Word == "И") << Word << " at " << R.Start;
+    EXPECT_EQ(R.Font, &View.FontReservedWord());
+  }
+  EXPECT_EQ(View.Ranges().Count(), 0);
+  // The selection is left on the last range: the То of the last block.
+  EXPECT_EQ(Control.Covered({Control.Start, Control.Length, nullptr}), "То");
+}
+
+TEST_F(TextViewTest, WorkedExampleRangesOfTheFirstShownRule) {
+  View.SetFilterSupportMax(50);  // only the three rules with two antecedents
+  View.SetAssnRules(&Mined.Miner());
+  ASSERT_GE(Control.Painted.size(), 3u);
+  EXPECT_EQ(Control.Painted[0].Start, 15);
+  EXPECT_EQ(Control.Painted[0].Length, 4);
+  EXPECT_EQ(Control.Painted[1].Start, 22);
+  EXPECT_EQ(Control.Painted[1].Length, 1);
+  EXPECT_EQ(Control.Painted[2].Start, 27);
+  EXPECT_EQ(Control.Painted[2].Length, 2);
+  EXPECT_EQ(View.Text().substr(0, View.Text().find("Поддержка")), "  Правило № 1\r\nЕсли Y И Z\r\nТо X\r\n");
+}
+
+TEST_F(TextViewTest, ProgressOfBothPhasesReportsEachPercentOnce) {
+  TEventLog Log;
+  Log.Bind(View);
+  View.SetAssnRules(&Mined.Miner());
+  std::vector<std::pair<int, std::string>> Expected;
+  for (int P : {0, 11, 22, 33, 44, 55, 66, 77, 88, 100}) Expected.push_back({P, "Отображение текста правил"});
+  for (int i = 0; i < 21; ++i) Expected.push_back({(i + 1) * 100 / 21, "Раскраска текста правил"});
+  EXPECT_EQ(Log.Progress, Expected);
+  EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
+}
+
+TEST_F(TextViewTest, FilterKeepsTheOrderAndNumbersOnlyShownRules) {
+  View.SetAssnRules(&Mined.Miner());
+  View.SetFilterSupportMin(60);
+  View.SetFilterSupportMax(60);  // the bounds are inclusive
+  const std::string& T = View.Text();
+  EXPECT_EQ(T.substr(0, T.find("\r\n")), "  Правило № 1");
+  EXPECT_NE(T.find("Правило № 6"), std::string::npos);
+  EXPECT_EQ(T.find("Правило № 7"), std::string::npos);
+  EXPECT_EQ(T.find(" И "), std::string::npos);
+  // A filter that drops the first rule of the display order: the first shown rule is number 1.
+  View.SetFilterSupportMin(-1);
+  View.SetFilterSupportMax(-1);
+  View.SetFilterConfidenceMax(70);
+  EXPECT_EQ(View.Text(), Block(1, "Y И Z", "X", "40.00", "66.67") + Block(2, "X И Z", "Y", "40.00", "66.67") +
+                             Block(3, "X И Y", "Z", "40.00", "66.67"));
+}
+
+TEST_F(TextViewTest, FilterThatDropsEverythingStillFiresBothEvents) {
+  TEventLog Log;
+  Log.Bind(View);
+  View.SetFilterConfidenceMin(99);
+  View.SetAssnRules(&Mined.Miner());
+  EXPECT_EQ(View.Text(), "");
+  EXPECT_TRUE(Control.Painted.empty());
+  EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
+}
+
+TEST_F(TextViewTest, NoRulesMeansAnEmptyViewAndNoEvents) {
+  TEventLog Log;
+  Log.Bind(View);
+  View.RefreshRules();  // no miner
+  TMinedRules None(WorkedPurchases(), 40, 100, 95, 100);  // mined, but no rule reaches 95 %
+  ASSERT_TRUE(None.Miner().RulesMined());
+  ASSERT_EQ(None.Miner().Rules()->Count(), 0);
+  View.SetAssnRules(&None.Miner());
+  View.ShowRules(nullptr);
+  EXPECT_EQ(View.Text(), "");
+  EXPECT_TRUE(Log.Events.empty());
+  EXPECT_TRUE(Log.Progress.empty());
+  // Cleared results: the view empties again.
+  View.SetAssnRules(&Mined.Miner());
+  EXPECT_NE(View.Text(), "");
+  Mined.Miner().ClearResults();
+  EXPECT_EQ(View.Text(), "");
+}
+
+TEST_F(TextViewTest, TemplatesWithoutPlaceholdersOtherCaseAndRepeatedTokens) {
+  View.SetAssnRules(&Mined.Miner());
+  View.SetTemplate({"без меток"});
+  std::string Nine;
+  for (int i = 0; i < 9; ++i) Nine += "без меток\r\n";
+  EXPECT_EQ(View.Text(), Nine);
+  EXPECT_TRUE(Control.Painted.empty());
+  // Lower-case tokens are replaced but not coloured; a second [IF] stays literal.
+  View.SetTemplate({"[if] [antecedent] [then] [CONSEQUENT]"});
+  EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\n")), "Если Z То Y");
+  // Only the separators that the antecedents bring are coloured.
+  ASSERT_EQ(Control.Painted.size(), 3u);
+  for (const TTextRange& R : Control.Painted) EXPECT_EQ(Control.Covered(R), "И");
+  View.SetTemplate({"[IF] [ANTECEDENT] [IF]"});
+  EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\n")), "Если Z [IF]");
+  EXPECT_EQ(Control.Painted.size(), 9u + 3u);
+  EXPECT_EQ(Control.Covered(Control.Painted[0]), "Если");
+}
+
+TEST_F(TextViewTest, AndTemplateEmptiedOrOnSeveralLines) {
+  View.SetFilterSupportMax(50);
+  View.SetAssnRules(&Mined.Miner());
+  View.SetAndTempl({});
+  EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\nТо")), "  Правило № 1\r\nЕсли YZ");
+  EXPECT_EQ(Control.Painted.size(), 6u);  // [IF] and [THEN] of three rules
+  View.SetAndTempl({" [AND]", "  "});
+  EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\nТо")), "  Правило № 1\r\nЕсли Y И\r\n  Z");
+  EXPECT_EQ(Control.Covered(Control.Painted[1]), "И");
+}
+
+TEST_F(TextViewTest, PaintRulesOffGivesPlainTextAndTogglingItAloneDoesNotRebuild) {
+  TEventLog Log;
+  Log.Bind(View);
+  View.SetPaintRules(false);
+  View.SetAssnRules(&Mined.Miner());
+  EXPECT_TRUE(Control.Painted.empty());
+  for (const auto& P : Log.Progress) EXPECT_EQ(P.second, "Отображение текста правил");
+  const int Texts = Control.SetTexts;
+  View.SetPaintRules(true);
+  EXPECT_EQ(Control.SetTexts, Texts);
+  EXPECT_TRUE(Control.Painted.empty());
+  View.RefreshRules();
+  EXPECT_EQ(Control.Painted.size(), 21u);
+}
+
+TEST_F(TextViewTest, SettersRebuildOnlyOnChangeAndAutoRefreshAlways) {
+  View.SetAssnRules(&Mined.Miner());
+  TEventLog Log;
+  Log.Bind(View);
+  View.SetFilterSupportMin(-1);
+  View.SetSortType(stSupportConfidence);
+  View.SetSortBySupport(soDesc);
+  View.SetTemplate(View.Template());
+  View.SetAndTempl({" [AND] "});
+  EXPECT_TRUE(Log.Events.empty());
+  View.SetAutoRefresh(true);
+  EXPECT_EQ(Log.Events.size(), 2u);
+  View.SetTemplate({"[index]"});  // differs in letter case only: taken
+  EXPECT_EQ(Log.Events.size(), 4u);
+  View.SetFontReservedWord(View.FontReservedWord());  // always taken
+  EXPECT_EQ(Log.Events.size(), 6u);
+  // With AutoRefresh off nothing rebuilds until it is switched on.
+  View.SetAutoRefresh(false);
+  View.SetSortBySupport(soNone);
+  View.SetSortByConfidence(soNone);
+  View.SetTemplate({"[INDEX]:[SUPPORT]"});
+  Mined.Miner().SetIfStr("If");
+  EXPECT_EQ(Log.Events.size(), 6u);
+  View.SetAutoRefresh(true);
+  EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\n")), "1:40.00");  // reverse list order
+}
+
+TEST_F(TextViewTest, MinerFormattingIsUsedAndChangesRebuild) {
+  View.SetFilterSupportMax(50);
+  View.SetAssnRules(&Mined.Miner());
+  Mined.Miner().SetIfStr("IF");
+  Mined.Miner().SetAndStr("AND");
+  Mined.Miner().SetCommas("'");
+  Mined.Miner().SetUseBrackets(true);
+  EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\nТо")), "  Правило № 1\r\nIF ('Y') AND ('Z')");
+  EXPECT_EQ(Control.Covered(Control.Painted[0]), "IF");
+  EXPECT_EQ(Control.Covered(Control.Painted[1]), "AND");
+}
+
+TEST_F(TextViewTest, DestroyedMinerClearsTheViewAndDetaches) {
+  View.SetAssnRules(&Mined.Miner());
+  ASSERT_NE(View.Text(), "");
+  Mined.DestroyMiner();
+  EXPECT_EQ(View.AssnRules(), nullptr);
+  EXPECT_EQ(View.Text(), "");
+  View.RefreshRules();
+  EXPECT_EQ(View.Text(), "");
+}
+
+TEST_F(TextViewTest, SettingNoMinerClearsOnlyWithAutoRefresh) {
+  View.SetAssnRules(&Mined.Miner());
+  View.SetAutoRefresh(false);
+  View.SetAssnRules(nullptr);
+  EXPECT_NE(View.Text(), "");
+  View.SetAutoRefresh(true);
+  EXPECT_EQ(View.Text(), "");
+}
+
+TEST_F(TextViewTest, AssignCopiesTheSettingsAndAttachesToTheSameMiner) {
+  TAssnRulesTextView Source;
+  Source.SetAutoRefresh(false);
+  Source.SetTemplate({"[INDEX]"});
+  Source.SetAndTempl({"+"});
+  Source.SetPaintRules(false);
+  Source.SetFilterConfidenceMax(70);
+  Source.SetSortType(stConfidenceSupport);
+  Source.SetAssnRules(&Mined.Miner());
+  Source.SetAutoRefresh(true);
+  View.Assign(&Source);
+  EXPECT_EQ(View.Template(), (std::vector<std::string>{"[INDEX]"}));
+  EXPECT_EQ(View.AndTempl(), (std::vector<std::string>{"+"}));
+  EXPECT_FALSE(View.PaintRules());
+  EXPECT_EQ(View.DisplaySettings(), Source.DisplaySettings());
+  EXPECT_EQ(View.AssnRules(), &Mined.Miner());
+  EXPECT_EQ(View.Text(), "1\r\n2\r\n3\r\n");
+  View.Assign(&View);
+  EXPECT_EQ(View.Text(), "1\r\n2\r\n3\r\n");
+}
+
+TEST(TextViewLoading, NothingIsBuiltWhileTheViewIsLoaded) {
+  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
+  TAssnRulesTextView View;
+  View.BeginLoading();
+  View.SetAssnRules(&Mined.Miner());
+  EXPECT_EQ(View.Text(), "");
+  View.EndLoading();
+  View.RefreshRules();
+  EXPECT_NE(View.Text(), "");
+}
