@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AssnRulesTextView.h"
+#include "AssnRulesTreeView.h"
 #include "AssociationRules.h"
 #include "QD_Text.h"
 #include "QD_Utils.h"
@@ -26,6 +27,7 @@ void InitializeAssnRulesGridView() {
   if (Done) return;
   Done = true;
   InitializeAssnRulesTextView();
+  InitializeAssnRulesTreeView();  // the tree view's table comes before this one
   RegisterTextTable(&LocalizeAssnRulesGridView);
 }
 

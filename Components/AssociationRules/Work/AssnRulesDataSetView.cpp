@@ -1,0 +1,164 @@
+#include "AssnRulesDataSetView.h"
+
+#include "AssnRulesTreeNodeDataSet.h"
+
+namespace AssnRulesDataSetViewTexts {
+std::string sAssnRulesDataSetViewProcessName = "Заполнение набора данных, содержащего правила";
+std::string sAntecedentField = "Условие";
+std::string sConsequentField = "Следствие";
+std::string sSupportField = "Поддержка";
+std::string sConfidenceField = "Достоверность";
+}  // namespace AssnRulesDataSetViewTexts
+
+using namespace AssnRulesDataSetViewTexts;
+
+void LocalizeAssnRulesDataSetView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+  LocalizeTextTable(Source, Section, Prefix, "AssnRulesDataSetView",
+                    {{"sAssnRulesDataSetViewProcessName", &sAssnRulesDataSetViewProcessName, false},
+                     {"sAntecedentField", &sAntecedentField, true},
+                     {"sConsequentField", &sConsequentField, true},
+                     {"sSupportField", &sSupportField, true},
+                     {"sConfidenceField", &sConfidenceField, true}});
+}
+
+void InitializeAssnRulesDataSetView() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  InitializeAssnRulesTreeNodeDataSet();
+  RegisterTextTable(&LocalizeAssnRulesDataSetView);
+}
+
+namespace {
+const bool GInit = (InitializeAssnRulesDataSetView(), true);
+}
+
+TAssnRulesDataSetViewDataLink::TAssnRulesDataSetViewDataLink(TAssnRulesDataSetView* ADataSet)
+    : TAssnRulesDataLink(ADataSet), FDataSet(ADataSet) {}
+
+void TAssnRulesDataSetViewDataLink::RefreshPresentation() {
+  if (FDataSet->AutoRefresh()) FDataSet->RefreshRules();
+}
+
+TAssnRulesDataSetView::TAssnRulesDataSetView(TComponent* AOwner)
+    : TRulesMemTable(AOwner), FDataLink(std::make_unique<TAssnRulesDataSetViewDataLink>(this)) {
+  SetLabels();
+  FieldByName("ANTECEDENT").DisplayWidth = 30;
+  FieldByName("CONSEQUENT").DisplayWidth = 30;
+}
+
+TAssnRulesDataSetView::~TAssnRulesDataSetView() {
+  Destroying();
+  FDataLink->SetAssnRules(nullptr);
+  FDataLink.reset();
+}
+
+void TAssnRulesDataSetView::SetLabels() {
+  FieldByName("ANTECEDENT").DisplayLabel = sAntecedentField;
+  FieldByName("CONSEQUENT").DisplayLabel = sConsequentField;
+  FieldByName("SUPPORT").DisplayLabel = sSupportField;
+  FieldByName("CONFIDENCE").DisplayLabel = sConfidenceField;
+  DataChanged();
+}
+
+TAssociationRules* TAssnRulesDataSetView::AssnRules() const { return FDataLink->AssnRules(); }
+
+void TAssnRulesDataSetView::SetAssnRules(TAssociationRules* Value) {
+  if (Value != nullptr && Value != AssnRules()) Value->FreeNotification(this);
+  FDataLink->SetAssnRules(Value);
+  if (Value == nullptr && FAutoRefresh) ClearRules();
+}
+
+void TAssnRulesDataSetView::SetAutoRefresh(bool Value) {
+  FAutoRefresh = Value;
+  if (Value) RefreshRules();
+}
+
+void TAssnRulesDataSetView::SetActive(bool Value) {
+  TRulesMemTable::SetActive(Value);
+  if (Active()) {
+    FieldByName("ANTECEDENT").DisplayWidth = 30;
+    FieldByName("CONSEQUENT").DisplayWidth = 30;
+    RefreshRules();
+  }
+}
+
+void TAssnRulesDataSetView::ClearRules() {
+  if (IsLoadingOrDestroying()) return;
+  SetReadOnly(false);
+  if (!Active()) {
+    Open();  // the activation refills and sets the flag again; the records go below
+    SetReadOnly(false);
+  }
+  EmptyTable();
+  SetReadOnly(true);
+}
+
+void TAssnRulesDataSetView::RefreshRules() {
+  if (IsLoadingOrDestroying()) return;
+  SetReadOnly(false);
+  if (!Active()) {
+    // Opening refills the now active table through the activation.
+    Open();
+    SetReadOnly(true);
+    return;
+  }
+  DisableControls();
+  struct Resume {
+    TAssnRulesDataSetView* D;
+    ~Resume() {
+      D->SetReadOnly(true);
+      D->EnableControls();
+    }
+  };
+  {
+    Resume R{this};
+    FLastPercent = -1;
+    if (OnBeforeRefresh) OnBeforeRefresh(this);
+    EmptyTable();
+    SetLabels();
+    TAssociationRules* Miner = AssnRules();
+    if (Miner != nullptr && Miner->RulesMined()) {
+      TRules* Rules = Miner->Rules();
+      const int N = Rules->Count();
+      DoProgress(-1, N);
+      for (int I = 0; I < N; ++I) {
+        TRule* Rule = Rules->Rules(I);
+        Append({Rule->AntecedentText(), Rule->ConsequentText(), RoundToDigits(Rule->Support, 2),
+                RoundToDigits(Rule->Confidence, 2)});
+        DoProgress(I, N);
+      }
+    }
+  }
+  if (OnAfterRefresh) OnAfterRefresh(this);
+}
+
+void TAssnRulesDataSetView::DoProgress(int Index, int Total) {
+  if (!OnProgress || Total == 0) return;
+  int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
+  if (Percent == FLastPercent) return;
+  FLastPercent = Percent;
+  OnProgress(this, Percent, sAssnRulesDataSetViewProcessName);
+}
+
+void TAssnRulesDataSetView::Notification(TComponent* AComponent, TOperation Operation) {
+  TRulesMemTable::Notification(AComponent, Operation);
+  if (Operation != TOperation::opRemove || !FDataLink) return;
+  if (AComponent == AssnRules()) FDataLink->SetAssnRules(nullptr);
+  if (AssnRules() == nullptr && FAutoRefresh) ClearRules();
+}
+
+void TAssnRulesDataSetView::Assign(const TPersistent* Source) {
+  const auto* Other = dynamic_cast<const TAssnRulesDataSetView*>(Source);
+  if (Other == nullptr) {
+    TRulesMemTable::Assign(Source);
+    return;
+  }
+  if (Other == this) return;
+  SetAutoRefresh(Other->FAutoRefresh);
+  SetAssnRules(Other->AssnRules());
+}
+
+void TAssnRulesDataSetView::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+  LocalizeAssnRulesDataSetView(Source, Section, Prefix);
+}

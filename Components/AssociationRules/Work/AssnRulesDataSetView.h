@@ -1,0 +1,74 @@
+// The rule table dataset: a read-only in-memory table with one record per rule of a miner, in
+// the order of the miner's rule list, refilled whenever the miner reports a change.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "AssociationRules.h"
+#include "QD_Utils.h"
+#include "QD_LangFile.h"
+#include "QD_Types.h"
+#include "RulesMemTable.h"
+
+// Named texts of the unit (section "AssnRulesDataSetView"; the four labels are read under their
+// name followed by ".Caption").
+namespace AssnRulesDataSetViewTexts {
+extern std::string sAssnRulesDataSetViewProcessName;
+extern std::string sAntecedentField;
+extern std::string sConsequentField;
+extern std::string sSupportField;
+extern std::string sConfidenceField;
+}  // namespace AssnRulesDataSetViewTexts
+void LocalizeAssnRulesDataSetView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+// Registers the table routine with the localization manager after the tables of the units
+// registered before it (idempotent; run when the unit is initialised).
+void InitializeAssnRulesDataSetView();
+
+class TAssnRulesDataSetView;
+
+// The miner's link of the dataset: refills it when the miner reports a change.
+class TAssnRulesDataSetViewDataLink : public TAssnRulesDataLink {
+public:
+  explicit TAssnRulesDataSetViewDataLink(TAssnRulesDataSetView* ADataSet);
+  void RefreshPresentation() override;
+
+private:
+  TAssnRulesDataSetView* FDataSet;
+};
+
+class TAssnRulesDataSetView : public TRulesMemTable, public ILocalizable {
+public:
+  explicit TAssnRulesDataSetView(TComponent* AOwner = nullptr);
+  ~TAssnRulesDataSetView() override;
+  std::string ClassName() const override { return "TAssnRulesDataSetView"; }
+
+  // Empties the table (not while loading or destroying).
+  virtual void ClearRules();
+  // Refills the table from the miner's rules (opening it first when it is closed).
+  virtual void RefreshRules();
+  // Opening also sets the text fields' display widths and refills the table.
+  void SetActive(bool Value) override;
+  // Copies AutoRefresh and attaches to the same miner.
+  void Assign(const TPersistent* Source) override;
+  void Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) override;
+
+  bool AutoRefresh() const { return FAutoRefresh; }
+  void SetAutoRefresh(bool Value);
+  TAssociationRules* AssnRules() const;
+  void SetAssnRules(TAssociationRules* Value);
+  TNotifyEvent OnBeforeRefresh;
+  TNotifyEvent OnAfterRefresh;
+  TPercentProgressEvent OnProgress;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  void DoProgress(int Index, int Total);
+  void SetLabels();
+
+  int FLastPercent = -1;
+  std::unique_ptr<TAssnRulesDataSetViewDataLink> FDataLink;
+  bool FAutoRefresh = true;
+};

@@ -1,0 +1,144 @@
+#include "AssnRulesTreeNodeDataSet.h"
+
+#include "AssnRulesGridView.h"
+
+namespace AssnRulesTreeNodeDataSetTexts {
+std::string sAntecedentField = "Условие";
+std::string sConsequentField = "Следствие";
+std::string sSupportField = "Поддержка";
+std::string sConfidenceField = "Достоверность";
+}  // namespace AssnRulesTreeNodeDataSetTexts
+
+using namespace AssnRulesTreeNodeDataSetTexts;
+
+void LocalizeAssnRulesTreeNodeDataSet(TLanguageSource* Source, const std::string& Section,
+                                       const std::string& Prefix) {
+  LocalizeTextTable(Source, Section, Prefix, "AssnRulesTreeNodeDataSet",
+                    {{"sAntecedentField", &sAntecedentField, true},
+                     {"sConsequentField", &sConsequentField, true},
+                     {"sSupportField", &sSupportField, true},
+                     {"sConfidenceField", &sConfidenceField, true}});
+}
+
+void InitializeAssnRulesTreeNodeDataSet() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  InitializeAssnRulesTreeView();
+  InitializeAssnRulesGridView();
+  RegisterTextTable(&LocalizeAssnRulesTreeNodeDataSet);
+}
+
+namespace {
+const bool GInit = (InitializeAssnRulesTreeNodeDataSet(), true);
+}
+
+TAssnRulesTreeNodeDataSetDataLink::TAssnRulesTreeNodeDataSetDataLink(TAssnRulesTreeNodeDataSet* ADataSet)
+    : TTreeViewDataLink(ADataSet), FDataSet(ADataSet) {}
+
+void TAssnRulesTreeNodeDataSetDataLink::RefreshPresentation() {
+  if (FDataSet->AutoRefresh()) FDataSet->RefreshRules();
+}
+
+TAssnRulesTreeNodeDataSet::TAssnRulesTreeNodeDataSet(TComponent* AOwner)
+    : TRulesMemTable(AOwner), FDataLink(std::make_unique<TAssnRulesTreeNodeDataSetDataLink>(this)) {
+  SetLabels();
+  FieldByName("ANTECEDENT").DisplayWidth = 30;
+  FieldByName("CONSEQUENT").DisplayWidth = 30;
+  SetReadOnly(true);
+}
+
+TAssnRulesTreeNodeDataSet::~TAssnRulesTreeNodeDataSet() {
+  Destroying();
+  FDataLink->SetTreeView(nullptr);
+  FDataLink.reset();
+}
+
+void TAssnRulesTreeNodeDataSet::SetLabels() {
+  FieldByName("ANTECEDENT").DisplayLabel = sAntecedentField;
+  FieldByName("CONSEQUENT").DisplayLabel = sConsequentField;
+  FieldByName("SUPPORT").DisplayLabel = sSupportField;
+  FieldByName("CONFIDENCE").DisplayLabel = sConfidenceField;
+  DataChanged();
+}
+
+void TAssnRulesTreeNodeDataSet::SetAssnRulesTreeView(TAssnRulesTreeView* Value) {
+  if (Value != nullptr && Value != AssnRulesTreeView()) Value->FreeNotification(this);
+  FDataLink->SetTreeView(Value);
+}
+
+void TAssnRulesTreeNodeDataSet::SetAutoRefresh(bool Value) {
+  FAutoRefresh = Value;
+  if (Value) RefreshRules();
+}
+
+void TAssnRulesTreeNodeDataSet::SetActive(bool Value) {
+  TRulesMemTable::SetActive(Value);
+  if (Active()) {
+    FieldByName("ANTECEDENT").DisplayWidth = 30;
+    FieldByName("CONSEQUENT").DisplayWidth = 30;
+    RefreshRules();
+  }
+}
+
+void TAssnRulesTreeNodeDataSet::ClearRules() {
+  if (IsLoadingOrDestroying()) return;
+  SetReadOnly(false);
+  if (!Active()) {
+    Open();  // the activation refills and sets the flag again; the records go below
+    SetReadOnly(false);
+  }
+  EmptyTable();
+  SetReadOnly(true);
+}
+
+void TAssnRulesTreeNodeDataSet::RefreshRules() {
+  if (IsLoadingOrDestroying()) return;
+  SetReadOnly(false);
+  if (!Active()) {
+    Open();
+    SetReadOnly(true);
+    return;
+  }
+  DisableControls();
+  struct Resume {
+    TAssnRulesTreeNodeDataSet* D;
+    ~Resume() {
+      D->SetReadOnly(true);
+      D->EnableControls();
+    }
+  } R{this};
+  EmptyTable();
+  SetLabels();
+  TAssnRulesTreeView* Tree = AssnRulesTreeView();
+  TRuleNode* Node = Tree != nullptr ? Tree->SelectedRuleNode() : nullptr;
+  if (Node != nullptr)
+    for (int I = 0; I < Node->RuleCount(); ++I) {
+      TRule* Rule = Node->Rules(I);
+      Append({Rule->AntecedentText(), Rule->ConsequentText(), RoundToDigits(Rule->Support, 2),
+              RoundToDigits(Rule->Confidence, 2)});
+    }
+}
+
+void TAssnRulesTreeNodeDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  TRulesMemTable::Notification(AComponent, Operation);
+  if (Operation != TOperation::opRemove || !FDataLink) return;
+  if (AComponent == AssnRulesTreeView()) FDataLink->SetTreeView(nullptr);
+  if (AssnRulesTreeView() == nullptr && FAutoRefresh) ClearRules();
+}
+
+void TAssnRulesTreeNodeDataSet::Assign(const TPersistent* Source) {
+  const auto* Other = dynamic_cast<const TAssnRulesTreeNodeDataSet*>(Source);
+  if (Other == nullptr) {
+    TRulesMemTable::Assign(Source);
+    return;
+  }
+  if (Other == this) return;
+  SetAutoRefresh(Other->FAutoRefresh);
+  SetAssnRulesTreeView(Other->AssnRulesTreeView());
+}
+
+void TAssnRulesTreeNodeDataSet::Localize(TLanguageSource* Source, const std::string& Section,
+                                         const std::string& Prefix) {
+  LocalizeAssnRulesTreeNodeDataSet(Source, Section, Prefix);
+}

@@ -1,0 +1,81 @@
+#include "RulesMemTable.h"
+
+#include "QD_Text.h"
+
+TRulesMemTable::TRulesMemTable(TComponent* AOwner) : TComponent(AOwner) {
+  FFields = {
+      {"ANTECEDENT", TFieldType::ftString, TextFieldSize, false, "ANTECEDENT", 0},
+      {"CONSEQUENT", TFieldType::ftString, TextFieldSize, false, "CONSEQUENT", 0},
+      {"SUPPORT", TFieldType::ftFloat, 0, false, "SUPPORT", 0},
+      {"CONFIDENCE", TFieldType::ftFloat, 0, false, "CONFIDENCE", 0},
+  };
+}
+
+TRulesMemTable::~TRulesMemTable() { Destroying(); }
+
+TFieldDef& TRulesMemTable::FieldByName(const std::string& Name) {
+  for (auto& Field : FFields)
+    if (Field.FieldName == Name) return Field;
+  throw EDatabaseError(Format("Field '%s' not found", {Name}));
+}
+
+void TRulesMemTable::SetActive(bool Value) {
+  if (FActive == Value) return;
+  FActive = Value;
+  FRecords.clear();
+  DataChanged();
+}
+
+const TRuleRecord& TRulesMemTable::Records(int Index) const {
+  Assert(Index >= 0 && Index < RecordCount(), "record index inside the table");
+  return FRecords[static_cast<std::size_t>(Index)];
+}
+
+void TRulesMemTable::CheckWritable() const {
+  if (!FActive) throw EDatabaseError("Cannot perform this operation on a closed dataset");
+  if (FReadOnly) throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+void TRulesMemTable::Append(const TRuleRecord& Record) {
+  CheckWritable();
+  TRuleRecord R = Record;
+  FLastAppendTruncated = false;
+  for (std::string* Text : {&R.Antecedent, &R.Consequent})
+    if (Utf8Length(*Text) > static_cast<std::size_t>(TextFieldSize)) {
+      *Text = Utf8Left(*Text, TextFieldSize);
+      FLastAppendTruncated = true;
+    }
+  FRecords.push_back(std::move(R));
+  DataChanged();
+}
+
+void TRulesMemTable::EmptyTable() {
+  CheckWritable();
+  FRecords.clear();
+  DataChanged();
+}
+
+int TRulesMemTable::AddObserver(std::function<void()> Observer) {
+  FObservers.emplace_back(FNextObserverId, std::move(Observer));
+  return FNextObserverId++;
+}
+
+void TRulesMemTable::RemoveObserver(int Id) {
+  std::erase_if(FObservers, [Id](const auto& Entry) { return Entry.first == Id; });
+}
+
+void TRulesMemTable::EnableControls() {
+  if (FDisableCount == 0) return;
+  if (--FDisableCount == 0 && FPendingChange) DataChanged();
+}
+
+void TRulesMemTable::DataChanged() {
+  if (FDisableCount > 0) {
+    FPendingChange = true;
+    return;
+  }
+  FPendingChange = false;
+  auto Observers = FObservers;  // an observer may unbind itself
+  for (auto& Entry : Observers)
+    if (Entry.second) Entry.second();
+}

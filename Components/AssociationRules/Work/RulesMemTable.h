@@ -1,0 +1,96 @@
+// The small in-memory table the two rule datasets are made of: four fixed fields (two texts and
+// two floating-point numbers), records that are appended or emptied, a read-only flag, an active
+// state, and bound views that can be suspended while the table is refilled.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+
+enum class TFieldType { ftString, ftFloat };
+
+// The description of one field of the table.
+struct TFieldDef {
+  std::string FieldName;
+  TFieldType DataType = TFieldType::ftString;
+  int Size = 0;  // characters of a text field; 0 for numbers
+  bool Required = false;
+  std::string DisplayLabel;
+  int DisplayWidth = 0;  // characters; 0 is the view's own choice
+};
+
+// One record: "ANTECEDENT", "CONSEQUENT", "SUPPORT", "CONFIDENCE".
+struct TRuleRecord {
+  std::string Antecedent;
+  std::string Consequent;
+  double Support = 0;
+  double Confidence = 0;
+  bool operator==(const TRuleRecord&) const = default;
+};
+
+// Raised by table operations that the table's state forbids.
+class EDatabaseError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class TRulesMemTable : public TComponent {
+public:
+  // Field sizes of the two text fields, in characters.
+  static constexpr int TextFieldSize = 1024;
+
+  explicit TRulesMemTable(TComponent* AOwner = nullptr);
+  ~TRulesMemTable() override;
+  std::string ClassName() const override { return "TRulesMemTable"; }
+
+  // The four fields in order; index 0 "ANTECEDENT" to 3 "CONFIDENCE".
+  const std::vector<TFieldDef>& Fields() const { return FFields; }
+  // Raises EDatabaseError naming the field when there is none of that name.
+  TFieldDef& FieldByName(const std::string& Name);
+
+  bool Active() const { return FActive; }
+  // Opens (an empty table) or closes (dropping the records) the table.
+  virtual void SetActive(bool Value);
+  void Open() { SetActive(true); }
+  void Close() { SetActive(false); }
+
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+
+  int RecordCount() const { return static_cast<int>(FRecords.size()); }
+  const TRuleRecord& Records(int Index) const;
+
+  // Appends and posts a record; a text longer than its field is cut to the field's size (whole
+  // characters). Raises EDatabaseError on a closed or read-only table.
+  void Append(const TRuleRecord& Record);
+  // Deletes every record; same conditions as Append.
+  void EmptyTable();
+  // Whether the last Append had to cut a text to the field size.
+  bool LastAppendTruncated() const { return FLastAppendTruncated; }
+
+  // Bound views: each observer hears of every change of records, labels or state. While the
+  // views are suspended (DisableControls more often than EnableControls) the changes are gathered
+  // and told once when the last EnableControls resumes them.
+  int AddObserver(std::function<void()> Observer);
+  void RemoveObserver(int Id);
+  void DisableControls() { ++FDisableCount; }
+  void EnableControls();
+  bool ControlsDisabled() const { return FDisableCount > 0; }
+  // Tells the observers that labels or layout changed (gathered while suspended).
+  void DataChanged();
+
+private:
+  void CheckWritable() const;
+
+  std::vector<TFieldDef> FFields;
+  std::vector<TRuleRecord> FRecords;
+  bool FActive = false;
+  bool FReadOnly = false;
+  bool FLastAppendTruncated = false;
+  int FDisableCount = 0;
+  bool FPendingChange = false;
+  int FNextObserverId = 1;
+  std::vector<std::pair<int, std::function<void()>>> FObservers;
+};

@@ -1,0 +1,143 @@
+#include "BasketFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "QD_Text.h"
+#include "SysUtils.h"
+#include "TextFileImport.h"
+
+namespace {
+
+[[noreturn]] void RaiseOpenError(const std::string& FileName, int Error) {
+  throw EInOutError(Format(msgFileOpenError, {FileName, std::string(std::strerror(Error))}));
+}
+[[noreturn]] void RaiseReadError(const std::string& FileName, int Error) {
+  throw EInOutError(Format(msgFileReadError, {FileName, std::string(std::strerror(Error))}));
+}
+
+constexpr std::size_t ChunkSize = 1 << 20;
+
+// Reads Handle to its end in chunks, handing each to OnChunk.
+template <typename F>
+void ReadChunks(int Handle, const std::string& FileName, std::vector<char>& Buffer, F&& OnChunk) {
+  for (;;) {
+    ssize_t Got = ::read(Handle, Buffer.data(), Buffer.size());
+    if (Got < 0) {
+      if (errno == EINTR) continue;
+      RaiseReadError(FileName, errno);
+    }
+    if (Got == 0) return;
+    OnChunk(Buffer.data(), static_cast<std::size_t>(Got));
+  }
+}
+
+class TFileHandle {
+public:
+  explicit TFileHandle(int AHandle) : FHandle(AHandle) {}
+  ~TFileHandle() {
+    if (FHandle >= 0) ::close(FHandle);
+  }
+  int Handle() const { return FHandle; }
+
+private:
+  int FHandle;
+};
+
+}  // namespace
+
+std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEvent& OnArticle,
+                           const TBasketProgressEvent& OnProgress) {
+  TFileHandle File(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (File.Handle() < 0) RaiseOpenError(FileName, errno);
+  struct stat Info;
+  if (::fstat(File.Handle(), &Info) != 0) RaiseOpenError(FileName, errno);
+  if (S_ISDIR(Info.st_mode)) RaiseOpenError(FileName, EISDIR);
+  const long long Size = Info.st_size > 0 ? static_cast<long long>(Info.st_size) : 0;
+  std::vector<char> Buffer(ChunkSize);
+
+  // First pass: the encoding.
+  TUtf8Validator Validator;
+  bool Bom = false;
+  bool FirstChunk = true;
+  ReadChunks(File.Handle(), FileName, Buffer, [&](const char* Data, std::size_t Got) {
+    if (FirstChunk && Got >= 3 && std::memcmp(Data, "\xEF\xBB\xBF", 3) == 0) Bom = true;
+    FirstChunk = false;
+    if (Validator.Valid()) Validator.Feed(Data, Got);
+  });
+  const bool Utf8 = Validator.Finish() && (Bom || Validator.HasMultiByte());
+  if (::lseek(File.Handle(), 0, SEEK_SET) != 0) RaiseReadError(FileName, errno);
+
+  // Second pass: lines and ids.
+  std::string Token;  // the id being read, carried across chunk boundaries
+  std::string Decoded;
+  std::size_t Transactions = 0;
+  bool LineHasArticle = false;
+  long long ReadSoFar = 0;
+  int LastPercent = -1;
+  bool SkipBom = Utf8 && Bom;
+
+  auto Emit = [&](std::string_view Id) {
+    if (Utf8 || IsAscii(Id)) {
+      OnArticle(Transactions, Id);
+    } else {
+      Decoded.clear();
+      AppendCp1251AsUtf8(Decoded, Id);
+      OnArticle(Transactions, Decoded);
+    }
+    LineHasArticle = true;
+  };
+  auto EndToken = [&]() {
+    if (Token.empty()) return;
+    Emit(Token);
+    Token.clear();
+  };
+  auto EndLine = [&]() {
+    EndToken();
+    if (LineHasArticle) ++Transactions;
+    LineHasArticle = false;
+  };
+
+  ReadChunks(File.Handle(), FileName, Buffer, [&](const char* Data, std::size_t Got) {
+    const char* P = Data;
+    const char* End = Data + Got;
+    if (SkipBom) {
+      P += 3;
+      SkipBom = false;
+    }
+    while (P < End) {
+      char C = *P;
+      if (C == '\n' || C == '\r') {
+        EndLine();
+        ++P;
+      } else if (C == ' ' || C == '\t') {
+        EndToken();
+        ++P;
+      } else {
+        // A run of id characters: passed on at once when it lies inside the chunk.
+        const char* Start = P;
+        while (P < End && *P != '\n' && *P != '\r' && *P != ' ' && *P != '\t') ++P;
+        if (Token.empty() && P < End) {
+          Emit(std::string_view(Start, static_cast<std::size_t>(P - Start)));
+        } else {
+          Token.append(Start, P);
+        }
+      }
+    }
+    ReadSoFar += static_cast<long long>(Got);
+    if (OnProgress && Size > 0) {
+      int Percent = static_cast<int>(ReadSoFar >= Size ? 100 : ReadSoFar * 100 / Size);
+      if (Percent != LastPercent) {
+        LastPercent = Percent;
+        OnProgress(Percent);
+      }
+    }
+  });
+  EndLine();
+  return Transactions;
+}

@@ -1,0 +1,21 @@
+// Reader of basket files: one transaction per line, article ids separated by blanks or TABs.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Called for every article id of a transaction; Transaction counts the non-blank lines from 0.
+using TBasketArticleEvent = std::function<void(std::size_t Transaction, std::string_view Article)>;
+// Called when the integer percent of the file read so far changes.
+using TBasketProgressEvent = std::function<void(int Percent)>;
+
+// Reads the whole file in large chunks. Lines end in LF, CR LF or CR; a line holding only
+// blanks and TABs is no transaction. Text is decoded as the purchase-file import decodes it:
+// UTF-8 when the file is valid UTF-8 with a byte-order mark (skipped) or at least one multi-byte
+// sequence, Windows-1251 otherwise; the ids passed on are UTF-8. Returns the number of
+// transactions. A file that cannot be opened or read raises EInOutError naming the file and
+// the system's reason.
+std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEvent& OnArticle,
+                           const TBasketProgressEvent& OnProgress = nullptr);

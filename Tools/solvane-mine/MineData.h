@@ -1,0 +1,29 @@
+// Loading solvane-mine's input into the in-memory table and the transaction source: the same
+// path as the wizard's (import, AddFields, roles, FillTransactions), for purchase and basket files.
+#pragma once
+
+#include <string>
+
+#include "ProgressLine.h"
+
+class TMemoryTable;
+class TDBAssociationRules;
+
+// Imports a purchase file into Table without a record limit, describes its columns, gives the
+// transaction and article roles (TidColumn, AidColumn: a header name or a 0-based column number;
+// an empty one keeps the default role) and fills Source's transactions. Messages of the import
+// go to standard error; errors raise Exception with their message. Returns false when the import
+// was cancelled by a SIGINT.
+bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
+                      const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress);
+
+// Reads a basket file into Table as one record (line number, article id) per article of every
+// non-blank line, then fills Source's transactions through the same AddFields and
+// FillTransactions. Raises Exception on errors.
+void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
+                    TProgressLine& Progress);
+
+// The descriptor index of Column among Source's fields: the first whose caption (the header
+// text) equals Column, else Column read as a 0-based number; raises Exception naming FileName
+// when there is none.
+int FindColumn(const TDBAssociationRules& Source, const std::string& Column, const std::string& FileName);

@@ -1,0 +1,57 @@
+// Command-line options of solvane-mine: parsing and validation, without touching the miner.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SysUtils.h"
+
+// A wrong command line: unknown option, missing value, a value that is not what the option takes.
+class EUsageError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+enum class TOutputFormat { ofText, ofTsv, ofJson };
+
+struct TMineOptions {
+  std::string FileName;
+  bool Basket = false;
+  // A header name or a 0-based column number; empty when the default roles apply.
+  std::string TidColumn;
+  std::string AidColumn;
+  // Percent values as given; the miner checks their range.
+  double MinSupport = 0.1;
+  double MaxSupport = 100;
+  double MinConfidence = 70;
+  double MaxConfidence = 98;
+  TOutputFormat Format = TOutputFormat::ofText;
+  bool Quiet = false;
+  // A summary line on standard error: counts and the time of each stage.
+  bool Stats = false;
+  // Budget of the big-block memory arenas in bytes; 0 keeps the default.
+  std::uint64_t MemoryLimit = 0;
+  // --save-results: the INI file that gets the miner's settings and results after a completed run.
+  std::string SaveResults;
+  // --show-results: the INI file whose stored rules are printed; no FILE is read or mined.
+  std::string ShowResults;
+  bool Help = false;
+  bool Version = false;
+};
+
+// Reads the arguments after the program name. Raises EUsageError with a message naming the
+// offending argument. With --help or --version no FILE is needed.
+TMineOptions ParseMineOptions(const std::vector<std::string>& Args);
+
+// A plain decimal number: optional sign, digits, optionally a point or a comma and more digits
+// (at least one digit in all). No blanks, exponents, "nan", "inf" or units.
+bool ParsePlainDecimal(std::string_view Text, double& Value);
+
+// A positive byte count: digits with an optional binary unit K, M, G or T (also KB/KiB and the
+// like, any letter case): "512M", "1G", "1048576".
+bool ParseByteSize(std::string_view Text, std::uint64_t& Bytes);
+
+std::string UsageText();
+std::string VersionText();

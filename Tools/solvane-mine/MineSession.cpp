@@ -1,0 +1,73 @@
+#include "MineSession.h"
+
+#include "AssociationRules.h"
+#include "DBAssociationRules.h"
+#include "Interrupt.h"
+#include "MemoryTable.h"
+#include "MineData.h"
+
+namespace {
+
+// The miner a SIGINT stops; the signal handler only sets its flag.
+TAssociationRules* volatile GRunningMiner = nullptr;
+
+void StopRunningMiner() {
+  if (TAssociationRules* Miner = GRunningMiner) Miner->SetStopRequested(true);
+}
+
+}  // namespace
+
+TMineSession::TMineSession(TProgressLine& Progress) : FProgress(Progress), FRoot(std::make_unique<TComponent>()) {
+  FTable = new TMemoryTable(FRoot.get());
+  FSource = new TDBAssociationRules(FRoot.get());
+  FMiner = new TAssociationRules(FRoot.get());
+  FMiner->SetTrainSet(FSource);
+  // The tool prints the rule list only: the rule tree would cost time and memory for nothing.
+  FMiner->SetBuildTreeAutomatic(false);
+}
+
+TMineSession::~TMineSession() {
+  SetInterruptHook(nullptr);
+  GRunningMiner = nullptr;
+}
+
+bool TMineSession::LoadPurchaseFile(const std::string& FileName, const std::string& TidColumn,
+                                    const std::string& AidColumn) {
+  return ::LoadPurchaseFile(*FTable, *FSource, FileName, TidColumn, AidColumn, FProgress);
+}
+
+bool TMineSession::LoadBasketFile(const std::string& FileName) {
+  ::LoadBasketFile(*FTable, *FSource, FileName, FProgress);
+  return !InterruptRequested();
+}
+
+void TMineSession::SetThresholds(const TMineOptions& Options) {
+  FMiner->SetMinSupport(Options.MinSupport);
+  FMiner->SetMaxSupport(Options.MaxSupport);
+  FMiner->SetMinConfidence(Options.MinConfidence);
+  FMiner->SetMaxConfidence(Options.MaxConfidence);
+}
+
+bool TMineSession::Mine() {
+  TProgressLine& Progress = FProgress;
+  if (Progress.Enabled())
+    FMiner->OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) { Progress.Show(Percent, Text); };
+  // Every progress report of the run is a point where a SIGINT that arrived is passed on.
+  FMiner->OnProgressMineRules = [this](TObject*) {
+    if (InterruptRequested()) FMiner->SetStopRequested(true);
+  };
+  GRunningMiner = FMiner;
+  SetInterruptHook(&StopRunningMiner);
+  struct TUnhook {
+    ~TUnhook() {
+      SetInterruptHook(nullptr);
+      GRunningMiner = nullptr;
+    }
+  } Unhook;
+  if (InterruptRequested()) return false;
+  FMiner->MineRules();
+  Progress.Clear();
+  return FMiner->RulesMined() && !InterruptRequested();
+}
+
+int TMineSession::CompleteLevels() const { return FMiner->PositionCount(); }

@@ -1,0 +1,22 @@
+#include "ProgressLine.h"
+
+#include <cstdio>
+
+void TProgressLine::Show(int Percent, const std::string& Text) {
+  if (!FEnabled) return;
+  std::string NewText = Text.empty() ? FText : Text;
+  if (FShown && Percent == FPercent && NewText == FText) return;
+  FPercent = Percent;
+  FText = NewText;
+  // CR to the start of the line, the text, then erase the rest of the old line.
+  std::fprintf(stderr, "\r%s: %3d %%\x1b[K", FText.c_str(), Percent);
+  std::fflush(stderr);
+  FShown = true;
+}
+
+void TProgressLine::Clear() {
+  if (!FShown) return;
+  std::fputs("\r\x1b[K", stderr);
+  std::fflush(stderr);
+  FShown = false;
+}

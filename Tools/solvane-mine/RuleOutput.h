@@ -1,0 +1,39 @@
+// Text building blocks of solvane-mine's three output formats, independent of the miner.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text as a JSON string literal, quotes included. Control characters, quote and backslash are
+// escaped; valid UTF-8 passes unchanged; a byte that is not part of a valid UTF-8 sequence
+// becomes U+FFFD, so the output is always valid JSON.
+std::string JsonString(std::string_view Text);
+
+// The shortest decimal text that reads back as exactly Value (point as separator);
+// "null" for a value that is not finite, which JSON cannot write.
+std::string JsonNumber(double Value);
+
+// Text as one TSV field: TAB, CR and LF become blanks.
+std::string TsvField(std::string_view Text);
+
+// The parts of one rule that a rule template is filled with.
+struct TRuleTexts {
+  std::string IfStr;
+  std::string ThenStr;
+  std::string Antecedent;
+  std::string Consequent;
+  double Support = 0;
+  double Confidence = 0;
+};
+
+// Expands a rule template: the first occurrence of each of "[IF]", "[ANTECEDENT]", "[THEN]",
+// "[CONSEQUENT]", "[SUPPORT]" and "[CONFIDENCE]" (letter case ignored) is replaced; support and
+// confidence are fixed-point with two decimals and the locale's decimal separator. Placeholders
+// are found in the template only, never inside the inserted texts.
+std::string ExpandRuleTemplate(const std::string& Template, const TRuleTexts& Rule);
+
+// Lift of a rule A => C from support counts: Count(A u C) * N / (Count(A) * Count(C)).
+double RuleLift(int RuleCount, int AntecedentCount, int ConsequentCount, int TranCount);
+
+// The system's messages break lines with a single CR or CR LF; a terminal wants LF.
+std::string TerminalLines(const std::string& Text);

@@ -1,0 +1,177 @@
+// solvane-mine: mines association rules from a purchase or basket file on the command line.
+//
+// The steps are separate functions so that further modes (saving or showing stored results)
+// reuse them: LoadData (file -> transactions), Mine (thresholds -> rules), then PrintRules
+// (RulePrinter.h: rules of any miner -> output format).
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "AssociationRules.h"
+#include "Interrupt.h"
+#include "MineOptions.h"
+#include "MineSession.h"
+#include "ProgressLine.h"
+#include "QD_IniFile.h"
+#include "QD_MemoryManager.h"
+#include "RuleOutput.h"
+#include "RulePrinter.h"
+
+namespace {
+
+constexpr int ExitRules = 0;
+constexpr int ExitNoRule = 1;
+constexpr int ExitFailure = 2;
+constexpr int ExitInterrupted = 130;
+
+void Report(TProgressLine& Progress, const std::string& Message) {
+  Progress.Clear();
+  std::fprintf(stderr, "solvane-mine: %s\n", TerminalLines(Message).c_str());
+}
+
+using TClock = std::chrono::steady_clock;
+double Seconds(TClock::time_point From, TClock::time_point To) {
+  return std::chrono::duration<double>(To - From).count();
+}
+
+struct TStageTimes {
+  double Load = 0;
+  double Mine = 0;
+  double Write = 0;
+};
+
+void PrintStats(const TAssociationRules& Miner, const TStageTimes& Times) {
+  std::fprintf(stderr,
+               "solvane-mine: transactions %d, articles %d, large item sets %d, levels %d, rules %d; "
+               "load %.3f s, mine %.3f s, write %.3f s\n",
+               Miner.TranCount(), static_cast<int>(Miner.AIDList().size()), Miner.LargeItemSets()->Count(),
+               Miner.PositionCount(), Miner.Rules()->Count(), Times.Load, Times.Mine, Times.Write);
+}
+
+// File -> transactions of the session's source. False when a SIGINT stopped the reading.
+bool LoadData(TMineSession& Session, const TMineOptions& Options) {
+  return Options.Basket ? Session.LoadBasketFile(Options.FileName)
+                        : Session.LoadPurchaseFile(Options.FileName, Options.TidColumn, Options.AidColumn);
+}
+
+// The whole run of the default mode; returns the exit status.
+int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
+  TMineSession Session(Progress);
+  Session.SetThresholds(Options);
+  TStageTimes Times;
+
+  auto Start = TClock::now();
+  if (!LoadData(Session, Options) || InterruptRequested()) {
+    Report(Progress, "interrupted while reading the file; nothing was mined");
+    return ExitInterrupted;
+  }
+  auto Loaded = TClock::now();
+  Times.Load = Seconds(Start, Loaded);
+  bool Completed = Session.Mine();
+  auto Mined = TClock::now();
+  Times.Mine = Seconds(Loaded, Mined);
+  TAssociationRules& Miner = Session.Miner();
+  if (!Completed) {
+    Report(Progress, "interrupted: " + std::to_string(Session.CompleteLevels()) +
+                         " level(s) of large item sets were complete, no rules were made");
+    return ExitInterrupted;
+  }
+  if (!Options.SaveResults.empty()) {
+    TIniFileStore Store(Options.SaveResults);
+    Miner.SaveSettings(&Store, "", "");
+    Store.UpdateFile();
+  }
+  if (Miner.Rules()->Count() == 0) {
+    Report(Progress, "Не было найдено ни одного правила !\r\nПопробуйте задать другие числовые характеристики.");
+    if (Options.Stats) PrintStats(Miner, Times);
+    return ExitNoRule;
+  }
+  Progress.Clear();
+  if (!PrintRules(Miner, Options.Format, stdout)) {
+    std::fflush(stdout);
+    Report(Progress, "interrupted while writing the rules");
+    return ExitInterrupted;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Report(Progress, "cannot write the rules to standard output");
+    return ExitFailure;
+  }
+  Times.Write = Seconds(Mined, TClock::now());
+  if (Options.Stats) PrintStats(Miner, Times);
+  return ExitRules;
+}
+
+// --show-results: the rules of a stored result, printed as after a run.
+int ShowStoredResults(const TMineOptions& Options, TProgressLine& Progress) {
+  if (::access(Options.ShowResults.c_str(), R_OK) != 0) {
+    Report(Progress, "cannot read " + Options.ShowResults + ": " + std::strerror(errno));
+    return ExitFailure;
+  }
+  TIniFileStore Store(Options.ShowResults);
+  TAssociationRules Miner;
+  if (Progress.Enabled())
+    Miner.OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) { Progress.Show(Percent, Text); };
+  Miner.LoadSettings(&Store, "", "");
+  if (!Miner.RulesMined()) {
+    Report(Progress, Options.ShowResults + ": " + AssociationRulesTexts::msgNotRulesMined);
+    return ExitFailure;
+  }
+  if (Miner.Rules()->Count() == 0) {
+    Report(Progress, "Не было найдено ни одного правила !\r\nПопробуйте задать другие числовые характеристики.");
+    return ExitNoRule;
+  }
+  Progress.Clear();
+  if (!PrintRules(Miner, Options.Format, stdout)) {
+    std::fflush(stdout);
+    Report(Progress, "interrupted while writing the rules");
+    return ExitInterrupted;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Report(Progress, "cannot write the rules to standard output");
+    return ExitFailure;
+  }
+  return ExitRules;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TMineOptions Options;
+  try {
+    Options = ParseMineOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const EUsageError& E) {
+    std::fprintf(stderr, "solvane-mine: %s\nTry \"solvane-mine --help\".\n", E.Message().c_str());
+    return ExitFailure;
+  }
+  if (Options.Help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return ExitRules;
+  }
+  if (Options.Version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return ExitRules;
+  }
+
+  InstallInterruptHandler();
+  TProgressLine Progress(!Options.Quiet && ::isatty(STDERR_FILENO));
+  static char OutBuffer[1 << 20];
+  std::setvbuf(stdout, OutBuffer, _IOFBF, sizeof OutBuffer);
+  try {
+    // Every arena created from here on (transactions, item sets, candidates, hash tree) has
+    // this budget.
+    if (Options.MemoryLimit > 0) SetDefaultByteBudget(static_cast<std::size_t>(Options.MemoryLimit));
+    if (!Options.ShowResults.empty()) return ShowStoredResults(Options, Progress);
+    return MineAndPrint(Options, Progress);
+  } catch (const Exception& E) {
+    Report(Progress, E.Message());
+  } catch (const std::bad_alloc&) {
+    Report(Progress, "out of memory");
+  }
+  return ExitFailure;
+}

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Benchmark matrix of solvane-mine: builds Release, mines the basket and purchase files of the
+# shared data folder at the thresholds of its README, and prints per data set and threshold the
+# median wall time, the median peak memory, the number of large item sets and of rules.
+#
+# Usage: bench/run-matrix.sh [--runs N] [--build DIR] [--data DIR] [--quick] [--rows REGEX]
+#                            [--memory-limit-run]
+#   --runs N            runs per row (default 5; rows slower than 20 s run 3 times at most)
+#   --quick             only the rows that finish within a few seconds
+#   --rows REGEX        only the rows whose label matches REGEX (grep -E)
+#   --memory-limit-run  finally mine retail.dat at a support so low that the candidates need more
+#                       than 1 GiB, with --memory-limit 1G, and show how the run ends
+# Rules are written as TSV to /dev/null. The baseline column is the median time of reading the
+# file's bytes and splitting them into words (wc -w) in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=5
+build=build-bench
+data=../shared/data
+quick=0
+rows_re=.
+memory_run=0
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --data) data=$2; shift 2 ;;
+    --quick) quick=1; shift ;;
+    --rows) rows_re=$2; shift 2 ;;
+    --memory-limit-run) memory_run=1; shift ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+[[ -d $data ]] || { echo "no data folder: $data" >&2; exit 2; }
+
+echo "== building Release into $build" >&2
+scripts/build.sh "$build" -DSOLVANE_WITH_QT=OFF -DSOLVANE_TESTS=OFF -DSOLVANE_BENCH=OFF >&2
+tool=$build/Tools/solvane-mine/solvane-mine
+[[ -x $tool ]] || { echo "no solvane-mine in $build/Tools/solvane-mine" >&2; exit 2; }
+
+# label | file | kind (basket/purchase) | min support | min confidence | extra options | quick?
+matrix=(
+  "retail.dat|retail.dat|basket|1|50||1"
+  "retail.dat|retail.dat|basket|0.5|50||1"
+  "retail.dat|retail.dat|basket|0.1|50||1"
+  "retail.dat|retail.dat|basket|0.05|50||1"
+  "T10I4D100K.dat|T10I4D100K.dat|basket|1|50||1"
+  "T10I4D100K.dat|T10I4D100K.dat|basket|0.5|50||1"
+  "T10I4D100K.dat|T10I4D100K.dat|basket|0.1|50||1"
+  "chess.dat|chess.dat|basket|80|80||0"
+  "chess.dat|chess.dat|basket|70|80||0"
+  "mushroom.dat|mushroom.dat|basket|20|80||0"
+  "retail-long.tsv|retail-long.tsv|purchase|0.1|50||1"
+  "bakery.txt|bakery.txt|purchase|1|50|--tid Transaction --aid Item|1"
+  "bakery-ru.txt|bakery-ru.txt|purchase|1|50|--tid Чек --aid Товар|1"
+)
+
+median() { sort -g | awk '{a[NR]=$1} END {if (NR==0) print "-"; else if (NR%2) print a[(NR+1)/2]; else printf "%.3f\n", (a[NR/2]+a[NR/2+1])/2}'; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+printf '%-16s %8s %6s %10s %10s %10s %11s %11s %9s %9s %9s\n' \
+  data "supp%" "conf%" "wall s" "peak MiB" "large" rules "baseline s" "load s" "mine s" "write s"
+for row in "${matrix[@]}"; do
+  IFS='|' read -r label file kind support confidence extra isquick <<<"$row"
+  [[ $quick -eq 1 && $isquick -ne 1 ]] && continue
+  echo "$label $support" | grep -Eq -- "$rows_re" || continue
+  path=$data/$file
+  [[ -f $path ]] || { echo "missing $path" >&2; continue; }
+  args=(--quiet --stats --format tsv --min-support "$support" --max-support 100
+        --min-confidence "$confidence" --max-confidence 100)
+  [[ $kind == basket ]] && args+=(--basket)
+  # shellcheck disable=SC2206
+  [[ -n $extra ]] && args+=($extra)
+  : >"$tmp/wall"; : >"$tmp/rss"; : >"$tmp/base"; : >"$tmp/load"; : >"$tmp/mine"; : >"$tmp/write"
+  n=$runs
+  status=0
+  for ((r = 0; r < n; r++)); do
+    start=$(date +%s.%N)
+    wc -w "$path" >/dev/null
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f\n", b - a}' >>"$tmp/base"
+    status=0
+    start=$(date +%s.%N)
+    /usr/bin/time -v -o "$tmp/time" "$tool" "${args[@]}" "$path" >/dev/null 2>"$tmp/err" || status=$?
+    end=$(date +%s.%N)
+    if [[ $status -gt 1 ]]; then
+      echo "$label $support: exit $status: $(grep -v '^solvane-mine: transactions' "$tmp/err" | head -3)" >&2
+      break
+    fi
+    wall=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f\n", b - a}')
+    echo "$wall" >>"$tmp/wall"
+    awk -F': ' '/Maximum resident set size/ {printf "%.1f\n", $2/1024}' "$tmp/time" >>"$tmp/rss"
+    stats=$(grep '^solvane-mine: transactions' "$tmp/err" || true)
+    large=$(sed -E 's/.*large item sets ([0-9]+).*/\1/' <<<"$stats")
+    rules=$(sed -E 's/.*rules ([0-9]+).*/\1/' <<<"$stats")
+    sed -E 's/.*load ([0-9.]+) s.*/\1/' <<<"$stats" >>"$tmp/load"
+    sed -E 's/.*mine ([0-9.]+) s.*/\1/' <<<"$stats" >>"$tmp/mine"
+    sed -E 's/.*write ([0-9.]+) s.*/\1/' <<<"$stats" >>"$tmp/write"
+    # Slow rows: three runs are enough for a median.
+    if [[ $r -eq 0 && $n -gt 3 ]] && awk -v w="$wall" 'BEGIN {exit !(w > 20)}'; then n=3; fi
+  done
+  [[ $status -gt 1 ]] && continue
+  printf '%-16s %8s %6s %10s %10s %10s %11s %11s %9s %9s %9s\n' "$label" "$support" "$confidence" \
+    "$(median <"$tmp/wall")" "$(median <"$tmp/rss")" "$large" "$rules" "$(median <"$tmp/base")" \
+    "$(median <"$tmp/load")" "$(median <"$tmp/mine")" "$(median <"$tmp/write")"
+done
+
+if [[ $memory_run -eq 1 ]]; then
+  echo
+  echo "== retail.dat at 0.01 % support with --memory-limit 1G (without it the run peaks at about 2.7 GB)"
+  status=0
+  /usr/bin/time -v -o "$tmp/time" "$tool" --quiet --stats --basket --format tsv --min-support 0.01 \
+    --max-support 100 --min-confidence 50 --max-confidence 100 --memory-limit 1G "$data/retail.dat" \
+    >/dev/null 2>"$tmp/err" || status=$?
+  cat "$tmp/err"
+  echo "exit status $status, wall $(awk -F': ' '/Elapsed/ {print $2}' "$tmp/time"), peak $(awk -F': ' '/Maximum resident/ {printf "%.0f MiB", $2/1024}' "$tmp/time")"
+fi

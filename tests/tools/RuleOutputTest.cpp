@@ -1,0 +1,173 @@
+// solvane-mine's output texts and its basket reader.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "BasketFile.h"
+#include "RuleOutput.h"
+#include "SysUtils.h"
+
+TEST(MineJson, StringsAreEscapedAndAlwaysValidUtf8) {
+  struct {
+    std::string Text;
+    std::string Json;
+  } Cases[] = {
+      {"A17", "\"A17\""},
+      {"", "\"\""},
+      {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
+      {"a\tb\nc\rd\be\ff", "\"a\\tb\\nc\\rd\\be\\ff\""},
+      {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
+      {std::string("a\0b", 3), "\"a\\u0000b\""},
+      {"Хлеб ёж", "\"Хлеб ёж\""},
+      {"\xF0\x9F\x8D\x9E", "\"\xF0\x9F\x8D\x9E\""},  // a 4-byte character passes whole
+      {"\xFF", "\"\xEF\xBF\xBD\""},                    // not UTF-8 at all
+      {"\xD0", "\"\xEF\xBF\xBD\""},                    // cut after the first byte
+      {"\xD0" "A", "\"\xEF\xBF\xBD" "A\""},            // a lead byte without its continuation
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},    // overlong
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate
+      {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // above U+10FFFF
+      {"\xCF\xF0\xE8\xE2\xE5\xF2", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(JsonString(Case.Text), Case.Json) << Case.Text;
+}
+
+TEST(MineJson, NumbersRoundTripInFullPrecision) {
+  for (double Value : {0.0, 0.1, 100.0, 200.0 / 3, 66.66666666666667, 1e-300, 12345678.125, -2.5}) {
+    std::string Text = JsonNumber(Value);
+    EXPECT_EQ(std::strtod(Text.c_str(), nullptr), Value) << Text;
+    EXPECT_EQ(Text.find(','), std::string::npos);
+  }
+  EXPECT_EQ(JsonNumber(100), "100");
+  EXPECT_EQ(JsonNumber(0.1), "0.1");
+  EXPECT_EQ(JsonNumber(std::numeric_limits<double>::quiet_NaN()), "null");
+  EXPECT_EQ(JsonNumber(std::numeric_limits<double>::infinity()), "null");
+}
+
+TEST(MineText, TemplateExpandsFirstPlaceholdersOnly) {
+  SetDecimalSeparator(',');
+  TRuleTexts Rule{"Если", "То", "A17 И B2", "C", 40, 200.0 / 3};
+  EXPECT_EQ(ExpandRuleTemplate(
+                "[IF] [ANTECEDENT] [THEN] [CONSEQUENT] (Поддержка = [SUPPORT]%; Достоверность = [CONFIDENCE]%)", Rule),
+            "Если A17 И B2 То C (Поддержка = 40,00%; Достоверность = 66,67%)");
+  // Letter case is ignored; a second occurrence stays as it is.
+  EXPECT_EQ(ExpandRuleTemplate("[if] [Antecedent] [IF] [then] [consequent]", Rule), "Если A17 И B2 [IF] То C");
+  // Placeholders inside the inserted article texts are not expanded.
+  TRuleTexts Tricky{"if", "then", "[THEN]", "[SUPPORT]", 1, 2};
+  EXPECT_EQ(ExpandRuleTemplate("[ANTECEDENT] [CONSEQUENT] [THEN] [SUPPORT]", Tricky), "[THEN] [SUPPORT] then 1,00");
+  EXPECT_EQ(ExpandRuleTemplate("no placeholders", Rule), "no placeholders");
+  EXPECT_EQ(ExpandRuleTemplate("", Rule), "");
+  SetDecimalSeparator('.');
+  EXPECT_EQ(ExpandRuleTemplate("[CONFIDENCE]", Rule), "66.67");
+}
+
+TEST(MineText, TsvFieldsHaveNoSeparators) {
+  EXPECT_EQ(TsvField("a\tb\r\nc"), "a b  c");
+  EXPECT_EQ(TsvField("Хлеб И Чай"), "Хлеб И Чай");
+}
+
+TEST(MineText, LiftFromCounts) {
+  // 10 transactions: A in 4, C in 5, both in 2: confidence 50 %, C alone 50 %: lift 1.
+  EXPECT_DOUBLE_EQ(RuleLift(2, 4, 5, 10), 1.0);
+  EXPECT_DOUBLE_EQ(RuleLift(3, 3, 4, 5), 1.25);
+  // Counts whose product passes the 32-bit range.
+  EXPECT_DOUBLE_EQ(RuleLift(60000, 60000, 60000, 100000), 100000.0 / 60000);
+}
+
+namespace {
+
+struct TBasketRead {
+  std::vector<std::vector<std::string>> Transactions;
+  std::size_t Count = 0;
+};
+
+TBasketRead ReadBasket(const std::string& Content) {
+  // One file per test and process: ctest runs the tests of this program in parallel.
+  std::string Name = std::string("solvane_mine_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                     "_" + std::to_string(::getpid()) + ".dat";
+  std::filesystem::path Path = std::filesystem::temp_directory_path() / Name;
+  {
+    std::ofstream Out(Path, std::ios::binary);
+    Out << Content;
+  }
+  TBasketRead Read;
+  Read.Count = ReadBasketFile(Path.string(), [&](std::size_t T, std::string_view Article) {
+    if (Read.Transactions.size() <= T) Read.Transactions.resize(T + 1);
+    Read.Transactions[T].emplace_back(Article);
+  });
+  std::filesystem::remove(Path);
+  return Read;
+}
+
+}  // namespace
+
+TEST(MineBasket, LinesBlanksAndLineEnds) {
+  TBasketRead Read = ReadBasket("1 2 3\n\n  \t \n4\t5 \r\n6\r7  8");
+  EXPECT_EQ(Read.Count, 4u);
+  std::vector<std::vector<std::string>> Expected = {{"1", "2", "3"}, {"4", "5"}, {"6"}, {"7", "8"}};
+  EXPECT_EQ(Read.Transactions, Expected);
+  EXPECT_EQ(ReadBasket("").Count, 0u);
+  EXPECT_EQ(ReadBasket("\n\r\n \n").Count, 0u);
+}
+
+TEST(MineBasket, EncodingsAsTheImportDecodesThem) {
+  // Windows-1251 bytes of "Хлеб Молоко" become UTF-8.
+  TBasketRead Read = ReadBasket("\xD5\xEB\xE5\xE1 \xCC\xEE\xEB\xEE\xEA\xEE\nA");
+  std::vector<std::vector<std::string>> Expected = {{"Хлеб", "Молоко"}, {"A"}};
+  EXPECT_EQ(Read.Transactions, Expected);
+  // Valid UTF-8 stays as it is; a byte-order mark is skipped.
+  EXPECT_EQ(ReadBasket("Хлеб Молоко\nA").Transactions, Expected);
+  EXPECT_EQ(ReadBasket("\xEF\xBB\xBFХлеб Молоко\nA").Transactions, Expected);
+  // One invalid sequence makes the whole file Windows-1251, the UTF-8 bytes included.
+  Read = ReadBasket("\xD0\xA5 \xFF");
+  Expected = {{"РҐ", "я"}};
+  EXPECT_EQ(Read.Transactions, Expected);
+}
+
+TEST(MineBasket, IdsAcrossChunkBoundariesStayWhole) {
+  // Ids of varying length so that some of them straddle every 1 MiB chunk boundary.
+  std::string Content;
+  std::vector<std::vector<std::string>> Expected(1);
+  for (int i = 0; Content.size() < (3u << 20); ++i) {
+    std::string Id = "art" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), 'x');
+    Content += Id;
+    Expected.back().push_back(Id);
+    if (i % 11 == 10) {
+      Content += '\n';
+      Expected.emplace_back();
+    } else {
+      Content += ' ';
+    }
+  }
+  if (Expected.back().empty()) Expected.pop_back();
+  TBasketRead Read = ReadBasket(Content);
+  EXPECT_EQ(Read.Count, Expected.size());
+  EXPECT_TRUE(Read.Transactions == Expected);
+  // One id longer than a chunk.
+  std::string Long(3u << 20, 'q');
+  Read = ReadBasket("a " + Long + " b\nc");
+  ASSERT_EQ(Read.Count, 2u);
+  EXPECT_EQ(Read.Transactions[0].size(), 3u);
+  EXPECT_EQ(Read.Transactions[0][1], Long);
+}
+
+TEST(MineBasket, UnreadableFilesNameFileAndReason) {
+  try {
+    ReadBasketFile("/nonexistent/basket.dat", [](std::size_t, std::string_view) {});
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "Не удается открыть файл \"/nonexistent/basket.dat\": No such file or directory");
+  }
+  try {
+    ReadBasketFile("/tmp", [](std::size_t, std::string_view) {});
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "Не удается открыть файл \"/tmp\": Is a directory");
+  }
+}

@@ -1,0 +1,103 @@
+# solvane-mine's three output formats on the worked example (five transactions at 40 % support,
+# 60..100 % confidence: nine rules in rule-list order), the same rules from the basket form of the
+# data and from every way of naming the columns, JSON escaping of decoded Windows-1251 ids, and
+# progress shown on a terminal only.
+include(${CMAKE_CURRENT_LIST_DIR}/lib/MineHelpers.cmake)
+set(W ${FIXTURES}/worked.txt)
+set(T --min-support 40 --max-support 100 --min-confidence 60 --max-confidence 100)
+
+run_mine(R ${T} ${W})
+expect_equal("${R_RC}" "0" "status of the worked run (stderr: ${R_ERR})")
+expect_equal("${R_ERR}" "" "standard error of the worked run (not a terminal: no progress)")
+expect_equal("${R_OUT}" "\
+Если A То B (Поддержка = 60.00%; Достоверность = 75.00%)
+Если B То A (Поддержка = 60.00%; Достоверность = 75.00%)
+Если A То C (Поддержка = 60.00%; Достоверность = 75.00%)
+Если C То A (Поддержка = 60.00%; Достоверность = 75.00%)
+Если B То C (Поддержка = 60.00%; Достоверность = 75.00%)
+Если C То B (Поддержка = 60.00%; Достоверность = 75.00%)
+Если A И B То C (Поддержка = 40.00%; Достоверность = 66.67%)
+Если A И C То B (Поддержка = 40.00%; Достоверность = 66.67%)
+Если B И C То A (Поддержка = 40.00%; Достоверность = 66.67%)
+" "text format")
+
+run_mine(R ${T} --format tsv ${W})
+expect_equal("${R_RC}" "0" "status of tsv")
+set(tsv "${R_OUT}")
+expect_equal("${tsv}" "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT
+A\tB\t60\t75\t0.9375\t3
+B\tA\t60\t75\t0.9375\t3
+A\tC\t60\t75\t0.9375\t3
+C\tA\t60\t75\t0.9375\t3
+B\tC\t60\t75\t0.9375\t3
+C\tB\t60\t75\t0.9375\t3
+A И B\tC\t40\t66.66666666666667\t0.8333333333333334\t2
+A И C\tB\t40\t66.66666666666667\t0.8333333333333334\t2
+B И C\tA\t40\t66.66666666666667\t0.8333333333333334\t2
+" "tsv format")
+
+# The same data as a basket file (with a repeated article and other letter case), and the
+# columns named by header or by number: the same rules.
+foreach(args "--basket;${FIXTURES}/worked.dat" "--tid;Чек;--aid;Товар;${W}" "--tid;0;--aid;1;${W}"
+             "--aid;Товар;${W}" "--tid=Чек;${W}")
+  run_mine(R ${T} --format tsv ${args})
+  expect_equal("${R_RC}" "0" "status of ${args}")
+  expect_equal("${R_OUT}" "${tsv}" "rules of ${args}")
+endforeach()
+# --stats: the summary the benchmark harness reads (worked run: Positions [0, 3, 6]).
+run_mine(R ${T} --stats --format tsv ${W})
+expect_equal("${R_OUT}" "${tsv}" "rules with --stats")
+if(NOT R_ERR MATCHES "^solvane-mine: transactions 5, articles 4, large item sets 7, levels 3, rules 9; load [0-9.]+ s, mine [0-9.]+ s, write [0-9.]+ s\n$")
+  message(FATAL_ERROR "--stats: ${R_ERR}")
+endif()
+# A decimal comma reads like the point.
+run_mine(R --min-support 40,0 --max-support 100 --min-confidence 60,00 --max-confidence 100 --format tsv ${W})
+expect_equal("${R_OUT}" "${tsv}" "rules with decimal commas")
+
+run_mine(R ${T} --format json ${W})
+expect_equal("${R_RC}" "0" "status of json")
+string(JSON n GET "${R_OUT}" transactions)
+expect_equal("${n}" "5" "json transactions")
+string(JSON n GET "${R_OUT}" articles)
+expect_equal("${n}" "4" "json articles")
+string(JSON n LENGTH "${R_OUT}" rules)
+expect_equal("${n}" "9" "json rule count")
+string(JSON rule GET "${R_OUT}" rules 7)
+string(JSON a GET "${rule}" antecedent)
+expect_equal("${a}" "[ \"A\", \"C\" ]" "json antecedent of rule 8")
+string(JSON c GET "${rule}" consequent 0)
+expect_equal("${c}" "B" "json consequent of rule 8")
+string(JSON v GET "${rule}" count)
+expect_equal("${v}" "2" "json count of rule 8")
+string(JSON v GET "${rule}" support)
+expect_equal("${v}" "40" "json support of rule 8")
+string(JSON v GET "${rule}" lift)
+expect_equal("${v}" "0.83333333333333337" "json lift of rule 8")
+
+# Windows-1251 ids, decoded by the importer, with quotes and backslashes: valid, escaped JSON.
+run_mine(R --min-support 60 --max-support 100 --min-confidence 50 --max-confidence 100 --format json
+         ${FIXTURES}/cp1251.txt)
+expect_equal("${R_RC}" "0" "status of the Windows-1251 file (stderr: ${R_ERR})")
+expect_contains("${R_OUT}" "\"Хлеб \\\"Бородинский\\\"\"" "escaped quotes in json")
+string(JSON n LENGTH "${R_OUT}" rules)
+expect_equal("${n}" "2" "rules of the Windows-1251 file")
+string(JSON a GET "${R_OUT}" rules 0 antecedent 0)
+string(JSON c GET "${R_OUT}" rules 0 consequent 0)
+expect_equal("${a}|${c}" "Молоко|Хлеб \"Бородинский\"" "first rule of the Windows-1251 file")
+string(JSON v GET "${R_OUT}" rules 0 confidence)
+expect_equal("${v}" "66.666666666666671" "confidence in full precision")
+
+# On a terminal the stages and their percent are shown on standard error; --quiet silences them.
+find_program(SCRIPT script)
+if(SCRIPT)
+  list(JOIN T " " T)
+  execute_process(COMMAND ${SCRIPT} -qec "${MINE} ${T} --format tsv ${W} >/dev/null" /dev/null
+    OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 60)
+  expect_equal("${rc}" "0" "status on a terminal")
+  expect_contains("${out}" "Подсчет поддержки:" "progress on a terminal")
+  expect_contains("${out}" "%" "progress on a terminal")
+  execute_process(COMMAND ${SCRIPT} -qec "${MINE} --quiet ${T} --format tsv ${W} >/dev/null" /dev/null
+    OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 60)
+  expect_equal("${rc}" "0" "status on a terminal with --quiet")
+  expect_equal("${out}" "" "no progress with --quiet")
+endif()
