@@ -202,6 +202,11 @@ TAssnRulesGridViewWidget::TAssnRulesGridViewWidget(QWidget* Parent)
 
 TAssnRulesGridViewWidget::~TAssnRulesGridViewWidget() {
   FView->SetControl(nullptr);
+  // The tables ask the models, and the models the view, until they are gone: they go first.
+  delete FRulesTable;
+  delete FFixedTable;
+  delete FRulesModel;
+  delete FFixedModel;
   FView.reset();
 }
 
