@@ -177,6 +177,7 @@ TAssnRulesGridViewWidget::TAssnRulesGridViewWidget(QWidget* Parent)
   // Below the fixed column, a blank as high as the rule columns' horizontal scroll bar, so that
   // both parts scroll their rows alike.
   auto* Fixed = new QWidget(this);
+  Fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* FixedLayout = new QVBoxLayout(Fixed);
   FixedLayout->setContentsMargins(0, 0, 0, 0);
   FixedLayout->setSpacing(0);
