@@ -301,6 +301,9 @@ void TAssnRulesGridViewWidget::StructureChanged() {
     MinRuleWidth = MinRuleWidth == 0 ? FView->Columns(c).MinWidth : std::min(MinRuleWidth, FView->Columns(c).MinWidth);
   }
   if (MinRuleWidth > 0) FRulesTable->horizontalHeader()->setMinimumSectionSize(MinRuleWidth);
+  // Place the parts at once, so that a picture taken right after a rebuild shows the new table.
+  if (QLayout* L = FFixedTable->parentWidget()->layout()) L->activate();
+  if (QLayout* L = layout()) L->activate();
 }
 
 void TAssnRulesGridViewWidget::Repaint() {
