@@ -177,6 +177,7 @@ TAssnRulesGridViewWidget::TAssnRulesGridViewWidget(QWidget* Parent)
   // Below the fixed column, a blank as high as the rule columns' horizontal scroll bar, so that
   // both parts scroll their rows alike.
   auto* Fixed = new QWidget(this);
+  Fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* FixedLayout = new QVBoxLayout(Fixed);
   FixedLayout->setContentsMargins(0, 0, 0, 0);
   FixedLayout->setSpacing(0);
@@ -202,6 +203,11 @@ TAssnRulesGridViewWidget::TAssnRulesGridViewWidget(QWidget* Parent)
 
 TAssnRulesGridViewWidget::~TAssnRulesGridViewWidget() {
   FView->SetControl(nullptr);
+  // The tables ask the models, and the models the view, until they are gone: they go first.
+  delete FRulesTable;
+  delete FFixedTable;
+  delete FRulesModel;
+  delete FFixedModel;
   FView.reset();
 }
 
@@ -295,6 +301,9 @@ void TAssnRulesGridViewWidget::StructureChanged() {
     MinRuleWidth = MinRuleWidth == 0 ? FView->Columns(c).MinWidth : std::min(MinRuleWidth, FView->Columns(c).MinWidth);
   }
   if (MinRuleWidth > 0) FRulesTable->horizontalHeader()->setMinimumSectionSize(MinRuleWidth);
+  // Place the parts at once, so that a picture taken right after a rebuild shows the new table.
+  if (QLayout* L = FFixedTable->parentWidget()->layout()) L->activate();
+  if (QLayout* L = layout()) L->activate();
 }
 
 void TAssnRulesGridViewWidget::Repaint() {

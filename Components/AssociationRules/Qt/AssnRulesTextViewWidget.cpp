@@ -63,8 +63,26 @@ void TAssnRulesTextViewWidget::EndUpdate() {
     FPending = nullptr;
     if (!Old.isNull() && Old->parent() == this) delete Old.data();
   }
-  if (!FCursor.isNull()) setTextCursor(FCursor);
+  if (!FCursor.isNull()) {
+    // The selection stays on the last range, but the reader starts at the first rule.
+    setTextCursor(FCursor);
+    ScrollToTop();
+    FTopOnShow = !isVisible();
+  }
   setUpdatesEnabled(true);
+}
+
+void TAssnRulesTextViewWidget::ScrollToTop() {
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+}
+
+void TAssnRulesTextViewWidget::showEvent(QShowEvent* Event) {
+  QTextEdit::showEvent(Event);
+  if (FTopOnShow) {
+    FTopOnShow = false;
+    ScrollToTop();
+  }
 }
 
 QTextDocument* TAssnRulesTextViewWidget::Target() const { return FPending != nullptr ? FPending : document(); }

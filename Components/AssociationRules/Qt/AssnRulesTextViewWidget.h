@@ -34,7 +34,12 @@ public:
   void SetSelection(int Start, int Length) override;
   void SetSelectionFont(const TFont& Font) override;
 
+protected:
+  // The first showing of a text edit scrolls to its cursor; this view starts at the top.
+  void showEvent(QShowEvent* Event) override;
+
 private:
+  void ScrollToTop();
   // The document being written: during a bulk update a detached one (no layout runs while its
   // ranges are coloured), shown when the update ends; otherwise the widget's own.
   QTextDocument* Target() const;
@@ -45,4 +50,5 @@ private:
   std::vector<int> FPositions;
   QTextCursor FCursor;
   int FUpdates = 0;
+  bool FTopOnShow = false;
 };
