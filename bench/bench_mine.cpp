@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
@@ -74,8 +75,28 @@ void Mine(benchmark::State& State, const std::string& File, double MinSupport, d
   State.counters["rules"] = Rules;
 }
 
+// The baseline: one pass over every transaction counting its articles (what the miner's first
+// pass does), so that a mining time reads as a number of such passes.
+void Scan(benchmark::State& State, const std::string& File) {
+  TLoaded& L = Load(File);
+  if (!L.Ok) {
+    State.SkipWithError("data file missing");
+    return;
+  }
+  TTransactions* T = L.Source->Transactions();
+  std::vector<int> Counter(static_cast<std::size_t>(L.Source->ArticleIDs()->Count()));
+  for (auto _ : State) {
+    std::fill(Counter.begin(), Counter.end(), 0);
+    for (int I = 0; I < T->Count(); ++I)
+      for (int X : *T->Items(I)) ++Counter[static_cast<std::size_t>(X)];
+    benchmark::DoNotOptimize(Counter.data());
+  }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(Scan, retail, std::string("retail.dat"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, T10I4D100K, std::string("T10I4D100K.dat"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Mine, retail_1, std::string("retail.dat"), 1.0, 50.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Mine, retail_0_5, std::string("retail.dat"), 0.5, 50.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Mine, retail_0_1, std::string("retail.dat"), 0.1, 50.0)->Unit(benchmark::kMillisecond);

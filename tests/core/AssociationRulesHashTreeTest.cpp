@@ -231,6 +231,54 @@ TEST(HashTree, CountsMatchBruteForceOnRandomCandidates) {
   }
 }
 
+TEST(HashTree, FastCountingMatchesBruteForce) {
+  // The miner's path: plain item arrays, counts deferred until FlushCounts, and for pairs the
+  // triangular array announced by PreparePairs.
+  for (int Seed = 1; Seed <= 9; ++Seed) {
+    std::mt19937 Rng(static_cast<unsigned>(100 + Seed));
+    const int K = 2 + Seed % 3;
+    const bool Pairs = K == 2 && Seed % 2 == 1;
+    std::vector<int> Pool;
+    for (int I = 0; I < 40; ++I) Pool.push_back(static_cast<int>(Rng() % 12) * 256 + static_cast<int>(Rng() % 6));
+    std::sort(Pool.begin(), Pool.end());
+    Pool.erase(std::unique(Pool.begin(), Pool.end()), Pool.end());
+    std::set<std::vector<int>> Unique;
+    if (Pairs) {
+      for (std::size_t I = 0; I < Pool.size(); ++I)
+        for (std::size_t J = I + 1; J < Pool.size(); ++J) Unique.insert({Pool[I], Pool[J]});
+    } else {
+      for (int Draw = 0; Draw < 2000 && Unique.size() < 600; ++Draw) {
+        std::set<int> S;
+        while (static_cast<int>(S.size()) < K) S.insert(Pool[Rng() % Pool.size()]);
+        Unique.insert(std::vector<int>(S.begin(), S.end()));
+      }
+    }
+    Candidates C;
+    THashTree Tree;
+    if (Pairs) Tree.PreparePairs(Pool.data(), static_cast<int>(Pool.size()));
+    for (const auto& V : Unique) Tree.Insert(C.Add(V));
+    EXPECT_EQ(Tree.PairArrayInUse(), Pairs);
+    std::vector<int> Expected(C.Sets.size(), 0);
+    for (int TI = 0; TI < 400; ++TI) {
+      std::set<int> Items;
+      const int M = static_cast<int>(Rng() % 25);
+      for (int I = 0; I < M; ++I) Items.insert(Pool[Rng() % Pool.size()]);
+      const std::vector<int> T(Items.begin(), Items.end());
+      auto Set = MakeSet(T);
+      bool Any = false;
+      for (std::size_t I = 0; I < C.Sets.size(); ++I)
+        if (Set->ContainsSet(C.Sets[I].get())) {
+          ++Expected[I];
+          Any = true;
+        }
+      EXPECT_EQ(Tree.CountItems(T.data(), static_cast<int>(T.size()), K), !Any) << "seed " << Seed << " transaction " << TI;
+    }
+    Tree.FlushCounts();
+    for (std::size_t I = 0; I < C.Sets.size(); ++I)
+      ASSERT_EQ(C.Sets[I]->SupportCount, Expected[I]) << "seed " << Seed << " candidate " << I;
+  }
+}
+
 TEST(ItemSet, AssignFromPlainIndexSetKeepsCountAndPruned) {
   TItemSet S;
   S.Include(4);

@@ -16,19 +16,6 @@ inline int CompareItems(const int* A, const int* B, int K) {
   return 0;
 }
 
-// B[0..NB-1] is contained in A[0..NA-1] (both strictly increasing).
-inline bool ContainsItems(const int* A, int NA, const int* B, int NB) {
-  if (NB > NA) return false;
-  int I = 0;
-  for (int J = 0; J < NB; ++J) {
-    const int V = B[J];
-    while (I < NA && A[I] < V) ++I;
-    if (I == NA || A[I] != V) return false;
-    ++I;
-  }
-  return true;
-}
-
 }  // namespace
 
 TItemSet* TExactTable::Candidate(int I) const {
@@ -92,8 +79,18 @@ TExactTable* THashTree::NewTable(int K) {
   return Table;
 }
 
+void THashTree::MarkTransaction(const int* Items, int M) {
+  if (++FSerial == 0) {
+    std::fill(FMark.begin(), FMark.end(), 0u);
+    FSerial = 1;
+  }
+  for (int J = 0; J < M; ++J)
+    if (static_cast<std::size_t>(Items[J]) < FMark.size()) FMark[static_cast<std::size_t>(Items[J])] = FSerial;
+}
+
 void THashTree::InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K) {
   const int* Items = Candidate->Data();
+  if (static_cast<std::size_t>(Items[K - 1]) >= FMark.size()) FMark.resize(static_cast<std::size_t>(Items[K - 1]) + 1, 0u);
   for (;;) {
     const int L = Node->Level;
     const int S = SlotOf(Items, K, L);
@@ -114,7 +111,7 @@ void THashTree::InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K) {
             Leaf->ChainLength = Head->ChainLength + 1;
             Leaf->Next = Head;
           }
-          std::memcpy(Leaf + 1, Items, sizeof(int) * static_cast<std::size_t>(K));
+          std::memcpy(reinterpret_cast<int*>(Leaf + 1), Items, sizeof(int) * static_cast<std::size_t>(K));
           Node->Put(S, Leaf, TSlotKind::skChain);
           return;
         }
@@ -233,7 +230,9 @@ bool THashTree::CountTransaction(const TIndexSet& Transaction, int P, int K) {
   FItems = Transaction.Data();
   FCount = M;
   FDeferCounts = false;
+  MarkTransaction(FItems, M);
   TPathBuffer Path(K);
+  if (K > 64 && FKey.size() < static_cast<std::size_t>(K)) FKey.resize(static_cast<std::size_t>(K));
   Path.P[0] = P;
   return CountNode(FRoot, 0, Path.P, K);
 }
@@ -243,7 +242,9 @@ bool THashTree::CountItems(const int* Items, int M, int K) {
   FItems = Items;
   FCount = M;
   FDeferCounts = true;
+  MarkTransaction(Items, M);
   TPathBuffer Path(K);
+  if (K > 64 && FKey.size() < static_cast<std::size_t>(K)) FKey.resize(static_cast<std::size_t>(K));
   bool Result = true;
   // A candidate's first item stands at a position of at most M - K.
   for (int P = 0; P <= M - K; ++P) {
@@ -251,6 +252,47 @@ bool THashTree::CountItems(const int* Items, int M, int K) {
     Result = CountNode(FRoot, 0, Path.P, K) && Result;
   }
   return Result;
+}
+
+// The candidate made of the items at Path[0..K-1], looked up in a deepest-level table.
+inline bool THashTree::CountExact(TExactTable* Table, const int* Path, int K) {
+  const int* T = FItems;
+  if (FPairs != nullptr && K == 2) {
+    // Every 2-set table is in the pair array (PreparePairs).
+    const int A = T[Path[0]], B = T[Path[1]];
+    if (static_cast<std::size_t>(B) >= FRank.size() || FRank[static_cast<std::size_t>(A)] < 0 ||
+        FRank[static_cast<std::size_t>(B)] < 0)
+      return true;
+    const std::int64_t Cell = PairCell(A, B);
+    if (FPairs[Cell] < 0) return true;
+    if (FDeferCounts)
+      ++FPairs[Cell];
+    else
+      ++FPairCandidates[Cell]->SupportCount;
+    return false;
+  }
+  int KeyBuf[64];
+  int* Key = K <= 64 ? KeyBuf : FKey.data();
+  for (int J = 0; J < K; ++J) Key[J] = T[Path[J]];
+  const int Stride = Table->Stride();
+  int Lo = 0, Hi = Table->Count;
+  while (Lo < Hi) {
+    const int Mid = (Lo + Hi) >> 1;
+    int* E = Table->Data + static_cast<std::ptrdiff_t>(Mid) * Stride;
+    const int C = CompareItems(E, Key, K);
+    if (C == 0) {
+      if (FDeferCounts)
+        ++E[K];
+      else
+        ++Table->Candidate(Mid)->SupportCount;
+      return false;
+    }
+    if (C < 0)
+      Lo = Mid + 1;
+    else
+      Hi = Mid;
+  }
+  return true;
 }
 
 // Path[0..L] are the positions of the transaction's items that led to Node and to its slot. A
@@ -265,67 +307,41 @@ bool THashTree::CountNode(const TInteriorNode* Node, int L, int* Path, int K) {
     case TSlotKind::skEmpty:
       return true;
     case TSlotKind::skChain: {
+      // The candidate's first L + 1 items must be those at the path's positions; its later
+      // items, all greater, must be in the transaction (and so stand after Path[L]).
       bool None = true;
-      const int After = Path[L] + 1;
+      const unsigned* Mark = FMark.data();
+      const unsigned Serial = FSerial;
       for (TLeafNode* Leaf = Node->Chain(S); Leaf != nullptr; Leaf = Leaf->Next) {
         const int* CI = Leaf->Items();
         int J = 0;
         while (J <= L && CI[J] == T[Path[J]]) ++J;
         if (J <= L) continue;
-        if (ContainsItems(T + After, M - After, CI + L + 1, K - L - 1)) {
+        while (J < K && Mark[CI[J]] == Serial) ++J;
+        if (J == K) {
           ++Leaf->Candidate->SupportCount;
           None = false;
         }
       }
       return None;
     }
-    case TSlotKind::skExact: {
+    case TSlotKind::skExact:
       // L = K - 1: the candidate sought is the items at the path's positions.
-      TExactTable* Table = Node->Exact(S);
-      if (Table->Pairs) {
-        const int A = T[Path[0]], B = T[Path[1]];
-        if (static_cast<std::size_t>(B) >= FRank.size() || FRank[static_cast<std::size_t>(A)] < 0 ||
-            FRank[static_cast<std::size_t>(B)] < 0)
-          return true;
-        const std::int64_t Cell = PairCell(A, B);
-        if (FPairs[Cell] < 0) return true;
-        if (FDeferCounts)
-          ++FPairs[Cell];
-        else
-          ++FPairCandidates[Cell]->SupportCount;
-        return false;
-      }
-      const int Stride = Table->Stride();
-      int Lo = 0, Hi = Table->Count;
-      while (Lo < Hi) {
-        const int Mid = (Lo + Hi) >> 1;
-        int* E = Table->Data + static_cast<std::ptrdiff_t>(Mid) * Stride;
-        int C = 0;
-        for (int J = 0; J < K; ++J) {
-          const int V = T[Path[J]];
-          if (E[J] != V) {
-            C = E[J] < V ? -1 : 1;
-            break;
-          }
-        }
-        if (C == 0) {
-          if (FDeferCounts)
-            ++E[K];
-          else
-            ++Table->Candidate(Mid)->SupportCount;
-          return false;
-        }
-        if (C < 0)
-          Lo = Mid + 1;
-        else
-          Hi = Mid;
-      }
-      return true;
-    }
+      return CountExact(Node->Exact(S), Path, K);
     case TSlotKind::skInterior: {
       const TInteriorNode* Child = Node->Child(S);
       bool Result = true;
       const int Last = M - K + L + 1;
+      if (L + 1 == K - 1) {
+        // The child is the deepest level: every slot there is empty or an exact table.
+        for (int P = Path[L] + 1; P <= Last; ++P) {
+          const int CS = static_cast<int>(static_cast<unsigned>(T[P]) & 255u);
+          if (Child->SlotKind(CS) != TSlotKind::skExact) continue;
+          Path[L + 1] = P;
+          Result = CountExact(Child->Exact(CS), Path, K) && Result;
+        }
+        return Result;
+      }
       for (int P = Path[L] + 1; P <= Last; ++P) {
         // An empty slot counts nothing: no need to go there.
         if (Child->Slots[static_cast<unsigned>(T[P]) & 255u] == 0) continue;

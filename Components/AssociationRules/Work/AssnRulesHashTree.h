@@ -107,6 +107,7 @@ private:
   void InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K);
   void InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate);
   bool CountNode(const TInteriorNode* Node, int L, int* Path, int K);
+  bool CountExact(TExactTable* Table, const int* Path, int K);
   TExactTable* NewTable(int K);
   std::int64_t PairCell(int A, int B) const {
     const std::int64_t GA = FRank[static_cast<std::size_t>(A)], GB = FRank[static_cast<std::size_t>(B)];
@@ -121,6 +122,11 @@ private:
   const int* FItems = nullptr;
   int FCount = 0;
   bool FDeferCounts = false;
+  // Membership of the transaction being counted: FMark[item] == FSerial.
+  std::vector<unsigned> FMark;
+  unsigned FSerial = 0;
+  std::vector<int> FKey;  // the key of an exact lookup of more than 64 items
+  void MarkTransaction(const int* Items, int M);
   std::vector<TExactTable*> FTables;  // every exact table, for FlushCounts
   // The pair array: item -> rank among the announced items (-1: none); per pair of ranks the
   // count of transactions not yet added to its candidate (-1: no candidate) and the candidate.

@@ -283,36 +283,98 @@ void TRuleNode::AssignTo(TPersistent* Dest) const {
   }
 }
 
-void TRuleNode::Expand() {
+// The large item sets of each level as one sorted array of items, for the many lookups of rule
+// generation and of the rule tree (one cache-friendly binary search instead of one through the
+// item set objects). Usable only while the levels are in lexicographic order and each holds sets
+// of its size; otherwise Find falls back to the miner's FindItemSet.
+class TAssnRulesLevelIndex {
+public:
+  explicit TAssnRulesLevelIndex(const TAssociationRules& AMiner) : Miner(AMiner) {
+    const TItemSets* L = AMiner.FLargeItemSets;
+    Valid = AMiner.FLevelsOrdered && AMiner.PositionsMatchSets();
+    if (!Valid) return;
+    const int N = L->Count();
+    Levels.resize(AMiner.FPositions.size());
+    for (std::size_t K = 0; K < Levels.size(); ++K) {
+      TLevel& V = Levels[K];
+      V.First = AMiner.FPositions[K];
+      const int End = K + 1 < Levels.size() ? AMiner.FPositions[K + 1] : N;
+      V.Count = End - V.First;
+      V.Keys.reserve(static_cast<std::size_t>(V.Count) * (K + 1));
+      for (int I = V.First; I < End; ++I) {
+        const int* D = L->Items(I)->Data();
+        V.Keys.insert(V.Keys.end(), D, D + K + 1);
+      }
+    }
+  }
+  TItemSet* Find(const int* Items, int K) const {
+    if (!Valid) return Miner.FindItemSet(Items, K);
+    if (K <= 0 || K > static_cast<int>(Levels.size())) return nullptr;
+    const TLevel& V = Levels[static_cast<std::size_t>(K - 1)];
+    int Lo = 0, Hi = V.Count;
+    while (Lo < Hi) {
+      const int Mid = (Lo + Hi) >> 1;
+      const int C = CompareItems(V.Keys.data() + static_cast<std::ptrdiff_t>(Mid) * K, Items, K);
+      if (C == 0) return Miner.FLargeItemSets->Items(V.First + Mid);
+      if (C < 0)
+        Lo = Mid + 1;
+      else
+        Hi = Mid;
+    }
+    return nullptr;
+  }
+
+private:
+  struct TLevel {
+    int First = 0, Count = 0;
+    std::vector<int> Keys;
+  };
+  const TAssociationRules& Miner;
+  bool Valid = false;
+  std::vector<TLevel> Levels;
+};
+
+void TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& ChildOf) {
   const int P = Level + 1;
-  // The articles that follow the prefix, ascending without duplicates.
-  std::vector<int> Next;
-  for (const TRule* R : FRules)
-    if (R->Antecedent->Count() > P) Next.push_back(R->Antecedent->Items(P));
+  // The articles that follow the prefix, ascending without duplicates, and their rule counts.
+  std::vector<int> Next, Counts;
+  for (const TRule* R : FRules) {
+    if (R->Antecedent->Count() <= P) continue;
+    const int X = R->Antecedent->Data()[P];
+    if (static_cast<std::size_t>(X) >= ChildOf.size()) ChildOf.resize(static_cast<std::size_t>(X) + 1, -1);
+    int& C = ChildOf[static_cast<std::size_t>(X)];
+    if (C < 0) {
+      C = static_cast<int>(Next.size());
+      Next.push_back(X);
+      Counts.push_back(0);
+    }
+    ++Counts[static_cast<std::size_t>(C)];
+  }
   if (Next.empty()) return;
-  std::sort(Next.begin(), Next.end());
-  Next.erase(std::unique(Next.begin(), Next.end()), Next.end());
-  for (int X : Next) {
+  std::vector<int> Order(Next.size());
+  for (std::size_t I = 0; I < Order.size(); ++I) Order[I] = static_cast<int>(I);
+  std::sort(Order.begin(), Order.end(), [&](int A, int B) { return Next[static_cast<std::size_t>(A)] < Next[static_cast<std::size_t>(B)]; });
+  for (int O : Order) {
     TRuleNode* N = AddSubNode();
-    N->Item = X;
+    N->Item = Next[static_cast<std::size_t>(O)];
     N->Level = P;
+    N->FRules.reserve(static_cast<std::size_t>(Counts[static_cast<std::size_t>(O)]));
+    ChildOf[static_cast<std::size_t>(N->Item)] = SubNodeCount() - 1;
   }
   std::vector<TRule*> Stay;
   for (TRule* R : FRules) {
-    if (R->Antecedent->Count() > P) {
-      const int X = R->Antecedent->Items(P);
-      const auto It = std::lower_bound(Next.begin(), Next.end(), X);
-      FSubNodes[static_cast<std::size_t>(It - Next.begin())]->FRules.push_back(R);
-    } else {
+    if (R->Antecedent->Count() > P)
+      FSubNodes[static_cast<std::size_t>(ChildOf[static_cast<std::size_t>(R->Antecedent->Data()[P])])]->FRules.push_back(R);
+    else
       Stay.push_back(R);
-    }
   }
   FRules.swap(Stay);
+  for (int X : Next) ChildOf[static_cast<std::size_t>(X)] = -1;
   for (TRuleNode* N : FSubNodes) {
     const TItemSet* A = N->FRules.front()->Antecedent;
-    N->ItemSet = Owner != nullptr ? Owner->FindItemSet(A->Data(), P + 1) : nullptr;
+    N->ItemSet = Index != nullptr ? Index->Find(A->Data(), P + 1) : nullptr;
   }
-  for (TRuleNode* N : FSubNodes) N->Expand();
+  for (TRuleNode* N : FSubNodes) N->Expand(Index, ChildOf);
 }
 
 TRuleTree::TRuleTree(TAssociationRules* AOwner) : FOwner(AOwner), FRoot(new TRuleNode(AOwner)) {}
@@ -323,7 +385,10 @@ void TRuleTree::Build(const TRules* Rules) {
   FRoot->Clear();
   FRoot->FRules.reserve(static_cast<std::size_t>(Rules->Count()));
   for (int I = 0; I < Rules->Count(); ++I) FRoot->AddRule(Rules->Rules(I));
-  FRoot->Expand();
+  std::unique_ptr<TAssnRulesLevelIndex> Index;
+  if (FOwner != nullptr) Index = std::make_unique<TAssnRulesLevelIndex>(*FOwner);
+  std::vector<int> ChildOf;
+  FRoot->Expand(Index.get(), ChildOf);
 }
 
 int TRuleTree::NodeCount() const {
@@ -400,7 +465,7 @@ public:
 
 private:
   void Report(int Percent, const std::string& Text);
-  bool Stop() const { return Miner.FStopRequested; }
+  bool Stop() const { return Miner.StopRequested(); }
   void FirstPass();
   void Join();
   void Prune();
@@ -513,7 +578,10 @@ void TAssnRulesMiningRun::Join() {
   // With the room made beforehand the list never resizes its item storage during the join, so
   // its manager can stay active throughout instead of once per candidate.
   std::unique_ptr<TMemMgrActivation> Active;
-  if (Total > 0 && Total < 0x7fffffff) {
+  // (Only when the candidates can fit the manager's budget: a level too large for it must end
+  // with the manager's error, not by first taking the room for all their references.)
+  const std::size_t Budget = Candidates->MemoryManager()->ByteBudget();
+  if (Total > 0 && Total < 0x7fffffff && static_cast<std::size_t>(Total) <= Budget / 40) {
     Candidates->SetCapacity(static_cast<int>(Total));
     Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
   }
@@ -866,9 +934,10 @@ void TAssociationRules::GenerateRules() {
   const int AID = Fields->IndexOfAID();
   FFieldName = AID >= 0 ? Fields->Items(AID)->FieldName() : std::string();
   if (PositionCount() < 2) return;
+  const TAssnRulesLevelIndex Index(*this);
   std::vector<int> Combo, X, Rest;
   for (int I = FPositions[1]; I < FLargeItemSets->Count(); ++I) {
-    if (FStopRequested) break;
+    if (StopRequested()) break;
     TItemSet* L = FLargeItemSets->Items(I);
     const int N = L->Count();
     const int* LI = L->Data();
@@ -880,7 +949,7 @@ void TAssociationRules::GenerateRules() {
       Rest.resize(static_cast<std::size_t>(N - A));
       for (;;) {
         for (int J = 0; J < A; ++J) X[static_cast<std::size_t>(J)] = LI[Combo[static_cast<std::size_t>(J)]];
-        if (TItemSet* Ante = FindItemSet(X.data(), A)) {
+        if (TItemSet* Ante = Index.Find(X.data(), A)) {
           const double Conf = PercentRatio(L->SupportCount, Ante->SupportCount);
           if (!(Conf < FMinConfidence || Conf > FMaxConfidence)) {
             int R = 0;
@@ -890,7 +959,7 @@ void TAssociationRules::GenerateRules() {
               else
                 Rest[static_cast<std::size_t>(R++)] = LI[J];
             }
-            if (TItemSet* Cons = FindItemSet(Rest.data(), N - A)) {
+            if (TItemSet* Cons = Index.Find(Rest.data(), N - A)) {
               TRule* Rule = FRules->Add();
               Rule->Owner = this;
               Rule->ItemSet = L;
@@ -913,10 +982,12 @@ void TAssociationRules::GenerateRules() {
 }
 
 void TAssociationRules::MineRules() {
-  FStopRequested = false;
+  SetStopRequested(false);
   FRulesMined = false;
   FRules->Clear();
   FLargeItemSets->Clear();
+  // Positions describe LargeItemSets, so they go with them.
+  FPositions.clear();
   FRuleTree->Root()->Clear();
   FLevelsOrdered = true;
   RefreshPresentation();
@@ -957,7 +1028,7 @@ void TAssociationRules::MineRules() {
       TAssnRulesMiningRun Run(*this);
       Run.Run();
     }
-    if (FStopRequested) {
+    if (StopRequested()) {
       EndNotification();
       Restore();
     } else {
@@ -987,7 +1058,7 @@ void TAssociationRules::ClearResults() {
   FRules->Clear();
   FRuleTree->Root()->Clear();
   FRulesMined = false;
-  FStopRequested = false;
+  SetStopRequested(false);
   FTranCount = 0;
   FLevelsOrdered = true;
   RefreshPresentation();
@@ -1007,7 +1078,7 @@ void TAssociationRules::Assign(const TPersistent* Source) {
   SetTrainSet(S->FTrainSet);
   FAIDList = S->FAIDList;
   FBuildTreeAutomatic = S->FBuildTreeAutomatic;
-  FStopRequested = S->FStopRequested;
+  SetStopRequested(S->StopRequested());
   FRulesMined = S->FRulesMined;
   // The copy refers to its own item sets, rules and owner.
   FRuleTree->Root()->Clear();

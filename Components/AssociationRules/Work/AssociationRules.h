@@ -3,6 +3,7 @@
 // which the views learn that what they show may have changed.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class TAssociationRules;
 class TDBAssociationRules;
 class THashTree;
 class TTransaction;
+class TAssnRulesLevelIndex;
 
 // ---------------------------------------------------------------------------------------------
 // Named texts of the unit (section "AssociationRules"); read at the moment of use.
@@ -176,7 +178,8 @@ protected:
 
 private:
   friend class TRuleTree;
-  void Expand();
+  // ChildOf: scratch, -1 for every article on entry and on return.
+  void Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& ChildOf);
   std::vector<TRuleNode*> FSubNodes;
   std::vector<TRule*> FRules;
 };
@@ -305,8 +308,9 @@ public:
   int TranCount() const { return FTranCount; }
   int MinSupportCount() const { return FMinSupportCount; }
   bool RulesMined() const { return FRulesMined; }
-  bool StopRequested() const { return FStopRequested; }
-  void SetStopRequested(bool Value) { FStopRequested = Value; }
+  // May be set from a signal handler (a lock-free atomic flag).
+  bool StopRequested() const { return FStopRequested.load(std::memory_order_relaxed); }
+  void SetStopRequested(bool Value) { FStopRequested.store(Value, std::memory_order_relaxed); }
   TAssnRulesDataLinks* DataLinks() const { return FDataLinks; }
 
   // Operations.
@@ -347,6 +351,7 @@ private:
   friend void LoadAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&, const std::string&);
   friend void SaveAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&, const std::string&);
   friend class TAssnRulesMiningRun;
+  friend class TAssnRulesLevelIndex;
 
   void SetThreshold(double& Field, double Value, const std::string& Name);
   void SetString(std::string& Field, const std::string& Value);
@@ -367,7 +372,7 @@ private:
   int FTranCount = 0;
   int FMinSupportCount = 0;
   bool FRulesMined = false;
-  bool FStopRequested = false;
+  std::atomic<bool> FStopRequested{false};
   int FLastPercent = 0;     // shared by mining, saving and loading
   bool FLevelsOrdered = true;
 };
