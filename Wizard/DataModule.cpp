@@ -4,6 +4,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
@@ -221,6 +225,30 @@ void TDM::RequestMinerStop() { AssociationRules->SetStopRequested(true); }
 void InitializeApplication() {
   QCoreApplication::setApplicationName(QStringLiteral("Solvane"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Solvane"));
+  // The window icon: a basket with two linked articles.
+  QIcon Icon;
+  for (int Size : {16, 32, 48, 64}) {
+    QPixmap Picture(Size, Size);
+    Picture.fill(Qt::transparent);
+    QPainter P(&Picture);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    P.scale(Size / 64.0, Size / 64.0);
+    P.setPen(QPen(QColor(0x6B, 0x45, 0x10), 3));
+    P.setBrush(QColor(0xE8, 0xB0, 0x50));
+    P.drawPolygon(QPolygonF({QPointF(8, 30), QPointF(56, 30), QPointF(48, 58), QPointF(16, 58)}));
+    P.setBrush(Qt::NoBrush);
+    P.drawArc(QRectF(18, 8, 28, 40), 0, 180 * 16);
+    P.setPen(QPen(QColor(0x10, 0x50, 0xB0), 4));
+    P.drawLine(QPointF(24, 44), QPointF(40, 44));
+    P.setPen(Qt::NoPen);
+    P.setBrush(QColor(0x30, 0x70, 0xE0));
+    P.drawEllipse(QPointF(22, 44), 6, 6);
+    P.setBrush(QColor(0xE0, 0x30, 0x30));
+    P.drawEllipse(QPointF(42, 44), 6, 6);
+    P.end();
+    Icon.addPixmap(Picture);
+  }
+  QGuiApplication::setWindowIcon(Icon);
 }
 
 void CreateTopLevelObjects() {

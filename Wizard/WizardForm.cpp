@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 #include <QItemSelectionModel>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -79,8 +80,7 @@ const char* const ColorTableDescription =
     "По горизонтали расположены правила, отсортированные по поддержке и достоверности. \r\nПо вертикали - товары, "
     "входящие в правила.";
 
-// The row indicator of a data grid: a narrow column without numbers that marks the current row
-// with a small triangle.
+// The row indicator of a data grid: a narrow column without row numbers.
 class TIndicatorHeader : public QHeaderView {
 public:
   explicit TIndicatorHeader(QTableView* Grid) : QHeaderView(Qt::Vertical, Grid), FGrid(Grid) {
@@ -90,24 +90,24 @@ public:
 
 protected:
   void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override {
-    Painter->save();
     QStyleOptionHeader Option;
     initStyleOption(&Option);
     Option.rect = Rect;
     Option.section = LogicalIndex;
-    Option.text.clear();
-    style()->drawControl(QStyle::CE_Header, &Option, Painter, this);
-    if (FGrid->selectionModel() && FGrid->currentIndex().isValid() && FGrid->currentIndex().row() == LogicalIndex) {
+    style()->drawControl(QStyle::CE_HeaderSection, &Option, Painter, this);
+    // The current row is marked with a small triangle.
+    if (FGrid->currentIndex().isValid() && FGrid->currentIndex().row() == LogicalIndex) {
       const QPointF C = QRectF(Rect).center();
       QPainterPath Arrow;
       Arrow.moveTo(C.x() - 2, C.y() - 4);
       Arrow.lineTo(C.x() + 2.5, C.y());
       Arrow.lineTo(C.x() - 2, C.y() + 4);
       Arrow.closeSubpath();
+      Painter->save();
       Painter->setRenderHint(QPainter::Antialiasing, true);
       Painter->fillPath(Arrow, palette().color(QPalette::WindowText));
+      Painter->restore();
     }
-    Painter->restore();
   }
 
 private:
@@ -139,8 +139,8 @@ TWorkGuard::~TWorkGuard() {
   if (--FWizard->FWorkDepth == 0) FWizard->WorkEnded();
 }
 
-QSize TfrmWizard::ClientSize() {
-  // 551 x 457 where the font allows; wider where a line that must not wrap needs more room.
+// 551 x 457 where the font allows; wider where a line that must not wrap needs more room.
+static QSize TextClientSize() {
   const QFontMetrics Metrics(QApplication::font());
   int Needed = 0;
   for (const char* Text : {SupportExplanation, ConfidenceExplanation})
@@ -158,7 +158,6 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   // A fixed dialog-like window: system menu, context help, close; no minimise or maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
-  setFixedSize(ClientSize());
   setAcceptDrops(true);
   CreatePictures();
   CreateFrame();
@@ -166,6 +165,11 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   CreateRangesPage();
   CreateSummaryPage();
   CreateResultPages();
+  // Every page's controls at their smallest sensible size must fit.
+  FClientSize = TextClientSize();
+  for (QWidget* Page : Pages) FClientSize = FClientSize.expandedTo(Page->minimumSizeHint() + QSize(0, 48));
+  setFixedSize(FClientSize);
+  PlaceFrame();
   tmrShowHint = new QTimer(this);
   tmrShowHint->setObjectName(QStringLiteral("tmrShowHint"));
   tmrShowHint->setInterval(500);
@@ -184,6 +188,11 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   qApp->installEventFilter(this);
 
   FormCreate();
+  // Centred on the screen.
+  if (QScreen* Screen = screen()) {
+    const QRect Area = Screen->availableGeometry();
+    move(Area.center() - QPoint(width() / 2, height() / 2));
+  }
 }
 
 TfrmWizard::~TfrmWizard() {
@@ -317,11 +326,14 @@ QWidget* TfrmWizard::CreateHeaderBand(QWidget* Page, const QString& Title, const
   Rule->setFrameShape(QFrame::HLine);
   Rule->setFrameShadow(QFrame::Sunken);
   Outer->addWidget(Rule);
+  // 65 pixels high, more where the font needs it for the title and the description's lines.
+  const int TextWidth = TextClientSize().width() - 16 - 12 - 8;
+  const int Need = 7 + TitleLabel->sizeHint().height() + 2 + DescriptionLabel->heightForWidth(TextWidth) + 2 + 2 + 4;
+  Band->setFixedHeight(std::max(65, Need));
   return Band;
 }
 
 void TfrmWizard::CreateFrame() {
-  const QSize Size = ClientSize();
   PageControl = new QStackedWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
   const char* const Names[StepCount] = {"tshFindDB",    "tshRanges",     "tshSummary",   "tshRulesText",
@@ -336,21 +348,16 @@ void TfrmWizard::CreateFrame() {
 
   pnlBottom = new QWidget(this);
   pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-  pnlBottom->setGeometry(0, Size.height() - 48, Size.width(), 48);
   auto* Rule = new QFrame(pnlBottom);
+  Rule->setObjectName(QStringLiteral("pnlBottomRule"));
   Rule->setFrameShape(QFrame::HLine);
   Rule->setFrameShadow(QFrame::Sunken);
-  Rule->setGeometry(0, 0, Size.width(), 2);
   btnPrev = new QPushButton(QStringLiteral("< &Назад"), pnlBottom);
   btnPrev->setObjectName(QStringLiteral("btnPrev"));
   btnNext = new QPushButton(QStringLiteral("Д&алее >"), pnlBottom);
   btnNext->setObjectName(QStringLiteral("btnNext"));
   btnExit = new QPushButton(QStringLiteral("&Выход"), pnlBottom);
   btnExit->setObjectName(QStringLiteral("btnExit"));
-  const int ButtonWidth = 88, ButtonHeight = 28, Top = 12;
-  btnExit->setGeometry(Size.width() - 12 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
-  btnNext->setGeometry(btnExit->x() - 16 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
-  btnPrev->setGeometry(btnNext->x() - 4 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
   for (QPushButton* Button : {btnPrev, btnNext, btnExit}) Button->setAutoDefault(false);
   connect(btnPrev, &QPushButton::clicked, this, [this] { btnPrevClick(); });
   connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
@@ -361,6 +368,19 @@ void TfrmWizard::CreateFrame() {
   connect(Esc, &QShortcut::activated, this, [this] {
     if (btnExit->isEnabled()) btnExit->animateClick();
   });
+}
+
+void TfrmWizard::PlaceFrame() {
+  const QSize Size = ClientSize();
+  pnlBottom->setGeometry(0, Size.height() - 48, Size.width(), 48);
+  pnlBottom->findChild<QFrame*>(QStringLiteral("pnlBottomRule"))->setGeometry(0, 0, Size.width(), 2);
+  int ButtonWidth = 88;
+  for (QPushButton* Button : {btnPrev, btnNext, btnExit})
+    ButtonWidth = std::max(ButtonWidth, Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 24);
+  const int ButtonHeight = std::max(28, btnNext->sizeHint().height()), Top = (48 - ButtonHeight) / 2 + 1;
+  btnExit->setGeometry(Size.width() - 12 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
+  btnNext->setGeometry(btnExit->x() - 16 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
+  btnPrev->setGeometry(btnNext->x() - 4 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
 }
 
 void TfrmWizard::HideTabs() {
@@ -694,10 +714,23 @@ void TfrmWizard::SetUpGrids() {
       Model->SetColumnTitle(2, QStringLiteral("Под-ка"));
       Model->SetColumnTitle(3, QStringLiteral("Дост-ть"));
     }
-    for (int i = 0; i < 4; ++i) C.Grid->setColumnWidth(i, C.Widths[i]);
+    // The designed widths, wider where a title needs more room at the platform's font.
+    const QFontMetrics Metrics(C.Grid->horizontalHeader()->font());
+    for (int i = 0; i < 4; ++i) {
+      const QString Title = C.Grid->model() ? C.Grid->model()->headerData(i, Qt::Horizontal).toString() : QString();
+      C.Grid->setColumnWidth(i, std::max(C.Widths[i], Metrics.horizontalAdvance(Title) + 8));
+    }
     if (QItemSelectionModel* Selection = C.Grid->selectionModel()) {
       QWidget* Indicator = C.Grid->verticalHeader()->viewport();
       connect(Selection, &QItemSelectionModel::currentChanged, Indicator, [Indicator] { Indicator->update(); });
+      // As in a data grid, the first record is the current one after every refill.
+      QAbstractItemModel* Model = C.Grid->model();
+      auto First = [Model, Selection] {
+        if (Model->rowCount() > 0 && !Selection->currentIndex().isValid())
+          Selection->setCurrentIndex(Model->index(0, 0), QItemSelectionModel::NoUpdate);
+      };
+      connect(Model, &QAbstractItemModel::modelReset, Selection, First);
+      connect(Model, &QAbstractItemModel::rowsInserted, Selection, First);
     }
   }
 }
@@ -854,7 +887,17 @@ void TfrmWizard::BeginProcess() {
   btnExit->setEnabled(false);
   setEnabled(false);
   Canceled = false;
-  if (frmProgress) frmProgress->show();
+  if (frmProgress) {
+    // Above the wizard, centred on the screen.
+    frmProgress->winId();
+    if (windowHandle() && frmProgress->windowHandle())
+      frmProgress->windowHandle()->setTransientParent(windowHandle());
+    if (QScreen* Screen = screen()) {
+      const QRect Area = Screen->availableGeometry();
+      frmProgress->move(Area.center() - QPoint(frmProgress->width() / 2, frmProgress->height() / 2));
+    }
+    frmProgress->show();
+  }
 }
 
 void TfrmWizard::EndProcess() {
@@ -882,7 +925,6 @@ void TfrmWizard::closeEvent(QCloseEvent* Event) {
   tmrShowHint->stop();
   GridHinter->HideCellHint();
   if (frmProgress) frmProgress->hide();
-  FClosing = true;
   Event->accept();
 }
 

@@ -62,8 +62,8 @@ public:
   static constexpr int StepCount = 7;
   static constexpr int NoPage = -1;
 
-  // The fixed client size; it grows where the platform's fonts need more room than 551 x 457.
-  static QSize ClientSize();
+  // The fixed client size: 551 x 457, grown where the platform's fonts need more room.
+  QSize ClientSize() const { return FClientSize; }
 
   // Wizard state.
   bool DataChanged = true;
@@ -216,16 +216,16 @@ private:
   void CallShowHandler(int Page);
   void CallHideHandler(int Page);
   void FocusActivePage();
-  void PercentFieldStep(QLineEdit* Field, bool Up);
   // Reports an error of work started by the user in the application's error box.
   static void ReportError(std::exception_ptr Error);
   void WorkEnded();
 
+  void PlaceFrame();
+  QSize FClientSize{551, 457};
   int FActivePage = tshFindDB;
   bool FNextCommand = false;  // the page is being left by the Next command
   int FWorkDepth = 0;
   bool FCloseRequested = false;
-  bool FClosing = false;
   QMetaObject::Connection FTextSelectionConnection;
 };
 

@@ -110,7 +110,7 @@ done
 
 if [[ $memory_run -eq 1 ]]; then
   echo
-  echo "== retail.dat at 0.01 % support with --memory-limit 1G (without it the run peaks at about 2.7 GB)"
+  echo "== retail.dat at 0.01 % support with --memory-limit 1G (without the limit it needs more than 2 GB)"
   status=0
   /usr/bin/time -v -o "$tmp/time" "$tool" --quiet --stats --basket --format tsv --min-support 0.01 \
     --max-support 100 --min-confidence 50 --max-confidence 100 --memory-limit 1G "$data/retail.dat" \

@@ -1,5 +1,7 @@
 #include "RulePrinter.h"
 
+#include <charconv>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -22,21 +24,30 @@ std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set) {
   return Out;
 }
 
-// ItemSetText of each item set, made once: the same antecedents and consequents recur in many
-// rules.
+// The text of each item set in the output's form, made once: the same antecedents and
+// consequents recur in many rules.
 class TItemSetTexts {
 public:
-  explicit TItemSetTexts(const TAssociationRules& Miner) : FMiner(Miner) {}
+  using TMaker = std::function<std::string(const TItemSet*)>;
+  explicit TItemSetTexts(TMaker Maker) : FMaker(std::move(Maker)) {}
   const std::string& Text(const TItemSet* Set) {
     auto [At, Added] = FTexts.try_emplace(Set);
-    if (Added) At->second = FMiner.ItemSetText(Set);
+    if (Added) At->second = FMaker(Set);
     return At->second;
   }
 
 private:
-  const TAssociationRules& FMiner;
+  TMaker FMaker;
   std::unordered_map<const TItemSet*, std::string> FTexts;
 };
+
+void AppendNumber(std::string& Line, double Value) { Line += JsonNumber(Value); }
+
+void AppendInt(std::string& Line, int Value) {
+  char Buffer[16];
+  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Line.append(Buffer, End);
+}
 
 double Lift(const TAssociationRules& Miner, const TRule& Rule) {
   return RuleLift(Rule.ItemSet->SupportCount, Rule.Antecedent->SupportCount, Rule.Consequent->SupportCount,
@@ -49,9 +60,9 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
   const TRules& Rules = *Miner.Rules();
   const int Count = Rules.Count();
   std::string Line;
-  TItemSetTexts Texts(Miner);
   switch (Format) {
     case TOutputFormat::ofText: {
+      TItemSetTexts Texts([&](const TItemSet* Set) { return Miner.ItemSetText(Set); });
       TRuleTexts Parts;
       Parts.IfStr = Miner.IfStr();
       Parts.ThenStr = Miner.ThenStr();
@@ -70,39 +81,49 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
       break;
     }
     case TOutputFormat::ofTsv: {
+      TItemSetTexts Texts([&](const TItemSet* Set) { return TsvField(Miner.ItemSetText(Set)); });
       Write(Out, "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT\n");
       for (int i = 0; i < Count; ++i) {
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
-        Line = TsvField(Texts.Text(Rule.Antecedent));
+        Line.clear();
+        Line += Texts.Text(Rule.Antecedent);
         Line += '\t';
-        Line += TsvField(Texts.Text(Rule.Consequent));
+        Line += Texts.Text(Rule.Consequent);
         Line += '\t';
-        Line += JsonNumber(Rule.Support);
+        AppendNumber(Line, Rule.Support);
         Line += '\t';
-        Line += JsonNumber(Rule.Confidence);
+        AppendNumber(Line, Rule.Confidence);
         Line += '\t';
-        Line += JsonNumber(Lift(Miner, Rule));
+        AppendNumber(Line, Lift(Miner, Rule));
         Line += '\t';
-        Line += std::to_string(Rule.ItemSet->SupportCount);
+        AppendInt(Line, Rule.ItemSet->SupportCount);
         Line += '\n';
         Write(Out, Line);
       }
       break;
     }
     case TOutputFormat::ofJson: {
+      TItemSetTexts Texts([&](const TItemSet* Set) { return JsonArticles(Miner, *Set); });
       Write(Out, "{\"transactions\": " + std::to_string(Miner.TranCount()) +
                      ", \"articles\": " + std::to_string(Miner.AIDList().size()) + ", \"rules\": [");
       for (int i = 0; i < Count; ++i) {
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
         Line = i == 0 ? "\n  " : ",\n  ";
-        Line += "{\"antecedent\": " + JsonArticles(Miner, *Rule.Antecedent);
-        Line += ", \"consequent\": " + JsonArticles(Miner, *Rule.Consequent);
-        Line += ", \"support\": " + JsonNumber(Rule.Support);
-        Line += ", \"confidence\": " + JsonNumber(Rule.Confidence);
-        Line += ", \"lift\": " + JsonNumber(Lift(Miner, Rule));
-        Line += ", \"count\": " + std::to_string(Rule.ItemSet->SupportCount) + "}";
+        Line += "{\"antecedent\": ";
+        Line += Texts.Text(Rule.Antecedent);
+        Line += ", \"consequent\": ";
+        Line += Texts.Text(Rule.Consequent);
+        Line += ", \"support\": ";
+        AppendNumber(Line, Rule.Support);
+        Line += ", \"confidence\": ";
+        AppendNumber(Line, Rule.Confidence);
+        Line += ", \"lift\": ";
+        AppendNumber(Line, Lift(Miner, Rule));
+        Line += ", \"count\": ";
+        AppendInt(Line, Rule.ItemSet->SupportCount);
+        Line += '}';
         Write(Out, Line);
       }
       Write(Out, Count > 0 ? "\n]}\n" : "]}\n");

@@ -168,6 +168,10 @@ int main(int argc, char** argv) {
     if (Options.MemoryLimit > 0) SetDefaultByteBudget(static_cast<std::size_t>(Options.MemoryLimit));
     if (!Options.ShowResults.empty()) return ShowStoredResults(Options, Progress);
     return MineAndPrint(Options, Progress);
+  } catch (const EBigBlockMemMgrErr& E) {
+    Report(Progress, E.Message());
+    std::fprintf(stderr, "solvane-mine: each mining arena may hold %zu MiB; --memory-limit sets that budget\n",
+                 DefaultByteBudget() >> 20);
   } catch (const Exception& E) {
     Report(Progress, E.Message());
   } catch (const std::bad_alloc&) {

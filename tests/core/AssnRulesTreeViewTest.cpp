@@ -14,9 +14,23 @@ constexpr TColor White = 0xFFFFFF, Black = 0x000000, Green = 0x008000;
 // One line per node: indentation by level, caption, picture index.
 std::string Outline(const TAssnRulesTreeView& View) {
   std::string Out;
-  for (TTreeNode* Node : View.AllNodes())
-    Out += std::string(2 * Node->Level(), ' ') + Node->Text + " #" + std::to_string(Node->ImageIndex) + "\n";
+  for (TTreeNode* Node : View.AllNodes()) {
+    Out.append(static_cast<std::size_t>(2 * Node->Level()), ' ');
+    Out += Node->Text;
+    Out += " #";
+    Out += std::to_string(Node->ImageIndex);
+    Out += '\n';
+  }
   return Out;
+}
+
+// Before '.', then Filled '#', then After '.'.
+std::string Stripe(int Before, int Filled, int After) {
+  std::string S;
+  S.append(static_cast<std::size_t>(Before), '.');
+  S.append(static_cast<std::size_t>(Filled), '#');
+  S.append(static_cast<std::size_t>(After), '.');
+  return S;
 }
 
 // The columns of row Y that have colour C, as a string of '#' and '.'.
@@ -40,10 +54,10 @@ TEST(DrawBarPicture, HalfFillsColumnsOneTo24BetweenTheFrameLines) {
   EXPECT_EQ(Row(B, 2, Black), std::string(50, '#'));
   EXPECT_EQ(Row(B, 13, Black), std::string(50, '#'));
   for (int Y = 3; Y < 13; ++Y) {
-    EXPECT_EQ(Row(B, Y, Green), "." + std::string(24, '#') + std::string(25, '.')) << Y;
+    EXPECT_EQ(Row(B, Y, Green), Stripe(1, 24, 25)) << Y;
     EXPECT_EQ(B.Pixel(0, Y), Black);
     EXPECT_EQ(B.Pixel(49, Y), Black);
-    EXPECT_EQ(Row(B, Y, White), std::string(25, '.') + std::string(24, '#') + ".") << Y;
+    EXPECT_EQ(Row(B, Y, White), Stripe(25, 24, 1)) << Y;
   }
 }
 
@@ -63,12 +77,11 @@ TEST(DrawBarPicture, FilledWidthRoundsHalvesToEvenAndStaysInside) {
   for (const Case& C : Cases) {
     TBitmap B = DrawBarPicture(C.Width, 8, 1, White, Black, Green, true, C.Value);
     const int Visible = std::min(C.Filled, C.Width - 2);
-    std::string Expected = "." + std::string(Visible, '#') + std::string(C.Width - 1 - Visible, '.');
-    EXPECT_EQ(Row(B, 4, Green), Expected) << C.Width << " " << C.Value;
+    EXPECT_EQ(Row(B, 4, Green), Stripe(1, Visible, C.Width - 1 - Visible)) << C.Width << " " << C.Value;
   }
   // No value: frame and background only; a coloured background shows under the frame.
   TBitmap B = DrawBarPicture(10, 6, 1, 0x123456, Black, Green, false, 100);
-  EXPECT_EQ(Row(B, 2, 0x123456), "." + std::string(8, '#') + ".");
+  EXPECT_EQ(Row(B, 2, 0x123456), Stripe(1, 8, 1));
   EXPECT_EQ(Row(B, 0, White), std::string(10, '#'));
   EXPECT_EQ(Row(B, 5, White), std::string(10, '#'));
 }
@@ -151,7 +164,7 @@ TEST_F(TreeViewTest, BarsOfRuleMeansAreEmptyForNodesWithoutOwnRules) {
   const TBitmap& Bar = View.BarImageList().Pictures(View.Items(0)->Item(0)->ImageIndex);
   EXPECT_EQ(Row(Bar, 8, 0xFFFF00), std::string(50, '.'));
   const TBitmap& Full = View.BarImageList().Pictures(View.Items(0)->Item(0)->Item(0)->ImageIndex);
-  EXPECT_EQ(Row(Full, 8, 0xFFFF00), "." + std::string(48, '#') + ".");
+  EXPECT_EQ(Row(Full, 8, 0xFFFF00), Stripe(1, 48, 1));
 }
 
 TEST_F(TreeViewTest, RebuildEventsAndProgress) {
@@ -260,7 +273,14 @@ struct TLinkProbe : TTreeViewDataLink {
       : TTreeViewDataLink(nullptr), Log(ALog), Name(std::move(AName)) {}
   void RefreshPresentation() override {
     TRuleNode* Node = TreeView()->SelectedRuleNode();
-    Log->push_back(Name + (Node != nullptr ? " " + std::to_string(Node->Item) : " none"));
+    std::string Entry = Name;
+    if (Node != nullptr) {
+      Entry += ' ';
+      Entry += std::to_string(Node->Item);
+    } else {
+      Entry += " none";
+    }
+    Log->push_back(Entry);
   }
   std::vector<std::string>* Log;
   std::string Name;

@@ -20,14 +20,15 @@ write_dense(${WORK_DIR}/dense400.dat 3 400)
 run_mine(R --basket --quiet --memory-limit 64M --min-support 50 ${WORK_DIR}/dense400.dat)
 expect_equal("${R_RC}" "2" "status of the run beyond the memory limit (stderr: ${R_ERR})")
 expect_contains("${R_ERR}" "solvane-mine: Не удается выделить кусок памяти размером " "message beyond the memory limit")
+expect_contains("${R_ERR}" "each mining arena may hold 64 MiB; --memory-limit sets that budget" "hint beyond the memory limit")
 expect_equal("${R_OUT}" "" "output of the run beyond the memory limit")
 
 # 20 000 transactions of 30 articles: every level's counting pass takes longer than the last,
-# for 30 levels; SIGINT after one second stops the run.
+# for 30 levels; SIGINT after three seconds (well after the file is read) stops the run.
 write_dense(${WORK_DIR}/dense30.dat 20000 30)
 string(TIMESTAMP t0 "%s")
 execute_process(
-  COMMAND timeout -k 20 --preserve-status -s INT 1
+  COMMAND timeout -k 20 --preserve-status -s INT 3
           ${MINE} --basket --quiet --memory-limit 2G --min-support 50
           ${WORK_DIR}/dense30.dat
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
@@ -38,6 +39,6 @@ if(NOT err MATCHES "solvane-mine: interrupted: [1-9][0-9]* level\\(s\\) of large
   message(FATAL_ERROR "message after SIGINT: ${err}")
 endif()
 expect_equal("${out}" "" "output after SIGINT")
-if(took GREATER 10)
+if(took GREATER 12)
   message(FATAL_ERROR "the stop took ${took} s after the signal")
 endif()

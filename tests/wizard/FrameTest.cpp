@@ -55,6 +55,8 @@ private slots:
     QCOMPARE(W()->minimumSize(), W()->maximumSize());
     QVERIFY(!(W()->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(W()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(W()->windowFlags() & Qt::WindowContextHelpButtonHint);
+    QVERIFY(W()->acceptDrops());
   }
 
   void ButtonsAndTextsAreThoseOfTheWizard() {
@@ -125,6 +127,23 @@ private slots:
       }
     }
     W()->PageControl->setCurrentIndex(0);
+  }
+
+  // With a larger default font the window grows until every text fits again.
+  void EveryTextFitsAtALargerFont() {
+    const QFont Old = QApplication::font();
+    DestroyWizard();
+    QFont Large = Old;
+    Large.setPointSizeF(Old.pointSizeF() * 1.4);
+    QApplication::setFont(Large);
+    CreateWizard();
+    QVERIFY(W()->width() > 551);
+    EveryTextFitsItsControl();
+    for (int Page = 0; Page < TfrmWizard::StepCount; ++Page)
+      QVERIFY(W()->PageControl->height() >= W()->Pages[Page]->minimumSizeHint().height());
+    DestroyWizard();
+    QApplication::setFont(Old);
+    CreateWizard();
   }
 
   void EscPressesExit() {

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,6 +45,12 @@ class ResultsTest : public TWizardTest {
     const QList<QTreeWidgetItem*> Found =
         W()->AssnRulesTreeView->findItems(Caption, Qt::MatchStartsWith | Qt::MatchRecursive);
     return Found.isEmpty() ? nullptr : Found.first();
+  }
+  // The designed width, or the width the title needs at the platform's font where that is more.
+  static void CheckColumnWidth(QHeaderView* Header, int Column, int Designed) {
+    const QString Title = Header->model()->headerData(Column, Qt::Horizontal).toString();
+    const int Need = QFontMetrics(Header->font()).horizontalAdvance(Title) + 8;
+    QCOMPARE(Header->sectionSize(Column), std::max(Designed, Need));
   }
   void GoTo(int Page) {
     while (W()->ActivePage() < Page) Next();
@@ -90,6 +97,19 @@ private slots:
     QCOMPARE(W()->AssnRulesTextView->textCursor().position(), 10);
     QTest::keyClick(W()->AssnRulesTextView, Qt::Key_Right, Qt::ShiftModifier);
     QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
+    // Dragging the mouse moves the caret and leaves no selection.
+    QWidget* Viewport = W()->AssnRulesTextView->viewport();
+    const QPoint From(10, 5), To(120, 60);
+    QMouseEvent Press(QEvent::MouseButtonPress, From, Viewport->mapToGlobal(From), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(Viewport, &Press);
+    QMouseEvent Move(QEvent::MouseMove, To, Viewport->mapToGlobal(To), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Viewport, &Move);
+    QMouseEvent Release(QEvent::MouseButtonRelease, To, Viewport->mapToGlobal(To), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(Viewport, &Release);
+    QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
+    QCOMPARE(W()->AssnRulesTextView->textCursor().position(), W()->AssnRulesTextView->cursorForPosition(To).position());
     // Without the focus the view behaves normally.
     W()->btnNext->setFocus();
     QCoreApplication::processEvents();
@@ -121,7 +141,7 @@ private slots:
     const int Widths[] = {200, 187, 53, 54};
     for (int i = 0; i < 4; ++i) {
       QCOMPARE(W()->grdRuleNodes->model()->headerData(i, Qt::Horizontal).toString(), Titles[i]);
-      QCOMPARE(Header->sectionSize(i), Widths[i]);
+      CheckColumnWidth(Header, i, Widths[i]);
     }
   }
 
@@ -176,7 +196,7 @@ private slots:
     const int Widths[] = {197, 190, 51, 58};
     for (int i = 0; i < 4; ++i) {
       QCOMPARE(Model->headerData(i, Qt::Horizontal).toString(), Titles[i]);
-      QCOMPARE(W()->grdRules->horizontalHeader()->sectionSize(i), Widths[i]);
+      CheckColumnWidth(W()->grdRules->horizontalHeader(), i, Widths[i]);
     }
     // A rule of confidence 66.67 % shows two decimals at most.
     bool Found = false;
