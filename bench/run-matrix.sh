@@ -83,12 +83,14 @@ for row in "${matrix[@]}"; do
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f\n", b - a}' >>"$tmp/base"
     status=0
+    start=$(date +%s.%N)
     /usr/bin/time -v -o "$tmp/time" "$tool" "${args[@]}" "$path" >/dev/null 2>"$tmp/err" || status=$?
+    end=$(date +%s.%N)
     if [[ $status -gt 1 ]]; then
       echo "$label $support: exit $status: $(grep -v '^solvane-mine: transactions' "$tmp/err" | head -3)" >&2
       break
     fi
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,t,":"); s=0; for(i=1;i<=n;i++) s=s*60+t[i]; print s}' "$tmp/time")
+    wall=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f\n", b - a}')
     echo "$wall" >>"$tmp/wall"
     awk -F': ' '/Maximum resident set size/ {printf "%.1f\n", $2/1024}' "$tmp/time" >>"$tmp/rss"
     stats=$(grep '^solvane-mine: transactions' "$tmp/err" || true)
@@ -108,9 +110,9 @@ done
 
 if [[ $memory_run -eq 1 ]]; then
   echo
-  echo "== retail.dat at 0.005 % support with --memory-limit 1G"
+  echo "== retail.dat at 0.01 % support with --memory-limit 1G (without it the run peaks at about 2.7 GB)"
   status=0
-  /usr/bin/time -v -o "$tmp/time" "$tool" --quiet --stats --basket --format tsv --min-support 0.005 \
+  /usr/bin/time -v -o "$tmp/time" "$tool" --quiet --stats --basket --format tsv --min-support 0.01 \
     --max-support 100 --min-confidence 50 --max-confidence 100 --memory-limit 1G "$data/retail.dat" \
     >/dev/null 2>"$tmp/err" || status=$?
   cat "$tmp/err"

@@ -17,6 +17,10 @@ void WireProgress(TDBAssociationRules& Source, TProgressLine& Progress) {
   Source.OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) { Progress.Show(Percent, Text); };
 }
 
+// From here on the run needs only the transactions, the article ids and the column
+// descriptors: the records go, so that their memory is free for mining.
+void ReleaseRecords(TMemoryTable& Table) { Table.Close(); }
+
 bool AllDigits(const std::string& Text) {
   if (Text.empty() || Text.size() > 9) return false;
   for (char C : Text)
@@ -75,6 +79,7 @@ bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const st
   Source.SetDataSet(&Table);
   AssignRoles(Source, TidColumn, AidColumn, FileName);
   Source.FillTransactions();
+  ReleaseRecords(Table);
   return true;
 }
 
@@ -104,4 +109,5 @@ void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std:
   Source.SetDataSet(&Table);
   Source.AddFields();
   Source.FillTransactions();
+  ReleaseRecords(Table);
 }

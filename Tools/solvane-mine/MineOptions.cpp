@@ -159,6 +159,10 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
         Options.Format = TOutputFormat::ofJson;
       else
         throw EUsageError("--format: unknown format \"" + Format + "\" (text, tsv or json)");
+    } else if (Name == "--save-results" || Name == "--show-results") {
+      std::string File = TakeValue();
+      if (File.empty()) throw EUsageError(Name + " needs a file name");
+      (Name == "--save-results" ? Options.SaveResults : Options.ShowResults) = File;
     } else if (Name == "--memory-limit") {
       std::string Size = TakeValue();
       if (!ParseByteSize(Size, Options.MemoryLimit))
@@ -166,6 +170,12 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
     } else {
       throw EUsageError("unknown option \"" + Name + "\"");
     }
+  }
+  if (!Options.ShowResults.empty()) {
+    if (HaveFile) throw EUsageError("--show-results reads no FILE, found \"" + Options.FileName + "\"");
+    if (Options.Basket || !Options.TidColumn.empty() || !Options.AidColumn.empty() || !Options.SaveResults.empty())
+      throw EUsageError("--show-results takes no --basket, --tid, --aid or --save-results");
+    return Options;
   }
   if (!HaveFile && !Options.Help && !Options.Version) throw EUsageError("no FILE given");
   if (Options.Basket && (!Options.TidColumn.empty() || !Options.AidColumn.empty()))
@@ -175,6 +185,7 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
 
 std::string UsageText() {
   return "Usage: solvane-mine [options] FILE\n"
+         "       solvane-mine --show-results RESULTS.ini [--format text|tsv|json]\n"
          "Mines association rules from a purchase file (TAB-separated, a header line naming the\n"
          "columns, one line per article bought) or, with --basket, from a basket file (one\n"
          "transaction per line, article ids separated by blanks or TABs; blank lines are skipped).\n"
@@ -191,6 +202,10 @@ std::string UsageText() {
          "                         (plain decimal numbers, a point or a comma, 0 to 100)\n"
          "  --format text|tsv|json output format (default text: the rule template per rule)\n"
          "  --memory-limit SIZE    budget of the mining arenas, e.g. 512M or 2G\n"
+         "  --save-results FILE    after a completed run, write the settings and results to the\n"
+         "                         INI file FILE (other sections of FILE are kept)\n"
+         "  --show-results FILE    print the rules stored in FILE instead of mining; the\n"
+         "                         threshold options do not apply\n"
          "  --quiet                no progress on standard error\n"
          "  --stats                a summary on standard error: counts and stage times\n"
          "  --help, --version\n"

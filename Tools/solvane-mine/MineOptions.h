@@ -33,6 +33,10 @@ struct TMineOptions {
   bool Stats = false;
   // Budget of the big-block memory arenas in bytes; 0 keeps the default.
   std::uint64_t MemoryLimit = 0;
+  // --save-results: the INI file that gets the miner's settings and results after a completed run.
+  std::string SaveResults;
+  // --show-results: the INI file whose stored rules are printed; no FILE is read or mined.
+  std::string ShowResults;
   bool Help = false;
   bool Version = false;
 };

@@ -1,6 +1,7 @@
 #include "RulePrinter.h"
 
 #include <string>
+#include <unordered_map>
 
 #include "AssociationRules.h"
 #include "Interrupt.h"
@@ -21,6 +22,22 @@ std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set) {
   return Out;
 }
 
+// ItemSetText of each item set, made once: the same antecedents and consequents recur in many
+// rules.
+class TItemSetTexts {
+public:
+  explicit TItemSetTexts(const TAssociationRules& Miner) : FMiner(Miner) {}
+  const std::string& Text(const TItemSet* Set) {
+    auto [At, Added] = FTexts.try_emplace(Set);
+    if (Added) At->second = FMiner.ItemSetText(Set);
+    return At->second;
+  }
+
+private:
+  const TAssociationRules& FMiner;
+  std::unordered_map<const TItemSet*, std::string> FTexts;
+};
+
 double Lift(const TAssociationRules& Miner, const TRule& Rule) {
   return RuleLift(Rule.ItemSet->SupportCount, Rule.Antecedent->SupportCount, Rule.Consequent->SupportCount,
                   Miner.TranCount());
@@ -32,20 +49,21 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
   const TRules& Rules = *Miner.Rules();
   const int Count = Rules.Count();
   std::string Line;
+  TItemSetTexts Texts(Miner);
   switch (Format) {
     case TOutputFormat::ofText: {
-      TRuleTexts Texts;
-      Texts.IfStr = Miner.IfStr();
-      Texts.ThenStr = Miner.ThenStr();
+      TRuleTexts Parts;
+      Parts.IfStr = Miner.IfStr();
+      Parts.ThenStr = Miner.ThenStr();
       const std::string Template = Miner.Template();
       for (int i = 0; i < Count; ++i) {
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
-        Texts.Antecedent = Miner.ItemSetText(Rule.Antecedent);
-        Texts.Consequent = Miner.ItemSetText(Rule.Consequent);
-        Texts.Support = Rule.Support;
-        Texts.Confidence = Rule.Confidence;
-        Line = ExpandRuleTemplate(Template, Texts);
+        Parts.Antecedent = Texts.Text(Rule.Antecedent);
+        Parts.Consequent = Texts.Text(Rule.Consequent);
+        Parts.Support = Rule.Support;
+        Parts.Confidence = Rule.Confidence;
+        Line = ExpandRuleTemplate(Template, Parts);
         Line += '\n';
         Write(Out, Line);
       }
@@ -56,9 +74,9 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
       for (int i = 0; i < Count; ++i) {
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
-        Line = TsvField(Miner.ItemSetText(Rule.Antecedent));
+        Line = TsvField(Texts.Text(Rule.Antecedent));
         Line += '\t';
-        Line += TsvField(Miner.ItemSetText(Rule.Consequent));
+        Line += TsvField(Texts.Text(Rule.Consequent));
         Line += '\t';
         Line += JsonNumber(Rule.Support);
         Line += '\t';

@@ -5,7 +5,9 @@
 // (RulePrinter.h: rules of any miner -> output format).
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -16,6 +18,7 @@
 #include "MineOptions.h"
 #include "MineSession.h"
 #include "ProgressLine.h"
+#include "QD_IniFile.h"
 #include "QD_MemoryManager.h"
 #include "RuleOutput.h"
 #include "RulePrinter.h"
@@ -79,6 +82,11 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
                          " level(s) of large item sets were complete, no rules were made");
     return ExitInterrupted;
   }
+  if (!Options.SaveResults.empty()) {
+    TIniFileStore Store(Options.SaveResults);
+    Miner.SaveSettings(&Store, "", "");
+    Store.UpdateFile();
+  }
   if (Miner.Rules()->Count() == 0) {
     Report(Progress, "Не было найдено ни одного правила !\r\nПопробуйте задать другие числовые характеристики.");
     if (Options.Stats) PrintStats(Miner, Times);
@@ -96,6 +104,38 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   }
   Times.Write = Seconds(Mined, TClock::now());
   if (Options.Stats) PrintStats(Miner, Times);
+  return ExitRules;
+}
+
+// --show-results: the rules of a stored result, printed as after a run.
+int ShowStoredResults(const TMineOptions& Options, TProgressLine& Progress) {
+  if (::access(Options.ShowResults.c_str(), R_OK) != 0) {
+    Report(Progress, "cannot read " + Options.ShowResults + ": " + std::strerror(errno));
+    return ExitFailure;
+  }
+  TIniFileStore Store(Options.ShowResults);
+  TAssociationRules Miner;
+  if (Progress.Enabled())
+    Miner.OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) { Progress.Show(Percent, Text); };
+  Miner.LoadSettings(&Store, "", "");
+  if (!Miner.RulesMined()) {
+    Report(Progress, Options.ShowResults + ": " + AssociationRulesTexts::msgNotRulesMined);
+    return ExitFailure;
+  }
+  if (Miner.Rules()->Count() == 0) {
+    Report(Progress, "Не было найдено ни одного правила !\r\nПопробуйте задать другие числовые характеристики.");
+    return ExitNoRule;
+  }
+  Progress.Clear();
+  if (!PrintRules(Miner, Options.Format, stdout)) {
+    std::fflush(stdout);
+    Report(Progress, "interrupted while writing the rules");
+    return ExitInterrupted;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Report(Progress, "cannot write the rules to standard output");
+    return ExitFailure;
+  }
   return ExitRules;
 }
 
@@ -126,6 +166,7 @@ int main(int argc, char** argv) {
     // Every arena created from here on (transactions, item sets, candidates, hash tree) has
     // this budget.
     if (Options.MemoryLimit > 0) SetDefaultByteBudget(static_cast<std::size_t>(Options.MemoryLimit));
+    if (!Options.ShowResults.empty()) return ShowStoredResults(Options, Progress);
     return MineAndPrint(Options, Progress);
   } catch (const Exception& E) {
     Report(Progress, E.Message());

@@ -49,14 +49,14 @@ int ChainLength(const TLeafNode* Head) {
 TEST(HashTree, FifteenCandidatesKeepAChainTheSixteenthSplitsIt) {
   Candidates C;
   THashTree Tree;
-  for (int X = 1; X <= 15; ++X) Tree.Insert(C.Add({0, X}));
+  for (int X = 1; X <= 15; ++X) Tree.Insert(C.Add({0, X, 300}));
   ASSERT_EQ(Tree.Root()->SlotKind(0), TSlotKind::skChain);
   EXPECT_EQ(Tree.Root()->Chain(0)->ChainLength, 15);
   EXPECT_EQ(ChainLength(Tree.Root()->Chain(0)), 15);
   // The head is the newest leaf.
   EXPECT_EQ(Tree.Root()->Chain(0)->Candidate, C.Sets.back().get());
 
-  Tree.Insert(C.Add({0, 16}));
+  Tree.Insert(C.Add({0, 16, 300}));
   ASSERT_EQ(Tree.Root()->SlotKind(0), TSlotKind::skInterior);
   const TInteriorNode* M = Tree.Root()->Child(0);
   EXPECT_EQ(M->Level, 1);
@@ -68,6 +68,30 @@ TEST(HashTree, FifteenCandidatesKeepAChainTheSixteenthSplitsIt) {
     EXPECT_EQ(M->Chain(X)->ChainLength, 1);
     EXPECT_EQ(M->Chain(X)->Candidate->Items(1), X);
   }
+}
+
+TEST(HashTree, DeepestLevelSlotsAreExactTables) {
+  // For 2-sets the level-1 node is the deepest: its slots hold exact tables.
+  Candidates C;
+  THashTree Tree;
+  for (int X = 1; X <= 16; ++X) Tree.Insert(C.Add({0, X}));
+  ASSERT_EQ(Tree.Root()->SlotKind(0), TSlotKind::skInterior);
+  const TInteriorNode* M = Tree.Root()->Child(0);
+  for (int X = 1; X <= 16; ++X) {
+    ASSERT_EQ(M->SlotKind(X), TSlotKind::skExact) << X;
+    EXPECT_EQ(M->SlotCandidateCount(X), 1);
+    EXPECT_EQ(M->Exact(X)->Candidate(0)->Items(1), X);
+  }
+  // Deferred counts reach the candidates when flushed.
+  const int Items[] = {0, 3, 9};
+  EXPECT_FALSE(Tree.CountItems(Items, 3, 2));
+  EXPECT_EQ(C.Sets[2]->SupportCount, 0);
+  Tree.FlushCounts();
+  EXPECT_EQ(C.Sets[2]->SupportCount, 1);
+  EXPECT_EQ(C.Sets[8]->SupportCount, 1);
+  EXPECT_EQ(C.Sets[0]->SupportCount, 0);
+  Tree.FlushCounts();
+  EXPECT_EQ(C.Sets[2]->SupportCount, 1);
 }
 
 TEST(HashTree, DeepestLevelHoldsAndCountsMoreThanFifteenCandidates) {

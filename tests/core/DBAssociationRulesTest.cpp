@@ -553,3 +553,88 @@ TEST_F(DBAssociationRulesTest, LoadEdgeCases) {
   EXPECT_EQ(ErrorOf([&] { Source.LoadSettings(&Empty, "S", ""); }), "Источник данных закрыт");
   EXPECT_EQ(Source.Fields()->Count(), 2);
 }
+
+// ---- Transaction list ----
+
+TEST(Transactions, SizeOrderByCountingEqualsTheMergeSort) {
+  std::mt19937 Rng(5);
+  for (int Round = 0; Round < 30; ++Round) {
+    TTransactions A, B;
+    const int N = std::uniform_int_distribution<int>(0, 200)(Rng);
+    for (int i = 0; i < N; ++i) {
+      const int Size = std::uniform_int_distribution<int>(0, Round % 3 == 0 ? 2 : 40)(Rng);
+      TTransaction* TA = A.Add();
+      TTransaction* TB = B.Add();
+      TMemMgrActivation AA(A.MemoryManager());
+      for (int k = 0; k < Size; ++k) TA->Include(k * 3);
+      TMemMgrActivation AB(B.MemoryManager());
+      for (int k = 0; k < Size; ++k) TB->Include(k * 3);
+    }
+    A.Sort([](const TPersistent* X, const TPersistent* Y) {
+      return static_cast<const TIndexSet*>(Y)->Count() - static_cast<const TIndexSet*>(X)->Count();
+    });
+    B.SortBySize();
+    ASSERT_EQ(A.Sorted(), B.Sorted()) << Round;
+    ASSERT_EQ(std::vector<int>(A.SortIndex(), A.SortIndex() + A.SortIndexCount()),
+              std::vector<int>(B.SortIndex(), B.SortIndex() + B.SortIndexCount()))
+        << Round;
+    if (N > 0) {
+      EXPECT_TRUE(B.MemoryManager()->Owns(B.SortIndex()));
+    }
+  }
+}
+
+TEST(Transactions, SetMembersReplacesTheSetInTheArena) {
+  TTransactions L;
+  TTransaction* T = L.Add();
+  const int V[] = {1, 4, 9};
+  {
+    TMemMgrActivation A(L.MemoryManager());
+    T->Include(2);
+    T->SetMembers(V, 3);
+  }
+  EXPECT_EQ(Members(T), (std::vector<int>{1, 4, 9}));
+  EXPECT_EQ(T->Capacity(), 3);
+  EXPECT_TRUE(L.MemoryManager()->Owns(T->Data()));
+  L.Pack();
+  EXPECT_EQ(T->Capacity(), 3);
+}
+
+// ---- The list of identifier texts ----
+
+TEST(HashedTextList, LookupMatchesAReferenceOnRandomData) {
+  std::mt19937 Rng(77);
+  // Short and long ASCII, Cyrillic, and characters whose folding is ASCII (KELVIN SIGN, long s).
+  const std::vector<std::string> Parts = {"a", "A", "k", "K", "\u212A", "s", "S", "\u017F", "ж", "Ж", "7", "-",
+                                          "longer-part-", "LONGER-PART-", "x"};
+  THashedTextList L;
+  std::map<std::string, int> Reference;  // folding -> first position
+  for (int n = 0; n < 20000; ++n) {
+    std::string T;
+    for (int i = 1 + Rng() % (n % 7 == 0 ? 12 : 4); i > 0; --i) T += Parts[Rng() % Parts.size()];
+    const int Expected = Reference.count(FoldCase(T)) ? Reference[FoldCase(T)] : L.Count();
+    if (Rng() % 4 == 0) {
+      ASSERT_EQ(L.IndexOf(T), Reference.count(FoldCase(T)) ? Expected : -1) << T;
+    } else {
+      ASSERT_EQ(L.AddIfNew(T), Expected) << T;
+      Reference.emplace(FoldCase(T), Expected);
+    }
+  }
+  ASSERT_EQ(L.Count(), static_cast<int>(Reference.size()));
+  EXPECT_EQ(L.IndexOf("\u212A"), L.IndexOf("k"));
+  // Add keeps duplicates; IndexOf finds the first.
+  const int First = L.IndexOf("k");
+  const int Dup = L.Add("K");
+  EXPECT_EQ(Dup, L.Count() - 1);
+  EXPECT_EQ(L.IndexOf("k"), First);
+  // After sorting every text is found at its new position.
+  CollationLocaleGuard G("ru");
+  const std::vector<std::string> Before = L.Texts();
+  const std::vector<int> Moved = L.Sort();
+  for (std::size_t i = 0; i < Before.size(); ++i) {
+    EXPECT_EQ(L.Strings(Moved[i]), Before[i]);
+    const int Found = L.IndexOf(Before[i]);
+    EXPECT_TRUE(SameTextCI(L.Strings(Found), Before[i]));
+    EXPECT_LE(Found, Moved[i]);
+  }
+}

@@ -36,7 +36,8 @@ TEST(IndexSet, CapacityGrowsAlongTheSequence) {
       Steps.emplace_back(S.Count(), Last);
     }
   }
-  EXPECT_EQ(Steps, (std::vector<std::pair<int, int>>{{1, 5}, {6, 10}, {11, 27}, {28, 44}, {45, 61}, {62, 78}, {79, 98}, {99, 123}}));
+  EXPECT_EQ(Steps, (std::vector<std::pair<int, int>>{
+                       {1, 5}, {6, 10}, {11, 27}, {28, 44}, {45, 61}, {62, 78}, {79, 98}, {99, 123}}));
 }
 
 TEST(IndexSet, IncludeKeepsMembersIncreasingAndUnique) {
@@ -122,7 +123,8 @@ TEST(IndexSet, SubSetsInLexicographicOrder) {
   TIndexSet S;
   Fill(S, {1, 2, 3, 4});
   auto Two = S.SubSets(2);
-  EXPECT_EQ(AllMembers(*Two), (std::vector<std::vector<int>>{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
+  EXPECT_EQ(AllMembers(*Two),
+            (std::vector<std::vector<int>>{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
   auto Three = S.SubSets(3);
   EXPECT_EQ(AllMembers(*Three), (std::vector<std::vector<int>>{{1, 2, 3}, {1, 2, 4}, {1, 3, 4}, {2, 3, 4}}));
   auto One = S.SubSets(1);
@@ -145,8 +147,9 @@ TEST(IndexSet, SubSetsOutsideZeroToCountRaiseTheNamedText) {
       S.SubSets(K);
       ADD_FAILURE() << "no error for " << K;
     } catch (const EBigSetError& E) {
-      EXPECT_EQ(E.Message(),
-                "Попытка извлечение всех подмножеств с мощностью меньше 0 или больше мощьности самого множества");
+      EXPECT_EQ(
+          E.Message(),
+          "Попытка извлечение всех подмножеств с мощностью меньше 0 или больше мощьности самого множества");
     }
   }
   EXPECT_EQ(Members(S), (std::vector<int>{1, 2, 3}));
@@ -296,4 +299,23 @@ TEST(IndexSet, ARefusedBlockLeavesTheSetAsItWas) {
   EXPECT_EQ(S.Count(), 1000);
   EXPECT_EQ(S.Items(999), 999);
   EXPECT_TRUE(M.Owns(S.Data()));
+}
+
+TEST(IndexSet, StorageMovesBetweenHeapAndArenaAcrossStretches) {
+  // Storage obtained on the heap goes back to the heap when the set grows inside a stretch, and
+  // arena storage goes back to its manager when the set changes after the stretch.
+  TBigBlockMemMgr M;
+  TIndexSet S;
+  S.Include(1);
+  EXPECT_FALSE(M.Owns(S.Data()));
+  {
+    TMemMgrActivation Active(&M);
+    for (int V = 2; V <= 6; ++V) S.Include(V);  // grows from capacity 5 to 10
+  }
+  EXPECT_TRUE(M.Owns(S.Data()));
+  EXPECT_EQ(M.Blocks(0).Live, 1);
+  for (int V = 7; V <= 11; ++V) S.Include(V);  // grows again, now on the heap
+  EXPECT_FALSE(M.Owns(S.Data()));
+  EXPECT_EQ(M.BlockCount(), 0);  // the arena chunk went back and its block with it
+  EXPECT_EQ(Members(S), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }

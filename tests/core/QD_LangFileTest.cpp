@@ -11,10 +11,11 @@ namespace {
 
 // A language source that records every question and answers from a table.
 struct TRecordingSource : TLanguageSource {
-  std::vector<std::string> Asked;  // "Section|Ident|Default"
+  std::vector<std::string> Asked;              // "Section|Ident|Default"
   std::map<std::string, std::string> Answers;  // "Section|Ident" -> text
   std::string FailOn;
-  std::string ReadText(const std::string& Section, const std::string& Ident, const std::string& Default) override {
+  std::string ReadText(const std::string& Section, const std::string& Ident,
+                       const std::string& Default) override {
     Asked.push_back(Section + "|" + Ident + "|" + Default);
     if (Ident == FailOn) throw std::runtime_error("source failed");
     auto It = Answers.find(Section + "|" + Ident);
@@ -79,8 +80,9 @@ TEST(Localization, IndexSetTableReadsItsKeysInOrder) {
   LocalizeQD_BigSet(&Named, "Lang\\Sets", "P.");
   std::vector<std::string> Keys;
   for (const std::string& A : Named.Asked) Keys.push_back(A.substr(0, A.find('|', A.find('|') + 1)));
-  EXPECT_EQ(Keys, (std::vector<std::string>{"Lang\\Sets|P.msgBitsIndexError", "Lang\\Sets|P.msgSubSetPowerIsZerro",
-                                            "Lang\\Sets|P.msgStringIsNotSet", "Lang\\Sets|P.msgOutOfRangeError"}));
+  EXPECT_EQ(Keys,
+            (std::vector<std::string>{"Lang\\Sets|P.msgBitsIndexError", "Lang\\Sets|P.msgSubSetPowerIsZerro",
+                                      "Lang\\Sets|P.msgStringIsNotSet", "Lang\\Sets|P.msgOutOfRangeError"}));
   EXPECT_EQ(msgSubSetPowerIsZerro, "Bad subset size");
   EXPECT_EQ(msgBitsIndexError, "Индекс бита вне диапозона");
   // The replaced text is what the unit uses from now on.
@@ -97,7 +99,8 @@ TEST(Localization, LabelsAreReadUnderCaptionAndSourceErrorsPassThrough) {
   TRecordingSource Source;
   Source.Answers["Sample|sAntecedentField.Caption"] = "IF";
   LocalizeSample(&Source, "", "");
-  EXPECT_EQ(Source.Asked, (std::vector<std::string>{"Sample|msgSample|Ошибка", "Sample|sAntecedentField.Caption|ANTECEDENT"}));
+  EXPECT_EQ(Source.Asked, (std::vector<std::string>{"Sample|msgSample|Ошибка",
+                                                    "Sample|sAntecedentField.Caption|ANTECEDENT"}));
   EXPECT_EQ(GLabel, "IF");
 
   TRecordingSource Failing;

@@ -64,16 +64,16 @@ TEST(BigBlockMemMgr, ChunksBackToBackAndBlockReleasedWithItsLastChunk) {
 TEST(BigBlockMemMgr, AfterTheNewestBlockGoesTheNewestRemainingServes) {
   TBigBlockMemMgr M;
   const std::size_t Half = 2000000;
-  char* Old = Alloc(M, Half);               // block 0, room left for another Half
-  char* Newest = Alloc(M, 5000000);         // block 1, exactly its size
+  char* Old = Alloc(M, Half);        // block 0, room left for another Half
+  char* Newest = Alloc(M, 5000000);  // block 1, exactly its size
   ASSERT_EQ(M.BlockCount(), 2);
   EXPECT_EQ(M.Free(Newest), 0);
   ASSERT_EQ(M.BlockCount(), 1);
   EXPECT_EQ(M.CurrentBlock(), 0);
-  char* Next = Alloc(M, Half);              // fits behind Old
+  char* Next = Alloc(M, Half);  // fits behind Old
   EXPECT_EQ(Next, Old + TBigBlockMemMgr::ChunkSize(Half));
   EXPECT_EQ(M.BlockCount(), 1);
-  char* Other = Alloc(M, Half);             // no room left: a new block
+  char* Other = Alloc(M, Half);  // no room left: a new block
   EXPECT_EQ(M.BlockCount(), 2);
   EXPECT_EQ(M.Blocks(1).Base, Other);
   // Space below Last is never handed out again, even after its chunk was released.
@@ -168,8 +168,9 @@ TEST(BigBlockMemMgr, BlockTableGrowthSequence) {
       Steps.emplace_back(Block, Last);
     }
   }
-  EXPECT_EQ(Steps, (std::vector<std::pair<int, int>>{
-                       {1, 4}, {5, 8}, {9, 12}, {13, 28}, {29, 44}, {45, 60}, {61, 76}, {77, 95}, {96, 118}}));
+  EXPECT_EQ(Steps,
+            (std::vector<std::pair<int, int>>{
+                {1, 4}, {5, 8}, {9, 12}, {13, 28}, {29, 44}, {45, 60}, {61, 76}, {77, 95}, {96, 118}}));
   // Releasing a middle block moves the later records down.
   char* Third = M.Blocks(2).Base;
   char* Fourth = M.Blocks(3).Base;

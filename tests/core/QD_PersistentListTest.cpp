@@ -105,7 +105,8 @@ TEST(PersistentList, SortWithComparisonAndUnsorting) {
     L.SortedItems(0);
     ADD_FAILURE() << "no error";
   } catch (const EAssertionFailed& E) {
-    EXPECT_EQ(E.Message(), "Internal consistency check failed: TPersistentList.SortedItems: the list is not sorted");
+    EXPECT_EQ(E.Message(),
+              "Internal consistency check failed: TPersistentList.SortedItems: the list is not sorted");
   }
   L.Sort([](const TPersistent*, const TPersistent*) { return 0; });
   EXPECT_NE(L.SortedItems(0), nullptr);
@@ -218,8 +219,9 @@ TEST(PersistentList, ConsistencyChecksAndError) {
       L.SetCapacity(50);
       ADD_FAILURE() << "no error";
     } catch (const EAssertionFailed& E) {
-      EXPECT_EQ(E.Message(),
-                "Internal consistency check failed: TPersistentList.SetCapacity: the memory manager is active");
+      EXPECT_EQ(
+          E.Message(),
+          "Internal consistency check failed: TPersistentList.SetCapacity: the memory manager is active");
     }
   }
   EXPECT_EQ(L.Capacity(), 5);

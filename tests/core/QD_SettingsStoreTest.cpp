@@ -18,7 +18,7 @@ TEST(SettingsStore, MemoryStoreReadsBackWhatWasWritten) {
   EXPECT_EQ(S.ReadInteger("AssnR\\Param", "MinSupport", 0), -12);
   EXPECT_TRUE(S.ReadBool("AssnR\\Param", "Flag", false));
   EXPECT_EQ(S.ReadString("assnr\\param", "TEXT", ""), "новое");  // case of section and ident ignored
-  EXPECT_EQ(S.ReadInteger("AssnR\\Param", "Text", 3), 3);      // not a number: the default
+  EXPECT_EQ(S.ReadInteger("AssnR\\Param", "Text", 3), 3);        // not a number: the default
   EXPECT_EQ(S.ValueCount(), 3);
   // Floats come back exactly.
   for (double V : {0.1, 1.0 / 3.0, 33.333333333333336, 1e-300, -0.0, 12345678.901234567,

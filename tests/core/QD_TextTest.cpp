@@ -202,6 +202,29 @@ TEST(Text, CollationAsciiFastPathAgreesWithIcu) {
   }
 }
 
+TEST(Text, CollationKeysOrderLikeTheComparison) {
+  std::mt19937 Rng(11);
+  const std::vector<std::string> Parts = {"а", "А", "ё", "Ё", "е", "я", "b", "B", "z", "1", " ", "-", "ß", "ss", "Ω", "é", "e", "\x01"};
+  for (const char* Locale : {"ru", "en", "cs"}) {
+    CollationLocaleGuard G(Locale);
+    for (int n = 0; n < 5000; ++n) {
+      std::string A, B;
+      for (int i = Rng() % 5; i > 0; --i) A += Parts[Rng() % Parts.size()];
+      for (int i = Rng() % 5; i > 0; --i) B += Parts[Rng() % Parts.size()];
+      const int ByKey = CollationKey(A) < CollationKey(B) ? -1 : (CollationKey(A) == CollationKey(B) ? 0 : 1);
+      ASSERT_EQ(ByKey, CompareTextCIByIcu(A, B)) << Locale << " [" << A << "] [" << B << "]";
+    }
+  }
+}
+
+TEST(Text, PosixLocaleStillIgnoresCase) {
+  CollationLocaleGuard G("en_US_POSIX");  // what the default locale is under LANG=C
+  EXPECT_EQ(CollationLocale(), "en_US_POSIX");
+  EXPECT_LT(CompareTextCI("a", "B"), 0);
+  EXPECT_EQ(CompareTextCI("a", "A"), 0);
+  EXPECT_TRUE(CollationHasAsciiFastPath());
+}
+
 TEST(Text, CzechContractionIsHonoured) {
   CollationLocaleGuard G("cs");
   EXPECT_FALSE(CollationHasAsciiFastPath());

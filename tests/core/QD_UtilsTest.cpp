@@ -15,12 +15,12 @@ TEST(RoundToDigits, ExtendedProductAndHalvesToEven) {
     double Expected;
   };
   const Case Cases[] = {
-      {2.675, 2, 2.67},   // the double nearest 2.675 lies below it; a double product would give 2.68
-      {0.125, 2, 0.12},   // 12.5 goes to the even 12
-      {0.375, 2, 0.38},   // 37.5 goes to the even 38
-      {2.5, 0, 2.0},      {3.5, 0, 4.0},     {-2.5, 0, -2.0},  {-0.125, 2, -0.12},
-      {1.005, 2, 1.0},    {33.333333, 2, 33.33}, {66.666666, 2, 66.67}, {100.0, 2, 100.0},
-      {0.0, 2, 0.0},      {12345.678, 1, 12345.7},
+      {2.675, 2, 2.67},  // the double nearest 2.675 lies below it; a double product would give 2.68
+      {0.125, 2, 0.12},  // 12.5 goes to the even 12
+      {0.375, 2, 0.38},  // 37.5 goes to the even 38
+      {2.5, 0, 2.0},    {3.5, 0, 4.0},           {-2.5, 0, -2.0},       {-0.125, 2, -0.12},
+      {1.005, 2, 1.0},  {33.333333, 2, 33.33},   {66.666666, 2, 66.67}, {100.0, 2, 100.0},
+      {0.0, 2, 0.0},    {12345.678, 1, 12345.7},
   };
   for (const Case& C : Cases)
     EXPECT_EQ(RoundToDigits(C.Value, C.Digits), C.Expected) << C.Value << " to " << C.Digits;
@@ -33,7 +33,8 @@ TEST(RoundToDigits, ValuesWithoutDecimalsAtTheirMagnitudeComeBackUnchanged) {
   EXPECT_EQ(RoundToDigits(1e300, 2), 1e300);
   EXPECT_EQ(RoundToDigits(-1e17, 3), -1e17);
   EXPECT_TRUE(std::isnan(RoundToDigits(std::numeric_limits<double>::quiet_NaN(), 2)));
-  EXPECT_EQ(RoundToDigits(std::numeric_limits<double>::infinity(), 2), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(RoundToDigits(std::numeric_limits<double>::infinity(), 2),
+            std::numeric_limits<double>::infinity());
 }
 
 TEST(SortIndex, FloatsDescendingEqualValuesLaterFirst) {

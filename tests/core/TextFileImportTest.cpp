@@ -330,3 +330,24 @@ TEST_F(ImportTest, HugeSingleLinesStayBounded) {
   EXPECT_EQ(Table.Value(0, 1), std::string(256, 'w'));
   EXPECT_TRUE(Messages.empty());
 }
+
+TEST_F(ImportTest, EncodingIsDecidedOverTheWholeFileAcrossReadChunks) {
+  const std::size_t Chunk = 1u << 20;  // the reader's chunk; the answers hold for any chunk size
+  // The first chunk ends with the lead byte of a short value.
+  const std::string Prefix = "a\tb\n1\t" + std::string(Chunk - 10, 'x') + "\n2\t\xD0";
+  ASSERT_EQ(Prefix.size(), Chunk);
+  // Its continuation opens the second chunk: valid UTF-8.
+  ASSERT_TRUE(Import(Write(Prefix + "\x96\n")));
+  ASSERT_EQ(Table.RecordCount(), 2);
+  EXPECT_EQ(Table.Value(1, 1), "Ж");
+  // A whole chunk of ASCII follows the open sequence, then a stray continuation byte: not UTF-8.
+  ASSERT_TRUE(Import(Write(Prefix + "\n3\t" + std::string(Chunk - 4, 'y') + "\n" + "\x96\tq\n")));
+  ASSERT_EQ(Table.RecordCount(), 4);
+  EXPECT_EQ(Table.Value(1, 1), "Р");  // Windows-1251 0xD0
+  EXPECT_EQ(Table.Value(3, 0), "–");  // Windows-1251 0x96
+  // The same tail behind a valid first chunk: still Windows-1251, because of the last byte.
+  std::string Late = "a\tb\nЖ\t" + std::string(3 * Chunk, 'z') + "\n3\t\xE6\n";
+  ASSERT_TRUE(Import(Write(Late)));
+  EXPECT_EQ(Table.Value(0, 0), "Р–");
+  EXPECT_EQ(Table.Value(1, 1), "ж");
+}

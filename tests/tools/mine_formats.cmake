@@ -44,6 +44,12 @@ foreach(args "--basket;${FIXTURES}/worked.dat" "--tid;Чек;--aid;Товар;${
   expect_equal("${R_RC}" "0" "status of ${args}")
   expect_equal("${R_OUT}" "${tsv}" "rules of ${args}")
 endforeach()
+# --stats: the summary the benchmark harness reads (worked run: Positions [0, 3, 6]).
+run_mine(R ${T} --stats --format tsv ${W})
+expect_equal("${R_OUT}" "${tsv}" "rules with --stats")
+if(NOT R_ERR MATCHES "^solvane-mine: transactions 5, articles 4, large item sets 7, levels 3, rules 9; load [0-9.]+ s, mine [0-9.]+ s, write [0-9.]+ s\n$")
+  message(FATAL_ERROR "--stats: ${R_ERR}")
+endif()
 # A decimal comma reads like the point.
 run_mine(R --min-support 40,0 --max-support 100 --min-confidence 60,00 --max-confidence 100 --format tsv ${W})
 expect_equal("${R_OUT}" "${tsv}" "rules with decimal commas")

@@ -1,6 +1,7 @@
 #include "AssnRulesHashTree.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 #include <new>
 
@@ -30,6 +31,12 @@ inline bool ContainsItems(const int* A, int NA, const int* B, int NB) {
 
 }  // namespace
 
+TItemSet* TExactTable::Candidate(int I) const {
+  TItemSet* C;
+  std::memcpy(&C, Entry(I) + K + 1, sizeof C);
+  return C;
+}
+
 int TInteriorNode::SlotCandidateCount(int Slot) const {
   switch (SlotKind(Slot)) {
     case TSlotKind::skChain: return Chain(Slot)->ChainLength;
@@ -58,6 +65,11 @@ void THashTree::Release(void* P) {
 
 void THashTree::Clear() {
   std::memset(FRoot->Slots, 0, sizeof FRoot->Slots);
+  FTables.clear();
+  FRank.clear();
+  FPairItems = 0;
+  FPairs = nullptr;
+  FPairCandidates = nullptr;
   FMemoryManager->FreeAll();
 }
 
@@ -67,48 +79,43 @@ void THashTree::Insert(TItemSet* Candidate) {
   InsertInto(FRoot, Candidate, Candidate->Count());
 }
 
+TExactTable* THashTree::NewTable(int K) {
+  auto* Table = new (Allocate(sizeof(TExactTable))) TExactTable();
+  Table->K = K;
+  if (K == 2 && FPairs != nullptr) {
+    Table->Pairs = true;
+    return Table;
+  }
+  Table->Capacity = 4;
+  Table->Data = static_cast<int*>(Allocate(sizeof(int) * static_cast<std::size_t>(Table->Capacity * Table->Stride())));
+  FTables.push_back(Table);
+  return Table;
+}
+
 void THashTree::InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K) {
   const int* Items = Candidate->Data();
   for (;;) {
     const int L = Node->Level;
     const int S = SlotOf(Items, K, L);
+    if (L == K - 1) {
+      // The deepest level: no chain here could ever be split.
+      if (Node->SlotKind(S) == TSlotKind::skEmpty) Node->Put(S, NewTable(K), TSlotKind::skExact);
+      InsertExact(Node, S, Candidate);
+      return;
+    }
     switch (Node->SlotKind(S)) {
-      case TSlotKind::skEmpty: {
-        auto* Leaf = new (Allocate(sizeof(TLeafNode))) TLeafNode();
-        Leaf->Candidate = Candidate;
-        Node->Put(S, Leaf, TSlotKind::skChain);
-        return;
-      }
-      case TSlotKind::skInterior:
-        Node = Node->Child(S);
-        continue;
-      case TSlotKind::skExact:
-        InsertExact(Node, S, Candidate);
-        return;
+      case TSlotKind::skEmpty:
       case TSlotKind::skChain: {
         TLeafNode* Head = Node->Chain(S);
-        if (Head->ChainLength < MaxChainLength) {
-          auto* Leaf = new (Allocate(sizeof(TLeafNode))) TLeafNode();
+        if (Head == nullptr || Head->ChainLength < MaxChainLength) {
+          auto* Leaf = new (Allocate(sizeof(TLeafNode) + sizeof(int) * static_cast<std::size_t>(K))) TLeafNode();
           Leaf->Candidate = Candidate;
-          Leaf->ChainLength = Head->ChainLength + 1;
-          Leaf->Next = Head;
-          Node->Put(S, Leaf, TSlotKind::skChain);
-          return;
-        }
-        if (L + 1 > K - 1) {
-          // The deepest level: the chain cannot be split; it becomes an exact table that holds
-          // its candidates and every later one of this slot in lexicographic order.
-          auto* Table = new (Allocate(sizeof(TExactTable))) TExactTable();
-          Table->Capacity = 2 * MaxChainLength + 2;
-          Table->Items = static_cast<TItemSet**>(Allocate(sizeof(TItemSet*) * Table->Capacity));
-          Node->Put(S, Table, TSlotKind::skExact);
-          for (TLeafNode* Leaf = Head; Leaf != nullptr;) {
-            TLeafNode* Next = Leaf->Next;
-            InsertExact(Node, S, Leaf->Candidate);
-            Release(Leaf);
-            Leaf = Next;
+          if (Head != nullptr) {
+            Leaf->ChainLength = Head->ChainLength + 1;
+            Leaf->Next = Head;
           }
-          InsertExact(Node, S, Candidate);
+          std::memcpy(Leaf + 1, Items, sizeof(int) * static_cast<std::size_t>(K));
+          Node->Put(S, Leaf, TSlotKind::skChain);
           return;
         }
         // Split: a new interior node one level deeper takes the chain, newest first, then c.
@@ -123,21 +130,38 @@ void THashTree::InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K) {
         Node = M;
         continue;
       }
+      case TSlotKind::skInterior:
+        Node = Node->Child(S);
+        continue;
+      case TSlotKind::skExact:
+        InsertExact(Node, S, Candidate);
+        return;
     }
   }
 }
 
 void THashTree::InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate) {
   TExactTable* Table = Node->Exact(Slot);
-  const int K = Candidate->Count();
+  const int K = Table->K;
+  const int Stride = Table->Stride();
   const int* Items = Candidate->Data();
+  if (Table->Pairs) {
+    Assert(static_cast<std::size_t>(Items[1]) < FRank.size() && FRank[static_cast<std::size_t>(Items[0])] >= 0 &&
+               FRank[static_cast<std::size_t>(Items[1])] >= 0,
+           "THashTree.Insert: a pair of announced items");
+    const std::int64_t Cell = PairCell(Items[0], Items[1]);
+    FPairs[Cell] = 0;
+    FPairCandidates[Cell] = Candidate;
+    ++Table->Count;
+    return;
+  }
   // Candidates usually come in lexicographic order: try the end first.
   int Pos = Table->Count;
-  if (Pos > 0 && CompareItems(Table->Items[Pos - 1]->Data(), Items, K) > 0) {
+  if (Pos > 0 && CompareItems(Table->Entry(Pos - 1), Items, K) > 0) {
     int Lo = 0, Hi = Pos - 1;
     while (Lo < Hi) {
       const int Mid = (Lo + Hi) / 2;
-      if (CompareItems(Table->Items[Mid]->Data(), Items, K) > 0)
+      if (CompareItems(Table->Entry(Mid), Items, K) > 0)
         Hi = Mid;
       else
         Lo = Mid + 1;
@@ -146,41 +170,86 @@ void THashTree::InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate) 
   }
   if (Table->Count == Table->Capacity) {
     const int NewCapacity = Table->Capacity * 2;
-    Table->Items = static_cast<TItemSet**>(
-        FMemoryManager->Reallocate(Table->Items, sizeof(TItemSet*) * static_cast<std::size_t>(NewCapacity)));
+    Table->Data = static_cast<int*>(FMemoryManager->Reallocate(
+        Table->Data, sizeof(int) * static_cast<std::size_t>(NewCapacity) * static_cast<std::size_t>(Stride)));
     Table->Capacity = NewCapacity;
   }
-  std::memmove(Table->Items + Pos + 1, Table->Items + Pos, sizeof(TItemSet*) * static_cast<std::size_t>(Table->Count - Pos));
-  Table->Items[Pos] = Candidate;
+  int* At = Table->Entry(Pos);
+  std::memmove(At + Stride, At, sizeof(int) * static_cast<std::size_t>((Table->Count - Pos) * Stride));
+  std::memcpy(At, Items, sizeof(int) * static_cast<std::size_t>(K));
+  At[K] = 0;
+  std::memcpy(At + K + 1, &Candidate, sizeof Candidate);
   ++Table->Count;
 }
+
+void THashTree::PreparePairs(const int* Items, int N) {
+  Assert(FPairs == nullptr, "THashTree.PreparePairs: once per filling");
+  if (N < 2) return;
+  const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
+  FRank.assign(static_cast<std::size_t>(Items[N - 1]) + 1, -1);
+  for (int I = 0; I < N; ++I) FRank[static_cast<std::size_t>(Items[I])] = I;
+  FPairItems = N;
+  FPairs = static_cast<int*>(Allocate(sizeof(int) * static_cast<std::size_t>(Cells)));
+  std::memset(FPairs, 0xFF, sizeof(int) * static_cast<std::size_t>(Cells));
+  FPairCandidates = static_cast<TItemSet**>(Allocate(sizeof(TItemSet*) * static_cast<std::size_t>(Cells)));
+}
+
+void THashTree::FlushCounts() {
+  if (FPairs != nullptr) {
+    const std::int64_t Cells = static_cast<std::int64_t>(FPairItems) * (FPairItems - 1) / 2;
+    for (std::int64_t I = 0; I < Cells; ++I)
+      if (FPairs[I] > 0) {
+        FPairCandidates[I]->SupportCount += FPairs[I];
+        FPairs[I] = 0;
+      }
+  }
+  for (TExactTable* Table : FTables)
+    for (int I = 0; I < Table->Count; ++I) {
+      int* E = Table->Entry(I);
+      if (E[Table->K] != 0) {
+        Table->Candidate(I)->SupportCount += E[Table->K];
+        E[Table->K] = 0;
+      }
+    }
+}
+
+namespace {
+// A path buffer of K positions: on the stack for the usual sizes.
+struct TPathBuffer {
+  explicit TPathBuffer(int K) : P(K <= 64 ? Fixed : new int[static_cast<std::size_t>(K)]) {}
+  ~TPathBuffer() {
+    if (P != Fixed) delete[] P;
+  }
+  TPathBuffer(const TPathBuffer&) = delete;
+  TPathBuffer& operator=(const TPathBuffer&) = delete;
+  int Fixed[64];
+  int* P;
+};
+}  // namespace
 
 bool THashTree::CountTransaction(const TIndexSet& Transaction, int P, int K) {
   const int M = Transaction.Count();
   if (M == 0 || K <= 0 || P < 0 || P >= M) return true;
   FItems = Transaction.Data();
   FCount = M;
-  int Path[2];
-  int* PathBuf = K <= 2 ? Path : static_cast<int*>(::operator new(sizeof(int) * static_cast<std::size_t>(K)));
-  PathBuf[0] = P;
-  const bool Result = CountNode(FRoot, 0, PathBuf, K);
-  if (PathBuf != Path) ::operator delete(PathBuf);
-  return Result;
+  FDeferCounts = false;
+  TPathBuffer Path(K);
+  Path.P[0] = P;
+  return CountNode(FRoot, 0, Path.P, K);
 }
 
 bool THashTree::CountItems(const int* Items, int M, int K) {
   if (M < K || K <= 0) return true;
   FItems = Items;
   FCount = M;
-  int Path[64];
-  int* PathBuf = K <= 64 ? Path : static_cast<int*>(::operator new(sizeof(int) * static_cast<std::size_t>(K)));
+  FDeferCounts = true;
+  TPathBuffer Path(K);
   bool Result = true;
   // A candidate's first item stands at a position of at most M - K.
   for (int P = 0; P <= M - K; ++P) {
-    PathBuf[0] = P;
-    Result = CountNode(FRoot, 0, PathBuf, K) && Result;
+    Path.P[0] = P;
+    Result = CountNode(FRoot, 0, Path.P, K) && Result;
   }
-  if (PathBuf != Path) ::operator delete(PathBuf);
   return Result;
 }
 
@@ -199,47 +268,67 @@ bool THashTree::CountNode(const TInteriorNode* Node, int L, int* Path, int K) {
       bool None = true;
       const int After = Path[L] + 1;
       for (TLeafNode* Leaf = Node->Chain(S); Leaf != nullptr; Leaf = Leaf->Next) {
-        TItemSet* C = Leaf->Candidate;
-        const int* CI = C->Data();
+        const int* CI = Leaf->Items();
         int J = 0;
         while (J <= L && CI[J] == T[Path[J]]) ++J;
         if (J <= L) continue;
         if (ContainsItems(T + After, M - After, CI + L + 1, K - L - 1)) {
-          ++C->SupportCount;
+          ++Leaf->Candidate->SupportCount;
           None = false;
         }
       }
       return None;
     }
     case TSlotKind::skExact: {
-      // L = K - 1: the whole candidate is the items at the path's positions.
-      const TExactTable* Table = Node->Exact(S);
-      int Key[64];
-      int* KeyBuf = K <= 64 ? Key : static_cast<int*>(::operator new(sizeof(int) * static_cast<std::size_t>(K)));
-      for (int J = 0; J < K; ++J) KeyBuf[J] = T[Path[J]];
+      // L = K - 1: the candidate sought is the items at the path's positions.
+      TExactTable* Table = Node->Exact(S);
+      if (Table->Pairs) {
+        const int A = T[Path[0]], B = T[Path[1]];
+        if (static_cast<std::size_t>(B) >= FRank.size() || FRank[static_cast<std::size_t>(A)] < 0 ||
+            FRank[static_cast<std::size_t>(B)] < 0)
+          return true;
+        const std::int64_t Cell = PairCell(A, B);
+        if (FPairs[Cell] < 0) return true;
+        if (FDeferCounts)
+          ++FPairs[Cell];
+        else
+          ++FPairCandidates[Cell]->SupportCount;
+        return false;
+      }
+      const int Stride = Table->Stride();
       int Lo = 0, Hi = Table->Count;
-      bool Found = false;
       while (Lo < Hi) {
-        const int Mid = (Lo + Hi) / 2;
-        const int C = CompareItems(Table->Items[Mid]->Data(), KeyBuf, K);
+        const int Mid = (Lo + Hi) >> 1;
+        int* E = Table->Data + static_cast<std::ptrdiff_t>(Mid) * Stride;
+        int C = 0;
+        for (int J = 0; J < K; ++J) {
+          const int V = T[Path[J]];
+          if (E[J] != V) {
+            C = E[J] < V ? -1 : 1;
+            break;
+          }
+        }
         if (C == 0) {
-          ++Table->Items[Mid]->SupportCount;
-          Found = true;
-          break;
+          if (FDeferCounts)
+            ++E[K];
+          else
+            ++Table->Candidate(Mid)->SupportCount;
+          return false;
         }
         if (C < 0)
           Lo = Mid + 1;
         else
           Hi = Mid;
       }
-      if (KeyBuf != Key) ::operator delete(KeyBuf);
-      return !Found;
+      return true;
     }
     case TSlotKind::skInterior: {
       const TInteriorNode* Child = Node->Child(S);
       bool Result = true;
       const int Last = M - K + L + 1;
       for (int P = Path[L] + 1; P <= Last; ++P) {
+        // An empty slot counts nothing: no need to go there.
+        if (Child->Slots[static_cast<unsigned>(T[P]) & 255u] == 0) continue;
         Path[L + 1] = P;
         Result = CountNode(Child, L + 1, Path, K) && Result;
       }

@@ -1,32 +1,44 @@
 // The candidate hash tree of the miner: candidates of one size are spread over interior nodes of
 // 256 slots by one item each, chains of at most 15 leaves, and a chain that is full is split into
 // an interior node one level deeper. At the deepest level that can exist for k-sets (Level k-1)
-// a chain cannot be split; there a slot that needs a 16th candidate becomes an exact table: the
-// candidates sorted by their items, found by the items of the transaction that led there.
+// a chain could not be split; there every slot holds an exact table instead: its candidates of
+// any number, sorted by their items, found by the items of the transaction that led there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "QD_MemoryManager.h"
 
 class TIndexSet;
 class TItemSet;
 
-// One candidate of a slot's chain; the chain is headed by its newest leaf.
+// One candidate of a slot's chain; the chain is headed by its newest leaf. In the tree a leaf
+// is followed by a copy of its candidate's items, so that walking a chain reads no candidate.
 class TLeafNode {
 public:
   TItemSet* Candidate = nullptr;  // not owned
   TLeafNode* Next = nullptr;      // the next (older) leaf
   int ChainLength = 1;            // leaves from this one to the end of the chain
+  const int* Items() const { return reinterpret_cast<const int*>(this + 1); }
 };
 
 class TInteriorNode;
 
 // The candidates of one deepest-level slot, in ascending lexicographic order of their items.
+// Entry i is Stride() ints at Data + i * Stride(): the K items, a count of transactions not yet
+// added to the candidate, and the candidate's address.
 struct TExactTable {
   int Count = 0;
   int Capacity = 0;
-  TItemSet** Items = nullptr;
+  int K = 0;
+  bool Pairs = false;  // the candidates live in the tree's pair array; no entries here
+  int* Data = nullptr;
+  int Stride() const { return K + 3; }
+  const int* Entry(int I) const { return Data + static_cast<std::ptrdiff_t>(I) * Stride(); }
+  int* Entry(int I) { return Data + static_cast<std::ptrdiff_t>(I) * Stride(); }
+  TItemSet* Candidate(int I) const;
 };
 
 // What a slot of an interior node holds.
@@ -73,8 +85,15 @@ public:
   // once over the calls for P = 0..m-1. Returns true when no candidate was counted.
   bool CountTransaction(const TIndexSet& Transaction, int P, int K);
   // The same over a plain strictly increasing array of M items (the miner's fast path): counts
-  // every candidate contained in the items once and returns true when none was.
+  // every candidate contained in the items once and returns true when none was. Counts of the
+  // deepest level gather in the exact tables until FlushCounts adds them to the candidates.
   bool CountItems(const int* Items, int M, int K);
+  void FlushCounts();
+  // Announces that the candidates to come are pairs of Items[0..N-1] (strictly increasing), as
+  // the pairs of the large single articles are: the deepest level then keeps them and their
+  // counts in one triangular array indexed by the ranks of the two items, instead of tables.
+  void PreparePairs(const int* Items, int N);
+  bool PairArrayInUse() const { return FPairs != nullptr; }
   // Empties every slot of Root and releases all blocks of the tree's memory manager at once.
   void Clear();
 
@@ -88,6 +107,11 @@ private:
   void InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K);
   void InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate);
   bool CountNode(const TInteriorNode* Node, int L, int* Path, int K);
+  TExactTable* NewTable(int K);
+  std::int64_t PairCell(int A, int B) const {
+    const std::int64_t GA = FRank[static_cast<std::size_t>(A)], GB = FRank[static_cast<std::size_t>(B)];
+    return GA * (2 * static_cast<std::int64_t>(FPairItems) - GA - 1) / 2 + (GB - GA - 1);
+  }
   void* Allocate(std::size_t Size);
   void Release(void* P);
 
@@ -96,4 +120,12 @@ private:
   // The transaction being counted.
   const int* FItems = nullptr;
   int FCount = 0;
+  bool FDeferCounts = false;
+  std::vector<TExactTable*> FTables;  // every exact table, for FlushCounts
+  // The pair array: item -> rank among the announced items (-1: none); per pair of ranks the
+  // count of transactions not yet added to its candidate (-1: no candidate) and the candidate.
+  std::vector<int> FRank;
+  int FPairItems = 0;
+  int* FPairs = nullptr;
+  TItemSet** FPairCandidates = nullptr;
 };

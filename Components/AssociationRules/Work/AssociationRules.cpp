@@ -419,7 +419,12 @@ private:
   std::unique_ptr<TItemSets> Candidates;
   std::unique_ptr<THashTree> Tree;
   std::vector<unsigned char> Used;  // per article: part of a counted candidate of this level
-  std::vector<int> Buffer;          // the counted items of one transaction
+  // The transactions in sorted order: their sizes, Done flags and objects, and the articles of
+  // each that can still be part of a candidate (Flat[Starts[b] .. Starts[b] + Kept[b] - 1]).
+  std::vector<int> Sizes, Kept, Flat;
+  std::vector<std::int64_t> Starts;
+  std::vector<unsigned char> Done;
+  std::vector<TTransaction*> Sorted;
 };
 
 void TAssnRulesMiningRun::Report(int Percent, const std::string& Text) {
@@ -448,6 +453,7 @@ void TAssnRulesMiningRun::Run() {
     BuildTree();
     if (Stop()) break;
     CountSupport();
+    Tree->FlushCounts();
     Tree->Clear();
     if (Stop()) break;
     ++Level;
@@ -503,8 +509,14 @@ void TAssnRulesMiningRun::Join() {
     GroupEnd[static_cast<std::size_t>(I - LevelStart)] = End;
     Total += End - I - 1;
   }
-  if (Total > 0 && Total < 0x7fffffff) Candidates->SetCapacity(static_cast<int>(Total));
   std::vector<int> Work(static_cast<std::size_t>(K));
+  // With the room made beforehand the list never resizes its item storage during the join, so
+  // its manager can stay active throughout instead of once per candidate.
+  std::unique_ptr<TMemMgrActivation> Active;
+  if (Total > 0 && Total < 0x7fffffff) {
+    Candidates->SetCapacity(static_cast<int>(Total));
+    Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
+  }
   for (int I = LevelStart; I < Count; ++I) {
     const TItemSet* A = LIS.Items(I);
     const int* AI = A->Data();
@@ -523,7 +535,14 @@ void TAssnRulesMiningRun::Join() {
         C->Pruned = A->Pruned;
       }
     }
-    Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+    if (Active) {
+      // Event handlers run with no manager serving.
+      Active.reset();
+      Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+      Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
+    } else {
+      Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+    }
     if (Stop()) break;
   }
 }
@@ -572,11 +591,22 @@ void TAssnRulesMiningRun::Prune() {
 
 void TAssnRulesMiningRun::BuildTree() {
   const int N = Candidates->Count();
+  const int K = Level + 2;
+  if (K == 2) {
+    // The candidates are all pairs of the large single articles.
+    std::vector<int> Singles;
+    for (int I = LevelStart; I < LIS.Count(); ++I) Singles.push_back(LIS.Items(I)->Data()[0]);
+    Tree->PreparePairs(Singles.data(), static_cast<int>(Singles.size()));
+  }
+  // Only articles of counted candidates can make a transaction contain one.
+  Used.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), 0);
   for (int I = 0; I < N; ++I) {
     TItemSet* C = Candidates->Items(I);
     if (!C->Pruned) {
       C->SupportCount = 0;
       Tree->Insert(C);
+      const int* CI = C->Data();
+      for (int J = 0; J < K; ++J) Used[static_cast<std::size_t>(CI[J])] = 1;
     }
     Report(PercentOf(I, N), sConstructTreeProgressName);
     if (Stop()) break;
@@ -593,29 +623,43 @@ void TAssnRulesMiningRun::CountSupport() {
         ScanStart = B;
         break;
       }
-  }
-  // Only articles of counted candidates can make a transaction contain one.
-  const int ArticleCount = Miner.FTrainSet->ArticleIDs()->Count();
-  Used.assign(static_cast<std::size_t>(ArticleCount), 0);
-  for (int I = 0, N = Candidates->Count(); I < N; ++I) {
-    const TItemSet* C = Candidates->Items(I);
-    if (C->Pruned) continue;
-    const int* CI = C->Data();
-    for (int J = 0; J < K; ++J) Used[static_cast<std::size_t>(CI[J])] = 1;
+    // One compact copy of the transactions in sorted order, holding only the articles of
+    // candidates; later levels shrink it in place (their articles are a subset).
+    Sizes.assign(static_cast<std::size_t>(TranCount), 0);
+    Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
+    Kept.assign(static_cast<std::size_t>(TranCount), 0);
+    Done.assign(static_cast<std::size_t>(TranCount), 0);
+    Sorted.assign(static_cast<std::size_t>(TranCount), nullptr);
+    Flat.clear();
+    for (int B = 0; B < TranCount; ++B) {
+      TTransaction* T = Trans->SortedItems(B);
+      Sorted[static_cast<std::size_t>(B)] = T;
+      const int M = T->Count();
+      Sizes[static_cast<std::size_t>(B)] = M;
+      Starts[static_cast<std::size_t>(B)] = static_cast<std::int64_t>(Flat.size());
+      const int* Items = T->Data();
+      for (int J = 0; J < M; ++J)
+        if (Used[static_cast<std::size_t>(Items[J])]) Flat.push_back(Items[J]);
+      Kept[static_cast<std::size_t>(B)] = static_cast<int>(Flat.size() - static_cast<std::size_t>(Starts[static_cast<std::size_t>(B)]));
+      Done[static_cast<std::size_t>(B)] = T->Done != 0;
+    }
+    Starts[static_cast<std::size_t>(TranCount)] = static_cast<std::int64_t>(Flat.size());
   }
   int NewStart = ScanStart;
   const long long Span = TranCount - ScanStart;
   for (int B = ScanStart; B < TranCount; ++B) {
-    TTransaction* T = Trans->SortedItems(B);
-    const int M = T->Count();
-    if (M == K) NewStart = B + 1;
-    if (!T->Done) {
-      const int* Items = T->Data();
-      if (Buffer.size() < static_cast<std::size_t>(M)) Buffer.resize(static_cast<std::size_t>(M));
+    const std::size_t X = static_cast<std::size_t>(B);
+    if (Sizes[X] == K) NewStart = B + 1;
+    if (!Done[X]) {
+      int* Items = Flat.data() + Starts[X];
       int MF = 0;
-      for (int J = 0; J < M; ++J)
-        if (Used[static_cast<std::size_t>(Items[J])]) Buffer[static_cast<std::size_t>(MF++)] = Items[J];
-      T->Done = Tree->CountItems(Buffer.data(), MF, K);
+      for (int J = 0, M = Kept[X]; J < M; ++J)
+        if (Used[static_cast<std::size_t>(Items[J])]) Items[MF++] = Items[J];
+      Kept[X] = MF;
+      if (Tree->CountItems(Items, MF, K)) {
+        Done[X] = 1;
+        Sorted[X]->Done = true;
+      }
     }
     Report(PercentOf(B - ScanStart, Span), sCountSupportProgressName);
     if (Stop()) return;

@@ -1,11 +1,360 @@
 #include "AssociationRulesStorage.h"
 
-#include "AssociationRules.h"
+#include <algorithm>
+#include <cstdint>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
-void LoadAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&, const std::string&) {
-  throw Exception("not implemented");
+#include "AssociationRules.h"
+#include "QD_SettingsStore.h"
+#include "SysUtils.h"
+
+std::string msgStoredCountErr = "Недопустимое значение [%d] ключа [%s] раздела [%s]";
+std::string msgStoredArticleErr =
+    "Номер товара [%d] в ключе [%s] раздела [%s] выходит за диапазон допустимых значений [0; %d]";
+std::string msgStoredNotIntegerErr = "Значение [%s] ключа [%s] раздела [%s] не является целым числом";
+std::string msgStoredPositionsErr = "Позиции уровней раздела [%s] не соответствуют загруженным множествам";
+std::string msgStoredSetIndexErr =
+    "Номер множества [%d] в ключе [%s] раздела [%s] выходит за диапазон допустимых значений [0; %d]";
+std::string msgStoredRuleErr = "Правило [%d] раздела [%s] не соответствует загруженным множествам";
+std::string msgStoredPercentErr = "Значение [%s] ключа [%s] раздела [%s] выходит за допустимые пределы [0; 100]";
+
+namespace {
+
+using namespace AssociationRulesTexts;
+
+// No stored count may claim more entries than this: a larger one is damage, and reading it would
+// only exhaust memory on defaults.
+constexpr int MaxStoredCount = 10'000'000;
+const std::string CountSuffix = "_Lines";
+
+int Percent(long long I, long long N) { return static_cast<int>(I * 100 / N); }
+
+// A stored article index or position: a decimal integer, optionally signed, blanks around allowed.
+int ToInteger(const std::string& Text, const std::string& Key, const std::string& Section) {
+  std::size_t B = Text.find_first_not_of(" \t");
+  std::size_t E = Text.find_last_not_of(" \t");
+  int Value = 0;
+  if (B != std::string::npos) {
+    const char* First = Text.data() + B;
+    const char* Last = Text.data() + E + 1;
+    if (*First == '+' && Last - First > 1 && First[1] != '-') ++First;
+    auto [P, Ec] = std::from_chars(First, Last, Value);
+    if (Ec == std::errc() && P == Last) return Value;
+  }
+  throw EConvertError(Format(msgStoredNotIntegerErr, {Text, Key, Section}));
 }
 
-void SaveAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&, const std::string&) {
-  throw Exception("not implemented");
+// A count read from the store, within 0..Max.
+int CheckedCount(int Value, int Max, const std::string& Key, const std::string& Section) {
+  if (Value < 0 || Value > Max) throw Exception(Format(msgStoredCountErr, {Value, Key, Section}));
+  return Value;
+}
+
+double CheckedPercent(double Value, const std::string& Key, const std::string& Section) {
+  if (!(Value >= 0 && Value <= 100))
+    throw Exception(Format(msgStoredPercentErr, {FloatToStrF(Value, 2), Key, Section}));
+  return Value;
+}
+
+// The reads of ReadStringList (the count, then every line), with the count checked against Max
+// before any line is read.
+std::vector<std::string> ReadCheckedList(TSettingsStore& Store, const std::string& Section,
+                                         const std::string& Prefix, int Max) {
+  const std::string CountKey = Prefix + CountSuffix;
+  int N = CheckedCount(Store.ReadInteger(Section, CountKey, 0), Max, CountKey, Section);
+  std::vector<std::string> List;
+  List.reserve(static_cast<std::size_t>(N));
+  for (int I = 0; I < N; ++I) List.push_back(Store.ReadString(Section, Prefix + std::to_string(I), ""));
+  return List;
+}
+
+}  // namespace
+
+void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
+                          const std::string& Prefix) {
+  auto Progress = [&Miner](long long I, long long N) {
+    int P = Percent(I, N);
+    Assert(P >= 0 && P <= 100, "save progress within 0..100");
+    if (Miner.OnProgressSave) Miner.OnProgressSave(&Miner);
+    if (Miner.OnProgress && P != Miner.FLastPercent) {
+      Miner.FLastPercent = P;
+      Miner.OnProgress(&Miner, P, sSaveToFile);
+    }
+  };
+
+  if (Miner.OnBeforeSave) Miner.OnBeforeSave(&Miner);
+  if (Miner.OnProgress) {
+    Miner.FLastPercent = 0;
+    Miner.OnProgress(&Miner, 0, sSaveToFile);
+  }
+  const std::string S = WithTrailingBackslash(Section) + "AssnR";
+  const std::string P = WithTrailingBackslash(Prefix);
+
+  const std::string Param = S + "\\Param";
+  Store.WriteFloat(Param, P + "MinSupport", Miner.FMinSupport);
+  Store.WriteFloat(Param, P + "MinConfidence", Miner.FMinConfidence);
+  Store.WriteString(Param, P + "FieldName", Miner.FFieldName);
+  Store.WriteBool(Param, P + "BuildTreeAutomatic", Miner.FBuildTreeAutomatic);
+  Store.WriteBool(Param, P + "RulesMined", Miner.FRulesMined);
+  Store.WriteInteger(Param, P + "TranCount", Miner.FTranCount);
+
+  const std::string AIDs = S + "\\AIDList";
+  const int NAIDs = static_cast<int>(Miner.FAIDList.size());
+  Store.WriteInteger(AIDs, P + "Number", NAIDs);
+  for (int I = 0; I < NAIDs; ++I) {
+    Store.WriteString(AIDs, P + std::to_string(I), Miner.FAIDList[static_cast<std::size_t>(I)]);
+    Progress(I, NAIDs);
+  }
+
+  const std::string Fmt = S + "\\Format";
+  Store.WriteString(Fmt, P + "IfStr", Miner.FIfStr);
+  Store.WriteString(Fmt, P + "ThenStr", Miner.FThenStr);
+  Store.WriteString(Fmt, P + "AndStr", Miner.FAndStr);
+  Store.WriteString(Fmt, P + "Template", Miner.FTemplate);
+  Store.WriteString(Fmt, P + "Commas", Miner.FCommas);
+  Store.WriteBool(Fmt, P + "UseBrackets", Miner.FUseBrackets);
+  Store.WriteBool(Fmt, P + "UseFieldName", Miner.FUseFieldName);
+
+  if (Miner.FRulesMined) {
+    const std::string Sets = S + "\\LargeItemSets";
+    TItemSets* Large = Miner.FLargeItemSets;
+    const int NSets = Large->Count();
+    // The index of every set object (what IndexOfItemSet answers, found once for all rules).
+    std::unordered_map<const TItemSet*, int> IndexOf;
+    IndexOf.reserve(static_cast<std::size_t>(NSets));
+    Store.WriteInteger(Sets, P + "Number", NSets);
+    for (int I = 0; I < NSets; ++I) {
+      const TItemSet* Set = Large->Items(I);
+      IndexOf.emplace(Set, I);
+      const std::string Q = P + std::to_string(I) + "\\";
+      Store.WriteInteger(Sets, Q + "SC", Set->SupportCount);
+      TVectorString Items;
+      Items.reserve(static_cast<std::size_t>(Set->Count()));
+      for (int Item : *Set) Items.push_back(std::to_string(Item));
+      Store.WriteStringList(Sets, Q, Items, "", CountSuffix);
+      Progress(I, NSets);
+    }
+
+    TVectorString Positions;
+    Positions.reserve(Miner.FPositions.size());
+    for (int Position : Miner.FPositions) Positions.push_back(std::to_string(Position));
+    Store.WriteStringList(S + "\\Positions", P, Positions, "", CountSuffix);
+
+    const std::string RulesSection = S + "\\Rules";
+    TRules* Rules = Miner.FRules;
+    const int NRules = Rules->Count();
+    auto IndexOfSet = [&IndexOf](const TItemSet* Set) {
+      auto It = IndexOf.find(Set);
+      Assert(It != IndexOf.end(), "a rule's item set belongs to LargeItemSets");
+      return It->second;
+    };
+    Store.WriteInteger(RulesSection, P + "Number", NRules);
+    for (int I = 0; I < NRules; ++I) {
+      const TRule* Rule = Rules->Rules(I);
+      const std::string Q = P + std::to_string(I) + "\\";
+      Store.WriteInteger(RulesSection, Q + "Set", IndexOfSet(Rule->ItemSet));
+      Store.WriteInteger(RulesSection, Q + "A", IndexOfSet(Rule->Antecedent));
+      Store.WriteInteger(RulesSection, Q + "C", IndexOfSet(Rule->Consequent));
+      Store.WriteFloat(RulesSection, Q + "S", Rule->Support);
+      Store.WriteFloat(RulesSection, Q + "Con", Rule->Confidence);
+      Progress(I, NRules);
+    }
+  }
+
+  if (Miner.OnProgress) {
+    Miner.FLastPercent = 0;
+    Miner.OnProgress(&Miner, 0, sSaveToFile);
+  }
+  if (Miner.OnAfterSave) Miner.OnAfterSave(&Miner);
+}
+
+void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
+                          const std::string& Prefix) {
+  auto Progress = [&Miner](long long I, long long N) {
+    int P = Percent(I, N);
+    Assert(P >= 0 && P <= 100, "load progress within 0..100");
+    if (Miner.OnProgressLoad) Miner.OnProgressLoad(&Miner);
+    if (Miner.OnProgress && P != Miner.FLastPercent) {
+      Miner.FLastPercent = P;
+      Miner.OnProgress(&Miner, P, sLoadFromFile);
+    }
+  };
+
+  // Everything that makes up the results, held outside the miner while it is read or after it
+  // was replaced; Exchange swaps all of it with the miner's at once. The tree is destroyed before
+  // the rules it refers to, and the rules before their item sets.
+  struct TResults {
+    std::unique_ptr<TItemSets> Sets;
+    std::unique_ptr<TRules> Rules;
+    std::unique_ptr<TRuleTree> Tree;
+    std::vector<int> Positions;
+    std::vector<std::string> AIDList;
+    std::string FieldName;
+    int TranCount = 0;
+    bool RulesMined = false;
+  };
+  auto Empty = [&Miner]() {
+    TResults R;
+    R.Sets = std::make_unique<TItemSets>();
+    R.Rules = std::make_unique<TRules>();
+    R.Tree = std::make_unique<TRuleTree>(&Miner);
+    return R;
+  };
+  auto Exchange = [&Miner](TResults& R) {
+    TItemSets* Sets = Miner.FLargeItemSets;
+    Miner.FLargeItemSets = R.Sets.release();
+    R.Sets.reset(Sets);
+    TRules* Rules = Miner.FRules;
+    Miner.FRules = R.Rules.release();
+    R.Rules.reset(Rules);
+    TRuleTree* Tree = Miner.FRuleTree;
+    Miner.FRuleTree = R.Tree.release();
+    R.Tree.reset(Tree);
+    std::swap(Miner.FPositions, R.Positions);
+    std::swap(Miner.FAIDList, R.AIDList);
+    std::swap(Miner.FFieldName, R.FieldName);
+    std::swap(Miner.FTranCount, R.TranCount);
+    std::swap(Miner.FRulesMined, R.RulesMined);
+    Miner.LevelsChanged();
+  };
+
+  if (Miner.OnBeforeLoad) Miner.OnBeforeLoad(&Miner);
+  if (Miner.OnProgress) {
+    Miner.FLastPercent = 0;
+    Miner.OnProgress(&Miner, 0, sLoadFromFile);
+  }
+  const std::string S = WithTrailingBackslash(Section) + "AssnR";
+  const std::string P = WithTrailingBackslash(Prefix);
+
+  // The thresholds go through their range-checked writers; an error there ends the load with
+  // nothing else changed.
+  const std::string Param = S + "\\Param";
+  Miner.SetMinSupport(Store.ReadFloat(Param, P + "MinSupport", 10));
+  Miner.SetMinConfidence(Store.ReadFloat(Param, P + "MinConfidence", 70));
+
+  TResults Loaded = Empty();
+  TResults Replaced;  // the miner's former results, alive until the views have let go of them
+  try {
+    Loaded.FieldName = Store.ReadString(Param, P + "FieldName", "");
+    Miner.FBuildTreeAutomatic = Store.ReadBool(Param, P + "BuildTreeAutomatic", true);
+    Loaded.RulesMined = Store.ReadBool(Param, P + "RulesMined", false);
+    Loaded.TranCount = CheckedCount(Store.ReadInteger(Param, P + "TranCount", 0), INT32_MAX,
+                                    P + "TranCount", Param);
+    // Mined results always come from at least one transaction.
+    if (Loaded.RulesMined && Loaded.TranCount == 0)
+      throw Exception(Format(msgStoredCountErr, {0, P + "TranCount", Param}));
+
+    const std::string AIDs = S + "\\AIDList";
+    const int NAIDs = CheckedCount(Store.ReadInteger(AIDs, P + "Number", 0), MaxStoredCount, P + "Number", AIDs);
+    Loaded.AIDList.reserve(static_cast<std::size_t>(NAIDs));
+    for (int I = 0; I < NAIDs; ++I) {
+      Loaded.AIDList.push_back(Store.ReadString(AIDs, P + std::to_string(I), ""));
+      Progress(I, NAIDs);
+    }
+
+    const std::string Fmt = S + "\\Format";
+    Miner.FIfStr = Store.ReadString(Fmt, P + "IfStr", sIfStrDefault);
+    Miner.FThenStr = Store.ReadString(Fmt, P + "ThenStr", sThenStrDefault);
+    Miner.FAndStr = Store.ReadString(Fmt, P + "AndStr", sAndStrDefault);
+    Miner.FTemplate = Store.ReadString(Fmt, P + "Template", sTemplateDefault);
+    Miner.FCommas = Store.ReadString(Fmt, P + "Commas", sCommasDefault);
+    Miner.FUseBrackets = Store.ReadBool(Fmt, P + "UseBrackets", false);
+    Miner.FUseFieldName = Store.ReadBool(Fmt, P + "UseFieldName", false);
+
+    if (Loaded.RulesMined) {
+      const std::string Sets = S + "\\LargeItemSets";
+      TItemSets* Large = Loaded.Sets.get();
+      const int NSets = CheckedCount(Store.ReadInteger(Sets, P + "Number", 0), MaxStoredCount, P + "Number", Sets);
+      for (int I = 0; I < NSets; ++I) {
+        const std::string Q = P + std::to_string(I) + "\\";
+        TItemSet* Set = Large->Add();
+        // A set holds distinct articles of the article list, so never more entries than it has.
+        std::vector<std::string> Items = ReadCheckedList(Store, Sets, Q, NAIDs);
+        {
+          TMemMgrActivation Active(Large->MemoryManager());
+          for (std::size_t J = 0; J < Items.size(); ++J) {
+            const std::string Key = Q + std::to_string(J);
+            int Article = ToInteger(Items[J], Key, Sets);
+            if (Article < 0 || Article >= NAIDs)
+              throw Exception(Format(msgStoredArticleErr, {Article, Key, Sets, NAIDs - 1}));
+            Set->Include(Article);
+          }
+        }
+        Set->SupportCount = Store.ReadInteger(Sets, Q + "SC", 0);
+        if (Set->SupportCount < 0 || Set->SupportCount > Loaded.TranCount)
+          throw Exception(Format(msgStoredCountErr, {Set->SupportCount, Q + "SC", Sets}));
+        Progress(I, NSets);
+      }
+
+      // One entry per level: never more levels than sets, plus the closing one.
+      const std::string PosSection = S + "\\Positions";
+      std::vector<std::string> Positions = ReadCheckedList(Store, PosSection, P, NSets + 1);
+      Loaded.Positions.reserve(Positions.size());
+      for (std::size_t J = 0; J < Positions.size(); ++J)
+        Loaded.Positions.push_back(ToInteger(Positions[J], P + std::to_string(J), PosSection));
+
+      const std::string RulesSection = S + "\\Rules";
+      const int NRules =
+          CheckedCount(Store.ReadInteger(RulesSection, P + "Number", 0), MaxStoredCount, P + "Number", RulesSection);
+      auto SetAt = [&](const std::string& Key) {
+        int Index = Store.ReadInteger(RulesSection, Key, 0);
+        if (Index < 0 || Index >= NSets)
+          throw Exception(Format(msgStoredSetIndexErr, {Index, Key, RulesSection, NSets - 1}));
+        return Large->Items(Index);
+      };
+      for (int I = 0; I < NRules; ++I) {
+        const std::string Q = P + std::to_string(I) + "\\";
+        TRule* Rule = Loaded.Rules->Add();
+        Rule->Owner = &Miner;
+        Rule->ItemSet = SetAt(Q + "Set");
+        Rule->Antecedent = SetAt(Q + "A");
+        Rule->Consequent = SetAt(Q + "C");
+        Rule->Support = CheckedPercent(Store.ReadFloat(RulesSection, Q + "S", 0), Q + "S", RulesSection);
+        Rule->Confidence = CheckedPercent(Store.ReadFloat(RulesSection, Q + "Con", 0), Q + "Con", RulesSection);
+        // The condition and the result split the rule's set into two non-empty parts.
+        const TItemSet *L = Rule->ItemSet, *A = Rule->Antecedent, *C = Rule->Consequent;
+        std::vector<int> Union(A->begin(), A->end());
+        Union.insert(Union.end(), C->begin(), C->end());
+        std::sort(Union.begin(), Union.end());
+        if (A->Count() == 0 || C->Count() == 0 || !std::equal(Union.begin(), Union.end(), L->begin(), L->end()))
+          throw Exception(Format(msgStoredRuleErr, {I, RulesSection}));
+        Progress(I, NRules);
+      }
+    }
+
+    // The new results take the old ones' place; the old objects live on in Replaced.
+    Replaced = std::move(Loaded);
+    Exchange(Replaced);
+    if (Miner.FRulesMined) {
+      if (!Miner.PositionsMatchSets())
+        throw Exception(Format(msgStoredPositionsErr, {S + "\\Positions"}));
+      // Every leading part of a condition is a large set: the rule tree's nodes stand on them.
+      TRules* Rules = Miner.FRules;
+      for (int I = 0; I < Rules->Count(); ++I) {
+        const TItemSet* A = Rules->Rules(I)->Antecedent;
+        for (int K = 1; K <= A->Count(); ++K)
+          if (Miner.FindItemSet(A->Data(), K) == nullptr)
+            throw Exception(Format(msgStoredRuleErr, {I, S + "\\Rules"}));
+      }
+      if (Miner.FBuildTreeAutomatic) Miner.FRuleTree->Build(Miner.FRules);
+    }
+  } catch (...) {
+    // No results rather than a part of them: the miner gets empty ones, and the views drop their
+    // references before any object they might still hold is destroyed.
+    TResults Failed = Empty();
+    Exchange(Failed);
+    Miner.RefreshPresentation();
+    throw;
+  }
+
+  if (Miner.OnProgress) {
+    Miner.FLastPercent = 0;
+    Miner.OnProgress(&Miner, 0, sLoadFromFile);
+  }
+  if (Miner.OnAfterLoad) Miner.OnAfterLoad(&Miner);
+  Miner.RefreshPresentation();
 }

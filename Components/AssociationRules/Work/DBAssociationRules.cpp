@@ -132,7 +132,33 @@ void TTransaction::Assign(const TPersistent* Source) {
   if (const auto* T = dynamic_cast<const TTransaction*>(Source)) Done = T->Done;
 }
 
+void TTransaction::SetMembers(const int* Values, int N) {
+  SetCapacity(N);
+  if (N > 0) std::memcpy(FItems, Values, static_cast<std::size_t>(N) * sizeof(int));
+  FCount = N;
+}
+
 TPersistent* TTransactions::CreateItem() { return new TTransaction(); }
+
+void TTransactions::SortBySize() {
+  if (FItems == nullptr || FCount == 0) return;
+  {
+    TMemMgrActivation Active(MemoryManager());
+    DropSortIndex();
+    const int N = FCount;
+    int MaxSize = 0;
+    for (int i = 0; i < N; ++i) MaxSize = std::max(MaxSize, Items(i)->Count());
+    // Counting sort: the first slot of every size, then positions taken from the last down.
+    std::vector<int> First(static_cast<std::size_t>(MaxSize) + 2, 0);
+    for (int i = 0; i < N; ++i) ++First[static_cast<std::size_t>(Items(i)->Count()) + 1];
+    for (std::size_t k = 1; k < First.size(); ++k) First[k] += First[k - 1];
+    int* Index = static_cast<int*>(ArenaAlloc(static_cast<std::size_t>(N) * sizeof(int)));
+    for (int i = N - 1; i >= 0; --i) Index[First[static_cast<std::size_t>(Items(i)->Count())]++] = i;
+    FSortIndex = Index;
+    FSortCount = N;
+  }
+  FSorted = true;
+}
 
 void TTransactions::Pack() {
   TPersistentList::Pack();
@@ -150,22 +176,39 @@ inline std::uint64_t Mix(std::uint64_t H) {
   return H;
 }
 
+// The hash of a key: its length, then its bytes read as little-endian 64-bit words, the last one
+// zero-padded. FoldKey computes the same while it folds.
+inline std::uint64_t HashSeed(std::size_t N) { return 0x9E3779B97F4A7C15ULL ^ (N * 0xC2B2AE3D27D4EB4FULL); }
+inline std::uint64_t HashWord(std::uint64_t H, std::uint64_t W) {
+  H = (H ^ W) * 0x9FB21C651E98DF25ULL;
+  return H ^ (H >> 29);
+}
+inline std::uint64_t HashTail(std::uint64_t H, std::uint64_t W) { return (H ^ W) * 0x9FB21C651E98DF25ULL; }
+
 inline std::uint64_t HashBytes(const char* P, std::size_t N) {
-  std::uint64_t H = 0x9E3779B97F4A7C15ULL ^ (N * 0xC2B2AE3D27D4EB4FULL);
+  std::uint64_t H = HashSeed(N);
   while (N >= 8) {
     std::uint64_t W;
     std::memcpy(&W, P, 8);
-    H = (H ^ W) * 0x9FB21C651E98DF25ULL;
-    H ^= H >> 29;
+    H = HashWord(H, W);
     P += 8;
     N -= 8;
   }
   if (N > 0) {
     std::uint64_t W = 0;
     std::memcpy(&W, P, N);
-    H = (H ^ W) * 0x9FB21C651E98DF25ULL;
+    H = HashTail(H, W);
   }
   return Mix(H);
+}
+
+// A key of up to 7 bytes with its length in the top byte; longer keys share one marker and are
+// compared in full.
+inline std::uint64_t ShortKey(std::string_view Key) {
+  if (Key.size() > 7) return 0xFFULL << 56;
+  std::uint64_t W = 0;
+  std::memcpy(&W, Key.data(), Key.size());
+  return W | (static_cast<std::uint64_t>(Key.size()) << 56);
 }
 }  // namespace
 
@@ -174,66 +217,105 @@ const std::string& THashedTextList::Strings(int Index) const {
   return FTexts[static_cast<std::size_t>(Index)];
 }
 
-std::uint64_t THashedTextList::Key(std::string_view Text) const {
+std::string_view THashedTextList::FoldKey(std::string_view Text, char* Small, std::uint64_t& Hash) const {
+  // Short plain ASCII: folded and hashed in one walk, with the words HashBytes would read.
+  if (Text.size() <= SmallKey) {
+    const std::size_t N = Text.size();
+    std::uint64_t H = HashSeed(N);
+    std::uint64_t W = 0;
+    unsigned Shift = 0;
+    std::size_t i = 0;
+    for (; i < N; ++i) {
+      auto C = static_cast<unsigned char>(Text[i]);
+      if (C & 0x80) break;
+      if (C >= 'A' && C <= 'Z') C = static_cast<unsigned char>(C + ('a' - 'A'));
+      Small[i] = static_cast<char>(C);
+      W |= static_cast<std::uint64_t>(C) << Shift;
+      Shift += 8;
+      if (Shift == 64) {
+        H = HashWord(H, W);
+        W = 0;
+        Shift = 0;
+      }
+    }
+    if (i == N) {
+      if (Shift != 0) H = HashTail(H, W);
+      Hash = Mix(H);
+      return std::string_view(Small, N);
+    }
+  }
   FoldCaseTo(Text, FScratch);
-  return HashBytes(FScratch.data(), FScratch.size());
+  Hash = HashBytes(FScratch.data(), FScratch.size());
+  return FScratch;
 }
 
-int THashedTextList::Find(std::uint64_t Hash) const {
+int THashedTextList::Find(std::uint64_t Hash, std::string_view Key) const {
   if (FSlots.empty()) return -1;
   const std::size_t Mask = FSlots.size() - 1;
+  const auto Tag = static_cast<std::uint32_t>(Hash >> 32);
+  const std::uint64_t Short = ShortKey(Key);
   for (std::size_t S = Hash & Mask;; S = (S + 1) & Mask) {
-    int I = FSlots[S];
-    if (I < 0) return -1;
-    if (FHashes[static_cast<std::size_t>(I)] == Hash && FKeys[static_cast<std::size_t>(I)] == FScratch) return I;
+    const TSlot& Slot = FSlots[S];
+    if (Slot.Index < 0) return -1;
+    if (Slot.Tag == Tag && Slot.Short == Short &&
+        (Key.size() <= 7 || FKeys[static_cast<std::size_t>(Slot.Index)] == Key))
+      return Slot.Index;
   }
 }
 
 void THashedTextList::Insert(int Index) {
+  const std::string& Key = FKeys[static_cast<std::size_t>(Index)];
+  const std::uint64_t Hash = FHashes[static_cast<std::size_t>(Index)];
   const std::size_t Mask = FSlots.size() - 1;
-  for (std::size_t S = FHashes[static_cast<std::size_t>(Index)] & Mask;; S = (S + 1) & Mask) {
-    if (FSlots[S] < 0) {
-      FSlots[S] = Index;
+  for (std::size_t S = Hash & Mask;; S = (S + 1) & Mask) {
+    if (FSlots[S].Index < 0) {
+      FSlots[S] = TSlot{ShortKey(Key), static_cast<std::uint32_t>(Hash >> 32), Index};
       return;
     }
   }
 }
 
 void THashedTextList::Rehash(std::size_t Slots) {
-  FSlots.assign(Slots, -1);
-  // Earlier positions first, so a probe meets the first of equal keys first.
-  for (int i = 0; i < Count(); ++i) Insert(i);
+  FSlots.assign(Slots, TSlot{0, 0, -1});
+  // Earlier positions first, so a probe meets the first of equal keys first; later equal keys
+  // are not entered.
+  for (int i = 0; i < Count(); ++i)
+    if (Find(FHashes[static_cast<std::size_t>(i)], FKeys[static_cast<std::size_t>(i)]) < 0) Insert(i);
 }
 
-int THashedTextList::IndexOf(std::string_view Text) const { return Find(Key(Text)); }
-
-int THashedTextList::Add(std::string_view Text) {
-  std::uint64_t H = Key(Text);
-  bool Known = Find(H) >= 0;
+int THashedTextList::Append(std::string_view Text, std::string_view Key, std::uint64_t Hash, bool Known) {
   FTexts.emplace_back(Text);
-  FKeys.push_back(FScratch);
-  FHashes.push_back(H);
-  int Index = Count() - 1;
-  if (FSlots.size() < 2 * FTexts.size() + 2)
+  FKeys.emplace_back(Key);
+  FHashes.push_back(Hash);
+  const int Index = Count() - 1;
+  // At most 3/4 of the slots in use.
+  if (FSlots.size() * 3 < FTexts.size() * 4 + 4)
     Rehash(std::max<std::size_t>(16, FSlots.size() * 2));
   else if (!Known)
     Insert(Index);
   return Index;
 }
 
+int THashedTextList::IndexOf(std::string_view Text) const {
+  char Small[SmallKey];
+  std::uint64_t H;
+  std::string_view Key = FoldKey(Text, Small, H);
+  return Find(H, Key);
+}
+
+int THashedTextList::Add(std::string_view Text) {
+  char Small[SmallKey];
+  std::uint64_t H;
+  std::string_view Key = FoldKey(Text, Small, H);
+  return Append(Text, Key, H, Find(H, Key) >= 0);
+}
+
 int THashedTextList::AddIfNew(std::string_view Text) {
-  std::uint64_t H = Key(Text);
-  int I = Find(H);
-  if (I >= 0) return I;
-  FTexts.emplace_back(Text);
-  FKeys.push_back(FScratch);
-  FHashes.push_back(H);
-  int Index = Count() - 1;
-  if (FSlots.size() < 2 * FTexts.size() + 2)
-    Rehash(std::max<std::size_t>(16, FSlots.size() * 2));
-  else
-    Insert(Index);
-  return Index;
+  char Small[SmallKey];
+  std::uint64_t H;
+  std::string_view Key = FoldKey(Text, Small, H);
+  const int I = Find(H, Key);
+  return I >= 0 ? I : Append(Text, Key, H, false);
 }
 
 void THashedTextList::Clear() {
@@ -247,13 +329,34 @@ std::vector<int> THashedTextList::Sort() {
   const int N = Count();
   std::vector<int> Order(static_cast<std::size_t>(N));
   std::iota(Order.begin(), Order.end(), 0);
-  std::sort(Order.begin(), Order.end(), [this](int A, int B) {
-    const std::string& TA = FTexts[static_cast<std::size_t>(A)];
-    const std::string& TB = FTexts[static_cast<std::size_t>(B)];
-    int C = CompareTextCI(TA, TB);
-    if (C != 0) return C < 0;
-    return TA < TB || (TA == TB && A < B);
-  });
+  bool AllAscii = true;
+  for (const std::string& T : FTexts)
+    if (!IsAscii(T)) {
+      AllAscii = false;
+      break;
+    }
+  if (AllAscii) {
+    // Plain ASCII: the collation's fast path compares directly.
+    std::sort(Order.begin(), Order.end(), [this](int A, int B) {
+      const std::string& TA = FTexts[static_cast<std::size_t>(A)];
+      const std::string& TB = FTexts[static_cast<std::size_t>(B)];
+      int C = CompareTextCI(TA, TB);
+      if (C != 0) return C < 0;
+      return TA < TB || (TA == TB && A < B);
+    });
+  } else {
+    // Otherwise one collation key per text, compared bytewise: the same order.
+    std::vector<std::string> Keys(static_cast<std::size_t>(N));
+    for (int i = 0; i < N; ++i) Keys[static_cast<std::size_t>(i)] = CollationKey(FTexts[static_cast<std::size_t>(i)]);
+    std::sort(Order.begin(), Order.end(), [&](int A, int B) {
+      const std::string& KA = Keys[static_cast<std::size_t>(A)];
+      const std::string& KB = Keys[static_cast<std::size_t>(B)];
+      if (KA != KB) return KA < KB;
+      const std::string& TA = FTexts[static_cast<std::size_t>(A)];
+      const std::string& TB = FTexts[static_cast<std::size_t>(B)];
+      return TA < TB || (TA == TB && A < B);
+    });
+  }
   std::vector<int> NewPosition(static_cast<std::size_t>(N));
   std::vector<std::string> Texts(static_cast<std::size_t>(N)), Keys(static_cast<std::size_t>(N));
   std::vector<std::uint64_t> Hashes(static_cast<std::size_t>(N));
@@ -334,12 +437,16 @@ void TDBAssociationRules::FieldTypeChanged(TObject* Sender) {
 
 void TDBAssociationRules::SetDefaultTypes() {
   const int N = FFields->Count();
+  auto Usable = [&](int i) {
+    const TDataSetField* F = FFields->Items(i);
+    return F != nullptr && !F->HasMissed();
+  };
   int i = 0;
-  while (i < N && FFields->Items(i)->HasMissed()) ++i;
+  while (i < N && !Usable(i)) ++i;
   if (i >= N) throw Exception(msgNoSetDefaultTypes);
   FFields->Items(i)->SetFieldType(dftTID);
   ++i;
-  while (i < N && FFields->Items(i)->HasMissed()) ++i;
+  while (i < N && !Usable(i)) ++i;
   if (i >= N) throw Exception(msgNoSetDefaultTypes);
   FFields->Items(i)->SetFieldType(dftAID);
 }
@@ -450,36 +557,45 @@ void TDBAssociationRules::FillTransactions() {
   }
 
   const std::vector<int> ArticlePosition = FArticleIDs->Sort();
-  FTransactions->SetCapacity(TIDs.Count());
+  const int TCount = TIDs.Count();
+  FTransactions->SetCapacity(TCount);
   TIDs.Clear();
 
-  // Second pass: the transactions, in the order their ids first occur.
+  // Second pass: the transactions, in the order their ids first occur. Each record's article
+  // goes into its transaction's slice of one flat array; the slices become the sets at the end.
+  std::vector<int> SliceStart(static_cast<std::size_t>(TCount) + 1, 0);
+  for (int T : RecordTransaction) ++SliceStart[static_cast<std::size_t>(T) + 1];
+  for (std::size_t k = 1; k < SliceStart.size(); ++k) SliceStart[k] += SliceStart[k - 1];
+  std::vector<int> SliceEnd(SliceStart.begin(), SliceStart.end() - 1);
+  std::vector<int> Bought(static_cast<std::size_t>(N));
   {
-    TBigBlockMemMgr* Arena = FTransactions->MemoryManager();
     int R = 0;
     for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
       const int T = RecordTransaction[static_cast<std::size_t>(R)];
-      TTransaction* Tr;
       if (T == FTransactions->Count()) {
-        Tr = FTransactions->Add();
+        FTransactions->Add();
         Assert(T == FTransactions->Count() - 1, "TDBAssociationRules.FillTransactions: transaction order");
       } else {
         Assert(T >= 0 && T < FTransactions->Count(), "TDBAssociationRules.FillTransactions: transaction order");
-        Tr = FTransactions->Items(T);
       }
-      {
-        TMemMgrActivation Active(Arena);
-        Tr->Include(ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])]);
-      }
+      Bought[static_cast<std::size_t>(SliceEnd[static_cast<std::size_t>(T)]++)] =
+          ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
       ++R;
       FillProgress(static_cast<int>((static_cast<long long>(R) * 50 / N + 50) % 101));
+    }
+    // Each article once per transaction, in increasing order.
+    TMemMgrActivation Active(FTransactions->MemoryManager());
+    for (int T = 0; T < FTransactions->Count(); ++T) {
+      int* Begin = Bought.data() + SliceStart[static_cast<std::size_t>(T)];
+      int* End = Bought.data() + SliceEnd[static_cast<std::size_t>(T)];
+      std::sort(Begin, End);
+      End = std::unique(Begin, End);
+      FTransactions->Items(T)->SetMembers(Begin, static_cast<int>(End - Begin));
     }
   }
 
   FTransactions->Pack();
-  FTransactions->Sort([](const TPersistent* A, const TPersistent* B) {
-    return static_cast<const TIndexSet*>(B)->Count() - static_cast<const TIndexSet*>(A)->Count();
-  });
+  FTransactions->SortBySize();
   if (OnProgress) {
     FLastPercent = 100;
     Report(100, sFillTransaction);

@@ -138,6 +138,9 @@ public:
   std::string ClassName() const override { return "TTransaction"; }
   // Copies the members and, from a TTransaction, Done.
   void Assign(const TPersistent* Source) override;
+  // Makes the set hold exactly the N strictly increasing Values, with capacity N (storage from
+  // the serving arena, like every capacity change).
+  void SetMembers(const int* Values, int N);
 
   std::int32_t Done = 0;
 };
@@ -157,6 +160,9 @@ public:
   }
   // The base's Pack, then every transaction's storage shrunk to its number of articles.
   void Pack();
+  // The same sort index as Sort with the comparison "number of articles of the second minus that
+  // of the first" (ascending by size, equal sizes latest-stored first), by counting.
+  void SortBySize();
 };
 
 // ---- The list of identifier texts ----
@@ -182,15 +188,26 @@ public:
   const std::vector<std::string>& Texts() const { return FTexts; }
 
 private:
-  std::uint64_t Key(std::string_view Text) const;  // folds Text into FScratch and hashes it
-  int Find(std::uint64_t Hash) const;               // FScratch is the folded key
+  // A slot carries the upper half of the key's hash (the lower picks the slot) and, for keys of
+  // up to 7 bytes, the key itself with its length, so most lookups touch no other memory.
+  struct TSlot {
+    std::uint64_t Short;
+    std::uint32_t Tag;
+    int Index;  // -1: empty
+  };
+  // The folded key of Text, in Small (at least SmallKey bytes) for short ASCII texts or in
+  // FScratch, and its hash.
+  static constexpr std::size_t SmallKey = 32;
+  std::string_view FoldKey(std::string_view Text, char* Small, std::uint64_t& Hash) const;
+  int Find(std::uint64_t Hash, std::string_view Key) const;
   void Insert(int Index);
   void Rehash(std::size_t Slots);
+  int Append(std::string_view Text, std::string_view Key, std::uint64_t Hash, bool Known);
 
   std::vector<std::string> FTexts;
   std::vector<std::string> FKeys;  // the foldings
   std::vector<std::uint64_t> FHashes;
-  std::vector<int> FSlots;  // -1: empty; a power of two in size
+  std::vector<TSlot> FSlots;  // a power of two in size
   mutable std::string FScratch;
 };
 

@@ -109,6 +109,7 @@ struct TFileKind {
   bool Utf8 = false;
   bool Bom = false;
   bool HasNul = false;
+  unsigned long long LineEnds = 0;  // LF and CR bytes: at least the number of lines less one
 };
 
 // One pass over the whole file: NUL bytes, UTF-8 validity, the byte-order mark.
@@ -128,7 +129,9 @@ TFileKind ScanFile(TFileReader& R) {
       K.HasNul = true;
       return K;
     }
-    if (V.Valid() && !IsAscii(std::string_view(P, N))) V.Feed(P, N);
+    for (std::size_t i = 0; i < N; ++i) K.LineEnds += (P[i] == LF) | (P[i] == CR);
+    // A chunk of plain ASCII cannot change the answer unless it ends an open sequence.
+    if (V.Valid() && (V.Pending() || !IsAscii(std::string_view(P, N)))) V.Feed(P, N);
     R.Consume(N);
   }
   bool Valid = V.Finish();
@@ -148,19 +151,30 @@ public:
   TParser(TFileReader& R, bool Utf8) : FR(R), FUtf8(Utf8) {}
 
   // Reads one value up to (not including) its terminator, keeping at most the bytes that hold
-  // the first ImportFieldSize characters; the rest of a long value is skipped.
-  void ReadValue(std::string& Raw) {
-    Raw.clear();
+  // the first ImportFieldSize characters; the rest of a long value is skipped. The result views
+  // the reader's buffer when the value lies in it (valid until the next read), otherwise Raw.
+  std::string_view ReadValue(std::string& Raw) {
     const std::size_t Cap = FUtf8 ? 4 * ImportFieldSize : ImportFieldSize;
+    bool Spilled = false;
     while (FR.Fill()) {
       const char* P = FR.Data();
       std::size_t N = FR.Available();
       std::size_t i = 0;
       while (i < N && !Delims.D[static_cast<unsigned char>(P[i])]) ++i;
+      if (!Spilled && i < N) {
+        FR.Consume(i);
+        return std::string_view(P, std::min(i, Cap));
+      }
+      if (!Spilled) {
+        Raw.clear();
+        Spilled = true;
+      }
       if (Raw.size() < Cap) Raw.append(P, std::min(i, Cap - Raw.size()));
       FR.Consume(i);
-      if (i < N) return;  // at a terminator
+      if (i < N) return Raw;  // at a terminator
     }
+    if (!Spilled) Raw.clear();
+    return Raw;
   }
 
   // Consumes one line end (CR LF, LF or CR) if there is one; false when the next byte is none.
@@ -179,7 +193,7 @@ public:
   }
 
   // The UTF-8 text of a raw value, cut to ImportFieldSize characters, in Out (or a view of Raw).
-  std::string_view Text(const std::string& Raw, std::string& Out) const {
+  std::string_view Text(std::string_view Raw, std::string& Out) const {
     if (FUtf8) {
       if (Raw.size() <= static_cast<std::size_t>(ImportFieldSize)) return Raw;
       Out = Utf8Left(Raw, ImportFieldSize);
@@ -198,6 +212,7 @@ private:
 
 int Percent(unsigned long long Pos, unsigned long long Size) {
   if (Size == 0) return 100;
+  if (Pos >= Size) return 100;  // also when the file grew while it was read
   return static_cast<int>((Pos * 100 + Size / 2) / Size);
 }
 
@@ -230,8 +245,7 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
       std::vector<std::string> Names;
       std::string Raw, Buf;
       for (;;) {
-        P.ReadValue(Raw);
-        Names.emplace_back(P.Text(Raw, Buf));
+        Names.emplace_back(P.Text(P.ReadValue(Raw), Buf));
         if (static_cast<int>(Names.size()) > MaxImportColumns) throw TFormatError{};
         if (R.Peek() != TAB) break;
         R.Skip();
@@ -248,6 +262,18 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
 
       // The records, one per line.
       const int NFields = Table.FieldCount();
+      {
+        // Room for the records, so the columns are not copied while they grow. Only a hint.
+        unsigned long long Records = Kind.LineEnds + 1;
+        if (RecordLimit > 0 && Records > static_cast<unsigned long long>(RecordLimit))
+          Records = static_cast<unsigned long long>(RecordLimit);
+        if (Records > 0x7FFFFFFF) Records = 0x7FFFFFFF;
+        const unsigned long long Bytes = R.Size() / static_cast<unsigned long long>(NFields) * 3 / 2 + 4096;
+        try {
+          if (Bytes < (1ULL << 32)) Table.Reserve(static_cast<int>(Records), static_cast<std::size_t>(Bytes));
+        } catch (const std::bad_alloc&) {
+        }
+      }
       std::vector<TMemoryField*> Fields(static_cast<std::size_t>(NFields));
       for (int i = 0; i < NFields; ++i) Fields[static_cast<std::size_t>(i)] = Table.Fields(i);
       long long Line = 1;  // the header
@@ -262,10 +288,10 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
         int Values = 0;
         bool LostValue = false;
         for (;;) {
-          P.ReadValue(Raw);
+          std::string_view Value = P.ReadValue(Raw);
           if (Values < NFields)
-            Fields[static_cast<std::size_t>(Values)]->SetAsString(P.Text(Raw, Buf));
-          else if (!Raw.empty())
+            Fields[static_cast<std::size_t>(Values)]->SetAsString(P.Text(Value, Buf));
+          else if (!Value.empty())
             LostValue = true;
           ++Values;
           if (R.Peek() != TAB) break;

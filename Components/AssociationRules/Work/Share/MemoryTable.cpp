@@ -9,10 +9,11 @@ TMemoryField::TMemoryField(TMemoryTable* Table, std::string Name, std::string La
 void TMemoryField::SetAsString(std::string_view Value) {
   if (!FTable->FAppending) throw Exception("Dataset not in edit or insert mode");
   // A text of at most Size bytes has at most Size characters: no counting needed.
+  FData.resize(FPending);
   if (Value.size() > static_cast<std::size_t>(FSize) && Utf8Length(Value) > static_cast<std::size_t>(FSize))
-    FBuffer = Utf8Left(Value, static_cast<std::size_t>(FSize));
+    FData += Utf8Left(Value, static_cast<std::size_t>(FSize));
   else
-    FBuffer.assign(Value.data(), Value.size());
+    FData.append(Value.data(), Value.size());
 }
 
 TMemoryTable::TMemoryTable(TComponent* AOwner) : TComponent(AOwner) {}
@@ -42,7 +43,7 @@ void TMemoryTable::EmptyTable() {
   for (auto& F : FFields) {
     std::string().swap(F->FData);
     std::vector<std::size_t>().swap(F->FEnds);
-    F->FBuffer.clear();
+    F->FPending = 0;
   }
   FRecordCount = 0;
   FRecNo = 0;
@@ -77,23 +78,24 @@ TMemoryField* TMemoryTable::FindField(std::string_view Name) const {
 void TMemoryTable::Append() {
   CheckActive();
   if (FAppending) Post();
-  for (auto& F : FFields) F->FBuffer.clear();
+  for (auto& F : FFields) F->FPending = F->FData.size();
   FAppending = true;
 }
 
 void TMemoryTable::Post() {
   CheckActive();
   if (!FAppending) return;
-  for (auto& F : FFields) {
-    F->FData.append(F->FBuffer);
-    F->FEnds.push_back(F->FData.size());
-  }
+  for (auto& F : FFields) F->FEnds.push_back(F->FData.size());
   FAppending = false;
   FRecNo = FRecordCount;
   ++FRecordCount;
 }
 
-void TMemoryTable::Cancel() { FAppending = false; }
+void TMemoryTable::Cancel() {
+  if (!FAppending) return;
+  for (auto& F : FFields) F->FData.resize(F->FPending);
+  FAppending = false;
+}
 
 void TMemoryTable::First() {
   CheckActive();
@@ -112,4 +114,11 @@ std::string_view TMemoryTable::Value(int Record, int Field) const {
   const TMemoryField& F = *Fields(Field);
   std::size_t Begin = Record == 0 ? 0 : F.FEnds[static_cast<std::size_t>(Record) - 1];
   return std::string_view(F.FData.data() + Begin, F.FEnds[static_cast<std::size_t>(Record)] - Begin);
+}
+
+void TMemoryTable::Reserve(int Records, std::size_t TextBytes) {
+  for (auto& F : FFields) {
+    if (Records > 0) F->FEnds.reserve(static_cast<std::size_t>(Records));
+    F->FData.reserve(TextBytes);
+  }
 }

@@ -45,11 +45,11 @@ private:
   std::string FDisplayLabel;
   int FSize;
   int FIndex;
-  // The column: every record's text back to back; record r spans [Ends[r-1], Ends[r]).
+  // The column: every record's text back to back; record r spans [Ends[r-1], Ends[r]). The text
+  // of the record being appended follows from FPending on.
   std::string FData;
   std::vector<std::size_t> FEnds;
-  // The text of the record being appended.
-  std::string FBuffer;
+  std::size_t FPending = 0;
 };
 
 class TMemoryTable : public TComponent {
@@ -93,6 +93,10 @@ public:
   int RecNo() const { return FRecNo; }
   int RecordCount() const { return FRecordCount; }
 
+  // A hint: room for Records records of TextBytes bytes per field, so that filling a large table
+  // does not copy its columns as they grow. Changes nothing visible.
+  void Reserve(int Records, std::size_t TextBytes);
+
   // The text of field Field in record Record, without moving the cursor.
   std::string_view Value(int Record, int Field) const;
 
@@ -109,7 +113,7 @@ private:
 };
 
 inline std::string_view TMemoryField::AsText() const {
-  if (FTable->FAppending) return FBuffer;
+  if (FTable->FAppending) return std::string_view(FData.data() + FPending, FData.size() - FPending);
   int R = FTable->FRecNo;
   if (R < 0 || R >= FTable->FRecordCount) return {};
   std::size_t Begin = R == 0 ? 0 : FEnds[static_cast<std::size_t>(R) - 1];

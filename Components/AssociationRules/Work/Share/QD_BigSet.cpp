@@ -34,8 +34,8 @@ int GrowDelta(int N) { return N > 64 ? N / 4 : (N > 8 ? 16 : 4); }
 TIndexSet::~TIndexSet() { ArenaFree(FItems); }
 
 void TIndexSet::IndexError(int Index) const {
-  Assert(false, Format("TIndexSet.Items: index %d outside [0, %d]", {static_cast<long long>(Index),
-                                                                     static_cast<long long>(FCount - 1)})
+  Assert(false, Format("TIndexSet.Items: index %d outside [0, %d]",
+                       {static_cast<long long>(Index), static_cast<long long>(FCount - 1)})
                     .c_str());
   std::abort();  // not reached
 }
@@ -67,7 +67,8 @@ void TIndexSet::ExcludeSet(const TIndexSet* Other) {
 
 bool TIndexSet::Equals(const TIndexSet* Other) const {
   if (FCount != Other->FCount) return false;
-  return FCount == 0 || std::memcmp(FItems, Other->FItems, static_cast<std::size_t>(FCount) * sizeof(int)) == 0;
+  return FCount == 0 ||
+         std::memcmp(FItems, Other->FItems, static_cast<std::size_t>(FCount) * sizeof(int)) == 0;
 }
 
 bool TIndexSet::SamePrefix(const TIndexSet* Other, int N) const {
@@ -131,8 +132,8 @@ TIndexSets::~TIndexSets() {
 }
 
 void TIndexSets::IndexError(int Index) const {
-  Assert(false, Format("TIndexSets.Items: index %d outside [0, %d]", {static_cast<long long>(Index),
-                                                                      static_cast<long long>(FCount - 1)})
+  Assert(false, Format("TIndexSets.Items: index %d outside [0, %d]",
+                       {static_cast<long long>(Index), static_cast<long long>(FCount - 1)})
                     .c_str());
   std::abort();
 }

@@ -4,7 +4,8 @@
 
 void TQDLocalization::RegisterTextTable(TTextTableProc Routine) {
   if (Routine == nullptr) return;
-  if (std::find(FTextTables.begin(), FTextTables.end(), Routine) == FTextTables.end()) FTextTables.push_back(Routine);
+  if (std::find(FTextTables.begin(), FTextTables.end(), Routine) == FTextTables.end())
+    FTextTables.push_back(Routine);
 }
 
 void TQDLocalization::LocalizeAll(TLanguageSource* Source, const std::string& Prefix) {

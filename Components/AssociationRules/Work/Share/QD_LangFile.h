@@ -32,29 +32,31 @@
 // The outside object that answers texts of a language: the text to use for Ident in Section, or
 // Default when it has none.
 class TLanguageSource {
-public:
+ public:
   virtual ~TLanguageSource() = default;
-  virtual std::string ReadText(const std::string& Section, const std::string& Ident, const std::string& Default) = 0;
+  virtual std::string ReadText(const std::string& Section, const std::string& Ident,
+                               const std::string& Default) = 0;
 };
 
 // A unit's table routine: replaces every named text of the unit from Source. An empty Section
 // means the unit's default section (its unit name); Prefix goes in front of every key.
-using TTextTableProc = void (*)(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+using TTextTableProc = void (*)(TLanguageSource* Source, const std::string& Section,
+                                const std::string& Prefix);
 
 // Offered by components: runs the component's unit's table routine with the same arguments.
 // The interface does not own the component and cannot delete it.
 class ILocalizable {
-public:
+ public:
   virtual void Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) = 0;
 
-protected:
+ protected:
   ~ILocalizable() = default;
 };
 
 // The global localization manager: the registered table routines in order of registration, each at
 // most once.
 class TQDLocalization : public TComponent {
-public:
+ public:
   TQDLocalization() : TComponent(nullptr) {}
   std::string ClassName() const override { return "TQDLocalization"; }
 
@@ -64,7 +66,7 @@ public:
   // Runs every registered table routine, in order of registration, with the default sections.
   void LocalizeAll(TLanguageSource* Source, const std::string& Prefix = std::string());
 
-private:
+ private:
   std::vector<TTextTableProc> FTextTables;
 };
 

@@ -46,14 +46,16 @@ std::size_t GDefaultBudget = 0;
 
 void RegisterBlock(char* Base, std::size_t Size, TBigBlockMemMgr* Manager) {
   auto& L = Owners();
-  auto It = std::lower_bound(L.begin(), L.end(), Base, [](const TBlockOwner& O, char* B) { return O.Base < B; });
+  auto It =
+      std::lower_bound(L.begin(), L.end(), Base, [](const TBlockOwner& O, char* B) { return O.Base < B; });
   L.insert(It, TBlockOwner{Base, Base + Size, Manager});
   ++GLiveBlocks;
 }
 
 void UnregisterBlock(char* Base) {
   auto& L = Owners();
-  auto It = std::lower_bound(L.begin(), L.end(), Base, [](const TBlockOwner& O, char* B) { return O.Base < B; });
+  auto It =
+      std::lower_bound(L.begin(), L.end(), Base, [](const TBlockOwner& O, char* B) { return O.Base < B; });
   if (It != L.end() && It->Base == Base) {
     L.erase(It);
     --GLiveBlocks;
@@ -63,7 +65,8 @@ void UnregisterBlock(char* Base) {
 TBigBlockMemMgr* OwnerOf(const void* P) {
   const char* C = static_cast<const char*>(P);
   auto& L = Owners();
-  auto It = std::upper_bound(L.begin(), L.end(), C, [](const char* A, const TBlockOwner& O) { return A < O.Base; });
+  auto It =
+      std::upper_bound(L.begin(), L.end(), C, [](const char* A, const TBlockOwner& O) { return A < O.Base; });
   if (It == L.begin()) return nullptr;
   --It;
   return C < It->End ? It->Manager : nullptr;
@@ -260,7 +263,8 @@ void TBigBlockMemMgr::ReleaseBlock(int I) {
   FBytesHeld -= Size;
   --FBlockCount;
   if (I < FBlockCount)
-    std::memmove(FBlocks + I, FBlocks + I + 1, static_cast<std::size_t>(FBlockCount - I) * sizeof(TBigBlockRecord));
+    std::memmove(FBlocks + I, FBlocks + I + 1,
+                 static_cast<std::size_t>(FBlockCount - I) * sizeof(TBigBlockRecord));
   FBlocks[FBlockCount] = TBigBlockRecord{};
   FCurrent = FBlockCount - 1;
 }

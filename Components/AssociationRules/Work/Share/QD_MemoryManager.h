@@ -45,16 +45,25 @@
 #include "Classes.h"
 #include "SysUtils.h"
 
+// Sanitizer builds: the CMake option SOLVANE_SANITIZE, or AddressSanitizer found directly (GCC
+// defines __SANITIZE_ADDRESS__, Clang answers __has_feature).
 #if defined(SOLVANE_SANITIZE) || defined(__SANITIZE_ADDRESS__)
 #define SOLVANE_ARENA_POISON 1
-#include <sanitizer/asan_interface.h>
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOLVANE_ARENA_POISON 1
+#endif
+#endif
+#ifndef SOLVANE_ARENA_POISON
 #define SOLVANE_ARENA_POISON 0
+#endif
+#if SOLVANE_ARENA_POISON
+#include <sanitizer/asan_interface.h>
 #endif
 
 // The manager's errors.
 class EBigBlockMemMgrErr : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
@@ -73,7 +82,7 @@ struct TBigBlockRecord {
 };
 
 class TBigBlockMemMgr : public TObject {
-public:
+ public:
   static constexpr int DefaultBlockSize = 4194240;  // 4 MiB - 64
   static constexpr std::size_t Alignment = 8;
 #if SOLVANE_ARENA_POISON
@@ -101,7 +110,8 @@ public:
   // activation count is not changed. Objects in the blocks are not destroyed.
   void FreeAll();
 
-  // Size > 0 fresh bytes (zero-filled unless an in-place shrink handed them out before): a pointer bump in the current block, or a new block.
+  // Size > 0 fresh bytes (zero-filled unless an in-place shrink handed them out before): a pointer bump in
+  // the current block, or a new block.
   void* Allocate(std::size_t Size) {
     Assert(Size > 0, "TBigBlockMemMgr.Allocate: size must be greater than 0");
     const std::size_t Rounded = ChunkSize(Size);
@@ -149,11 +159,11 @@ public:
   // The bytes a request of Size takes in a block: rounded up to 8, plus the red zone.
   static std::size_t ChunkSize(std::size_t Size) { return RoundSize(Size) + RedZone; }
 
-protected:
+ protected:
   // Enlarges the block table: by C div 4 above 64 records, by 16 above 8, else by 4.
   virtual void GrowTable();
 
-private:
+ private:
   void* NewBlock(std::size_t Size);
   void ReleaseBlock(int I);
   int FindBlock(const void* P) const;
@@ -212,12 +222,14 @@ struct TArenaAllocator {
   T* allocate(std::size_t N) { return static_cast<T*>(ArenaAlloc(N * sizeof(T))); }
   void deallocate(T* P, std::size_t) noexcept { ArenaFree(P); }
   template <class U>
-  bool operator==(const TArenaAllocator<U>&) const noexcept { return true; }
+  bool operator==(const TArenaAllocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 // Activate() now, Deactivate() at the end of the scope (also when an exception leaves it).
 class TMemMgrActivation {
-public:
+ public:
   explicit TMemMgrActivation(TBigBlockMemMgr* Manager) : FManager(Manager) {
     if (FManager != nullptr) FManager->Activate();
   }
@@ -227,6 +239,6 @@ public:
   TMemMgrActivation(const TMemMgrActivation&) = delete;
   TMemMgrActivation& operator=(const TMemMgrActivation&) = delete;
 
-private:
+ private:
   TBigBlockMemMgr* FManager;
 };

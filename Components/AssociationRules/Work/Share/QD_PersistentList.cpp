@@ -64,7 +64,8 @@ void TPersistentList::Delete(int Index) {
   --FCount;
   SetSorted(false);
   if (Index < FCount)
-    std::memmove(FItems + Index, FItems + Index + 1, static_cast<std::size_t>(FCount - Index) * sizeof(TPersistent*));
+    std::memmove(FItems + Index, FItems + Index + 1,
+                 static_cast<std::size_t>(FCount - Index) * sizeof(TPersistent*));
   FItems[FCount] = nullptr;
   TMemMgrActivation Active(FMemoryManager.get());
   delete Item;

@@ -4,17 +4,20 @@
 #include <cstring>
 #include <system_error>
 
-void TSettingsStore::WriteStringList(const std::string& Section, const std::string& Prefix, const TVectorString& List,
-                                     const std::string& ItemInfix, const std::string& CountSuffix) {
+void TSettingsStore::WriteStringList(const std::string& Section, const std::string& Prefix,
+                                     const TVectorString& List, const std::string& ItemInfix,
+                                     const std::string& CountSuffix) {
   WriteInteger(Section, Prefix + CountSuffix, static_cast<int>(List.size()));
-  for (std::size_t I = 0; I < List.size(); ++I) WriteString(Section, Prefix + ItemInfix + std::to_string(I), List[I]);
+  for (std::size_t I = 0; I < List.size(); ++I)
+    WriteString(Section, Prefix + ItemInfix + std::to_string(I), List[I]);
 }
 
-void ReadStringList(TSettingsStore* Store, const std::string& Section, const std::string& Prefix, TVectorString& List,
-                    const std::string& ItemInfix, const std::string& CountSuffix) {
+void ReadStringList(TSettingsStore* Store, const std::string& Section, const std::string& Prefix,
+                    TVectorString& List, const std::string& ItemInfix, const std::string& CountSuffix) {
   List.clear();
   const int N = Store->ReadInteger(Section, Prefix + CountSuffix, 0);
-  for (int I = 0; I < N; ++I) List.push_back(Store->ReadString(Section, Prefix + ItemInfix + std::to_string(I), ""));
+  for (int I = 0; I < N; ++I)
+    List.push_back(Store->ReadString(Section, Prefix + ItemInfix + std::to_string(I), ""));
 }
 
 std::string WithTrailingBackslash(const std::string& Path) {
@@ -94,7 +97,8 @@ void TMemorySettingsStore::WriteInteger(const std::string& Section, const std::s
   WriteString(Section, Ident, std::to_string(Value));
 }
 
-void TMemorySettingsStore::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+void TMemorySettingsStore::WriteString(const std::string& Section, const std::string& Ident,
+                                       const std::string& Value) {
   auto It = FValues.find(TKey(Section, Ident));
   if (It != FValues.end())
     It->second = Value;

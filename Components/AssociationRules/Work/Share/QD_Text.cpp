@@ -249,6 +249,17 @@ struct TCollation {
     UCollator* C = ucol_open(ALocale.empty() ? uloc_getDefault() : ALocale.c_str(), &Err);
     if (U_FAILURE(Err)) throw Exception(std::string("ICU collation is not available: ") + u_errorName(Err));
     ucol_setStrength(C, UCOL_SECONDARY);
+    // A locale whose order tells letter case apart at the first level (the POSIX locale, which
+    // a process started with LANG=C gets, sorts "B" before "a") cannot give a case-insensitive
+    // order: the root order is used instead.
+    const UChar Lower = u'a', Upper = u'A';
+    if (ucol_strcoll(C, &Lower, 1, &Upper, 1) != UCOL_EQUAL) {
+      ucol_close(C);
+      Err = U_ZERO_ERROR;
+      C = ucol_open("", &Err);
+      if (U_FAILURE(Err)) throw Exception(std::string("ICU collation is not available: ") + u_errorName(Err));
+      ucol_setStrength(C, UCOL_SECONDARY);
+    }
     if (Collator) ucol_close(Collator);
     Collator = C;
     Locale = ALocale;
@@ -366,4 +377,25 @@ int CompareTextCI(std::string_view A, std::string_view B) {
     }
   }
   return CompareTextCIByIcu(A, B);
+}
+
+std::string CollationKey(std::string_view Text) {
+  if (Text.size() > 0x3FFFFFFF) throw Exception("Text too long for collation");
+  std::vector<UChar> U(Text.size() + 1);
+  int32_t ULen = 0;
+  UErrorCode Err = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(U.data(), static_cast<int32_t>(U.size()), &ULen, Text.data(), static_cast<int32_t>(Text.size()),
+                       0xFFFD, nullptr, &Err);
+  if (U_FAILURE(Err)) throw Exception(std::string("ICU conversion failed: ") + u_errorName(Err));
+  std::string Key(static_cast<std::size_t>(ULen) * 4 + 16, '\0');
+  for (;;) {
+    int32_t Len = ucol_getSortKey(Collation().Collator, U.data(), ULen, reinterpret_cast<uint8_t*>(Key.data()),
+                                  static_cast<int32_t>(Key.size()));
+    if (Len <= 0) throw Exception("ICU collation key failed");
+    if (static_cast<std::size_t>(Len) <= Key.size()) {
+      Key.resize(static_cast<std::size_t>(Len) - 1);  // without the terminating 0
+      return Key;
+    }
+    Key.resize(static_cast<std::size_t>(Len));
+  }
 }

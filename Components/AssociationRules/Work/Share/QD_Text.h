@@ -38,6 +38,8 @@ public:
   // True while no invalid sequence has been met (a sequence still open counts as valid until
   // Finish).
   bool Valid() const { return FValid; }
+  // True while a multi-byte sequence is open (its continuation bytes still expected).
+  bool Pending() const { return FNeed > 0; }
   // True once at least one complete multi-byte sequence has been met.
   bool HasMultiByte() const { return FMultiByte; }
   // Ends the stream: a sequence left open makes it invalid. Returns Valid().
@@ -68,7 +70,8 @@ bool SameTextCI(std::string_view A, std::string_view B);
 
 // The locale of the case-insensitive collation (an ICU locale id such as "ru" or "en_US"; an
 // empty id means the process's default locale, the initial setting). Setting an id ICU does not
-// know falls back as ICU does (to the root order).
+// know falls back as ICU does (to the root order); so does a locale whose order tells letter
+// case apart at the first level, such as the POSIX locale of LANG=C.
 void SetCollationLocale(const std::string& Locale);
 std::string CollationLocale();
 
@@ -80,5 +83,8 @@ std::string CollationLocale();
 int CompareTextCI(std::string_view A, std::string_view B);
 // The same comparison, always through ICU (the reference the fast path is tested against).
 int CompareTextCIByIcu(std::string_view A, std::string_view B);
+// The collation key of a UTF-8 text for the same comparison: comparing two keys bytewise gives
+// the sign CompareTextCI gives for the texts. Cheaper than comparing when many texts are sorted.
+std::string CollationKey(std::string_view Text);
 // Whether CompareTextCI has an ASCII fast path for the current locale.
 bool CollationHasAsciiFastPath();

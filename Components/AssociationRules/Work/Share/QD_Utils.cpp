@@ -6,7 +6,8 @@
 double RoundToDigits(double Value, int Digits) {
   // 10^Digits by repeated squaring in extended precision, then stored as a double.
   long double Power = 1.0L, Base = 10.0L;
-  for (unsigned E = static_cast<unsigned>(Digits < 0 ? -static_cast<long long>(Digits) : Digits); E != 0; E >>= 1) {
+  for (unsigned E = static_cast<unsigned>(Digits < 0 ? -static_cast<long long>(Digits) : Digits); E != 0;
+       E >>= 1) {
     if (E & 1u) Power *= Base;
     Base *= Base;
   }

@@ -43,6 +43,13 @@ void MergeSortIndex(int* Index, int* Scratch, int N, TTakeLeft TakeLeft) {
   }
 }
 
+// X rounded to the nearest integer, halves to even, for |X| < 2^51: adding and taking away
+// 1.5 * 2^52 leaves no fraction bits (the library's nearbyint is a call that saves the FPU state).
+inline double RoundHalfEvenSmall(double X) {
+  constexpr double Magic = 6755399441055744.0;
+  return (X + Magic) - Magic;
+}
+
 // |(A - B) / B|, or |(A - B) / A| when B is 0; 0 when A equals B. Never negative.
 inline double RelativeDifference(double A, double B) {
   const double D = A - B;
@@ -90,8 +97,10 @@ inline bool FindSortedInterpolated(const int* Items, int Count, int Value, doubl
   for (;;) {
     const int Previous = Probe;
     if (Hi == Lo) break;
-    const double Step = static_cast<double>(static_cast<std::int64_t>(HiVal) - LoVal) / static_cast<double>(Hi - Lo);
-    const double Offset = std::nearbyint(static_cast<double>(static_cast<std::int64_t>(Value) - LoVal) / Step);
+    // Lo + (Value - LoVal) / ((HiVal - LoVal) / (Hi - Lo)), with one division instead of two.
+    const double Offset = RoundHalfEvenSmall(static_cast<double>(static_cast<std::int64_t>(Value) - LoVal) *
+                                             static_cast<double>(Hi - Lo) /
+                                             static_cast<double>(static_cast<std::int64_t>(HiVal) - LoVal));
     // LoVal <= Value <= HiVal keeps the probe inside [Lo, Hi]; the clamp only absorbs rounding.
     Probe = Lo + static_cast<int>(std::clamp(Offset, 0.0, static_cast<double>(Hi - Lo)));
     Probed = Items[Probe];
@@ -106,7 +115,10 @@ inline bool FindSortedInterpolated(const int* Items, int Count, int Value, doubl
       Hi = Probe;
       HiVal = Probed;
     }
-    if (!(RelativeDifference(Probe, Previous) > Tolerance)) break;
+    // RelativeDifference(Probe, Previous) > Tolerance, without its division: with Previous = 0 the
+    // difference is 1 (Probe differs from 0 here, or the loop would have stopped on equal probes).
+    const int Moved = Probe > Previous ? Probe - Previous : Previous - Probe;
+    if (Previous == 0 ? !(Moved != 0 && 1.0 > Tolerance) : !(Moved > Tolerance * Previous)) break;
   }
   if (Probed == Value) {
     Position = Probe;

@@ -1,0 +1,569 @@
+#include "QD_IniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+std::string msgIniReadError = "Не удается прочитать файл настроек %s: %s";
+std::string msgIniSyntaxError = "Ошибка в файле настроек %s, строка %d: %s";
+std::string msgIniWriteError = "Не удается записать файл настроек %s: %s";
+std::string msgIniNotAnInteger =
+    "Значение \"%s\" ключа %s раздела [%s] файла настроек %s не является целым числом";
+std::string msgIniNotAFloat =
+    "Значение \"%s\" ключа %s раздела [%s] файла настроек %s не является числом";
+std::string msgIniNotABoolean =
+    "Значение \"%s\" ключа %s раздела [%s] файла настроек %s не является логическим значением";
+std::string sIniNoEquals = "нет знака \"=\" после ключа";
+std::string sIniNoClosingBracket = "нет закрывающей скобки \"]\" в заголовке раздела";
+std::string sIniUnclosedQuote = "нет закрывающей кавычки";
+std::string sIniBadEscape = "неверная escape-последовательность";
+std::string sIniTextAfterQuote = "лишние символы после закрывающей кавычки";
+
+namespace {
+
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+
+std::string_view Trim(std::string_view S) {
+  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
+  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
+  return S;
+}
+
+// Length of the valid UTF-8 sequence starting at S[I], or 0 when the byte there does not start
+// one (overlong forms, surrogates and code points above U+10FFFF are not valid).
+std::size_t Utf8SequenceLength(std::string_view S, std::size_t I) {
+  auto B = [&](std::size_t K) { return static_cast<unsigned char>(S[K]); };
+  unsigned char C = B(I);
+  if (C < 0x80) return 1;
+  std::size_t N;
+  unsigned Min;
+  unsigned Cp;
+  if (C >= 0xC2 && C <= 0xDF) { N = 2; Cp = C & 0x1F; Min = 0x80; }
+  else if (C >= 0xE0 && C <= 0xEF) { N = 3; Cp = C & 0x0F; Min = 0x800; }
+  else if (C >= 0xF0 && C <= 0xF4) { N = 4; Cp = C & 0x07; Min = 0x10000; }
+  else return 0;
+  if (I + N > S.size()) return 0;
+  for (std::size_t K = 1; K < N; ++K) {
+    if ((B(I + K) & 0xC0) != 0x80) return 0;
+    Cp = (Cp << 6) | (B(I + K) & 0x3F);
+  }
+  if (Cp < Min || Cp > 0x10FFFF || (Cp >= 0xD800 && Cp <= 0xDFFF)) return 0;
+  return N;
+}
+
+enum class TTextKind { tkValue, tkKey, tkSection };
+
+bool NeedsQuotes(std::string_view S, TTextKind Kind) {
+  if (S.empty()) return Kind == TTextKind::tkKey;
+  if (IsBlank(S.front()) || IsBlank(S.back()) || S.front() == '"') return true;
+  if (Kind == TTextKind::tkKey && (S.front() == '[' || S.front() == ';' || S.front() == '#'))
+    return true;
+  // A key at the very start of the file must not begin like a byte-order mark.
+  if (Kind == TTextKind::tkKey && S.substr(0, 3) == "\xEF\xBB\xBF") return true;
+  for (std::size_t I = 0; I < S.size();) {
+    unsigned char C = static_cast<unsigned char>(S[I]);
+    if (C < 0x20 || C == 0x7F) return true;
+    if (Kind == TTextKind::tkKey && C == '=') return true;
+    if (Kind == TTextKind::tkSection && C == ']') return true;
+    std::size_t N = Utf8SequenceLength(S, I);
+    if (N == 0) return true;
+    I += N;
+  }
+  return false;
+}
+
+void AppendQuoted(std::string& Out, std::string_view S) {
+  static const char Hex[] = "0123456789ABCDEF";
+  auto AppendHex = [&](unsigned char C) {
+    Out += "\\x";
+    Out += Hex[C >> 4];
+    Out += Hex[C & 0x0F];
+  };
+  Out += '"';
+  for (std::size_t I = 0; I < S.size();) {
+    unsigned char C = static_cast<unsigned char>(S[I]);
+    if (C < 0x80) {
+      switch (C) {
+        case '\\': Out += "\\\\"; break;
+        case '"': Out += "\\\""; break;
+        case '\n': Out += "\\n"; break;
+        case '\r': Out += "\\r"; break;
+        case '\t': Out += "\\t"; break;
+        default:
+          if (C < 0x20 || C == 0x7F) AppendHex(C);
+          else Out += static_cast<char>(C);
+      }
+      ++I;
+      continue;
+    }
+    std::size_t N = Utf8SequenceLength(S, I);
+    if (N == 0) {
+      AppendHex(C);
+      ++I;
+    } else {
+      Out.append(S.substr(I, N));
+      I += N;
+    }
+  }
+  Out += '"';
+}
+
+void AppendText(std::string& Out, std::string_view S, TTextKind Kind) {
+  if (NeedsQuotes(S, Kind)) AppendQuoted(Out, S);
+  else Out.append(S);
+}
+
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+
+struct TSyntaxError {
+  const std::string* Reason;
+};
+
+// Reads a quoted text starting at S[Pos] == '"'; Pos ends after the closing quote.
+std::string ReadQuoted(std::string_view S, std::size_t& Pos) {
+  std::string Result;
+  ++Pos;
+  while (true) {
+    if (Pos >= S.size()) throw TSyntaxError{&sIniUnclosedQuote};
+    char C = S[Pos++];
+    if (C == '"') return Result;
+    if (C != '\\') {
+      Result += C;
+      continue;
+    }
+    if (Pos >= S.size()) throw TSyntaxError{&sIniUnclosedQuote};
+    char E = S[Pos++];
+    switch (E) {
+      case '\\': Result += '\\'; break;
+      case '"': Result += '"'; break;
+      case 'n': Result += '\n'; break;
+      case 'r': Result += '\r'; break;
+      case 't': Result += '\t'; break;
+      case 'x': {
+        int H = Pos < S.size() ? HexDigit(S[Pos]) : -1;
+        int L = Pos + 1 < S.size() ? HexDigit(S[Pos + 1]) : -1;
+        if (H < 0 || L < 0) throw TSyntaxError{&sIniBadEscape};
+        Result += static_cast<char>(H * 16 + L);
+        Pos += 2;
+        break;
+      }
+      default: throw TSyntaxError{&sIniBadEscape};
+    }
+  }
+}
+
+void ExpectOnlyBlanks(std::string_view S, std::size_t Pos) {
+  if (!Trim(S.substr(Pos)).empty()) throw TSyntaxError{&sIniTextAfterQuote};
+}
+
+std::string SystemError(int Error) { return std::strerror(Error); }
+
+char AsciiUpper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+
+}  // namespace
+
+std::size_t TIniFileStore::TNoCaseHash::operator()(const std::string& S) const {
+  std::size_t H = 14695981039346656037ull;
+  for (char C : S) H = (H ^ static_cast<unsigned char>(AsciiUpper(C))) * 1099511628211ull;
+  return H;
+}
+
+bool TIniFileStore::TNoCaseEqual::operator()(const std::string& A, const std::string& B) const {
+  if (A.size() != B.size()) return false;
+  for (std::size_t I = 0; I < A.size(); ++I)
+    if (AsciiUpper(A[I]) != AsciiUpper(B[I])) return false;
+  return true;
+}
+
+TIniFileStore::TIniFileStore() = default;
+
+TIniFileStore::TIniFileStore(std::string AFileName) : FFileName(std::move(AFileName)) {
+  int Fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) {
+    if (errno == ENOENT) return;
+    throw EIniFileError(Format(msgIniReadError, {FFileName, SystemError(errno)}));
+  }
+  std::string Text;
+  char Buffer[1 << 16];
+  while (true) {
+    ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      int Error = errno;
+      ::close(Fd);
+      throw EIniFileError(Format(msgIniReadError, {FFileName, SystemError(Error)}));
+    }
+    if (N == 0) break;
+    Text.append(Buffer, static_cast<std::size_t>(N));
+  }
+  ::close(Fd);
+  Parse(Text, FFileName, FContents);
+}
+
+void TIniFileStore::Parse(std::string_view Text, const std::string& FileName, TContents& Result) {
+  Result = TContents{};
+  if (Text.substr(0, 3) == "\xEF\xBB\xBF") Text.remove_prefix(3);
+  std::size_t Current = 0;
+  auto Enter = [&](const std::string& Name) {
+    auto It = Result.Index.find(Name);
+    if (It != Result.Index.end()) {
+      Current = It->second;
+      return;
+    }
+    Result.Sections.push_back(TSection{Name, {}, {}});
+    Current = Result.Sections.size() - 1;
+    Result.Index.emplace(Name, Current);
+  };
+  Enter("");
+  long long LineNo = 0;
+  std::size_t Start = 0;
+  while (Start < Text.size()) {
+    std::size_t End = Text.find('\n', Start);
+    if (End == std::string_view::npos) End = Text.size();
+    std::string_view Raw = Text.substr(Start, End - Start);
+    Start = End + 1;
+    ++LineNo;
+    if (!Raw.empty() && Raw.back() == '\r') Raw.remove_suffix(1);
+    std::string_view Line = Trim(Raw);
+    try {
+      if (Line.empty()) continue;  // blank lines are layout, not data
+      if (Line.front() == ';' || Line.front() == '#') {
+        // Kept as it stands, but without the line-end characters a rewrite would not keep.
+        std::string_view Comment = Line;
+        while (IsBlank(Comment.back()) || Comment.back() == '\r') Comment.remove_suffix(1);
+        Result.Sections[Current].Lines.push_back(TLine{false, {}, std::string(Comment)});
+        continue;
+      }
+      if (Line.front() == '[') {
+        std::size_t Pos = 1;
+        while (Pos < Line.size() && IsBlank(Line[Pos])) ++Pos;
+        std::string Name;
+        if (Pos < Line.size() && Line[Pos] == '"') {
+          Name = ReadQuoted(Line, Pos);
+          while (Pos < Line.size() && IsBlank(Line[Pos])) ++Pos;
+          if (Pos >= Line.size() || Line[Pos] != ']') throw TSyntaxError{&sIniNoClosingBracket};
+        } else {
+          std::size_t Close = Line.find(']', Pos);
+          if (Close == std::string_view::npos) throw TSyntaxError{&sIniNoClosingBracket};
+          Name = std::string(Trim(Line.substr(Pos, Close - Pos)));
+          Pos = Close;
+        }
+        ExpectOnlyBlanks(Line, Pos + 1);
+        Enter(Name);
+        continue;
+      }
+      std::string Key;
+      std::size_t Pos = 0;
+      if (Line.front() == '"') {
+        Key = ReadQuoted(Line, Pos);
+        while (Pos < Line.size() && IsBlank(Line[Pos])) ++Pos;
+        if (Pos >= Line.size() || Line[Pos] != '=') throw TSyntaxError{&sIniNoEquals};
+      } else {
+        Pos = Line.find('=');
+        if (Pos == std::string_view::npos) throw TSyntaxError{&sIniNoEquals};
+        Key = std::string(Trim(Line.substr(0, Pos)));
+      }
+      std::string_view Rest = Trim(Line.substr(Pos + 1));
+      std::string Value;
+      if (!Rest.empty() && Rest.front() == '"') {
+        std::size_t VPos = 0;
+        Value = ReadQuoted(Rest, VPos);
+        ExpectOnlyBlanks(Rest, VPos);
+      } else {
+        Value = std::string(Rest);
+      }
+      TSection& S = Result.Sections[Current];
+      S.Index.emplace(Key, S.Lines.size());  // keeps the first occurrence
+      S.Lines.push_back(TLine{true, std::move(Key), std::move(Value)});
+    } catch (const TSyntaxError& E) {
+      throw EIniFileError(Format(msgIniSyntaxError, {FileName, LineNo, *E.Reason}));
+    }
+  }
+}
+
+std::string TIniFileStore::GetText() const {
+  std::string Out;
+  bool First = true;
+  // The section without a name has no header, so it must come first.
+  std::vector<const TSection*> Order;
+  for (const TSection& S : FContents.Sections)
+    if (S.Name.empty()) Order.insert(Order.begin(), &S);
+    else Order.push_back(&S);
+  for (const TSection* Section : Order) {
+    const TSection& S = *Section;
+    if (S.Name.empty()) {
+      if (S.Lines.empty()) continue;
+    } else {
+      if (!First) Out += '\n';
+      Out += '[';
+      AppendText(Out, S.Name, TTextKind::tkSection);
+      Out += "]\n";
+    }
+    First = false;
+    for (const TLine& L : S.Lines) {
+      if (L.IsEntry) {
+        AppendText(Out, L.Key, TTextKind::tkKey);
+        Out += '=';
+        AppendText(Out, L.Value, TTextKind::tkValue);
+      } else {
+        Out += L.Value;
+      }
+      Out += '\n';
+    }
+  }
+  return Out;
+}
+
+void TIniFileStore::SetText(std::string_view Text) {
+  TContents Parsed;
+  Parse(Text, FFileName, Parsed);
+  FContents = std::move(Parsed);
+  FModified = true;
+}
+
+const std::string* TIniFileStore::Find(const std::string& Section, const std::string& Ident) const {
+  auto S = FContents.Index.find(Section);
+  if (S == FContents.Index.end()) return nullptr;
+  const TSection& Sec = FContents.Sections[S->second];
+  auto K = Sec.Index.find(Ident);
+  if (K == Sec.Index.end()) return nullptr;
+  return &Sec.Lines[K->second].Value;
+}
+
+void TIniFileStore::Put(const std::string& Section, const std::string& Ident, std::string Value) {
+  FModified = true;
+  auto S = FContents.Index.find(Section);
+  std::size_t SI;
+  if (S == FContents.Index.end()) {
+    FContents.Sections.push_back(TSection{Section, {}, {}});
+    SI = FContents.Sections.size() - 1;
+    FContents.Index.emplace(Section, SI);
+  } else {
+    SI = S->second;
+  }
+  TSection& Sec = FContents.Sections[SI];
+  auto K = Sec.Index.find(Ident);
+  if (K != Sec.Index.end()) {
+    Sec.Lines[K->second].Value = std::move(Value);
+    return;
+  }
+  Sec.Index.emplace(Ident, Sec.Lines.size());
+  Sec.Lines.push_back(TLine{true, Ident, std::move(Value)});
+}
+
+void TIniFileStore::ConvertError(const std::string& Template, const std::string& Section,
+                                 const std::string& Ident, const std::string& Value) const {
+  throw EIniFileError(Format(Template, {Value, Ident, Section, FFileName}));
+}
+
+bool TIniFileStore::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
+  const std::string* V = Find(Section, Ident);
+  if (V == nullptr) return Default;
+  std::string_view T = Trim(*V);
+  std::string Lower;
+  for (char C : T) Lower += static_cast<char>(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
+  if (Lower == "true") return true;
+  if (Lower == "false") return false;
+  long long N = 0;
+  auto [P, Ec] = std::from_chars(T.data(), T.data() + T.size(), N);
+  if (T.empty() || Ec != std::errc() || P != T.data() + T.size())
+    ConvertError(msgIniNotABoolean, Section, Ident, *V);
+  return N != 0;
+}
+
+int TIniFileStore::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
+  const std::string* V = Find(Section, Ident);
+  if (V == nullptr) return Default;
+  std::string_view T = Trim(*V);
+  if (!T.empty() && T.front() == '+' && T.size() > 1 && T[1] != '-') T.remove_prefix(1);
+  int N = 0;
+  auto [P, Ec] = std::from_chars(T.data(), T.data() + T.size(), N);
+  if (T.empty() || Ec != std::errc() || P != T.data() + T.size())
+    ConvertError(msgIniNotAnInteger, Section, Ident, *V);
+  return N;
+}
+
+double TIniFileStore::ReadFloat(const std::string& Section, const std::string& Ident,
+                                double Default) {
+  const std::string* V = Find(Section, Ident);
+  if (V == nullptr) return Default;
+  double D = 0;
+  if (!TextToFloat(Trim(*V), D)) ConvertError(msgIniNotAFloat, Section, Ident, *V);
+  return D;
+}
+
+std::string TIniFileStore::ReadString(const std::string& Section, const std::string& Ident,
+                                      const std::string& Default) {
+  const std::string* V = Find(Section, Ident);
+  return V == nullptr ? Default : *V;
+}
+
+void TIniFileStore::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+  Put(Section, Ident, Value ? "1" : "0");
+}
+
+void TIniFileStore::WriteFloat(const std::string& Section, const std::string& Ident, double Value) {
+  Put(Section, Ident, FloatToText(Value));
+}
+
+void TIniFileStore::WriteInteger(const std::string& Section, const std::string& Ident, int Value) {
+  Put(Section, Ident, std::to_string(Value));
+}
+
+void TIniFileStore::WriteString(const std::string& Section, const std::string& Ident,
+                                const std::string& Value) {
+  Put(Section, Ident, Value);
+}
+
+std::string TIniFileStore::FloatToText(double Value) {
+  char Buffer[64];
+  auto [P, Ec] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  return std::string(Buffer, P);
+}
+
+bool TIniFileStore::TextToFloat(std::string_view Text, double& Value) {
+  if (Text.empty()) return false;
+  const char* B = Text.data();
+  const char* E = Text.data() + Text.size();
+  if (*B == '+' && Text.size() > 1 && B[1] != '-') ++B;
+  auto [P, Ec] = std::from_chars(B, E, Value, std::chars_format::general);
+  // An out-of-range text ("1e999") is not a double the store wrote.
+  return Ec == std::errc() && P == E;
+}
+
+bool TIniFileStore::SectionExists(const std::string& Section) const {
+  auto S = FContents.Index.find(Section);
+  return S != FContents.Index.end() && !FContents.Sections[S->second].Index.empty();
+}
+
+bool TIniFileStore::ValueExists(const std::string& Section, const std::string& Ident) const {
+  return Find(Section, Ident) != nullptr;
+}
+
+std::vector<std::string> TIniFileStore::ReadSections() const {
+  std::vector<std::string> Result;
+  for (const TSection& S : FContents.Sections)
+    if (!S.Index.empty()) Result.push_back(S.Name);
+  return Result;
+}
+
+std::vector<std::string> TIniFileStore::ReadSection(const std::string& Section) const {
+  std::vector<std::string> Result;
+  auto S = FContents.Index.find(Section);
+  if (S == FContents.Index.end()) return Result;
+  const TSection& Sec = FContents.Sections[S->second];
+  for (std::size_t I = 0; I < Sec.Lines.size(); ++I) {
+    const TLine& L = Sec.Lines[I];
+    auto K = Sec.Index.find(L.Key);
+    if (L.IsEntry && K != Sec.Index.end() && K->second == I) Result.push_back(L.Key);
+  }
+  return Result;
+}
+
+void TIniFileStore::DeleteKey(const std::string& Section, const std::string& Ident) {
+  auto S = FContents.Index.find(Section);
+  if (S == FContents.Index.end()) return;
+  TSection& Sec = FContents.Sections[S->second];
+  if (Sec.Index.find(Ident) == Sec.Index.end()) return;
+  FModified = true;
+  std::vector<TLine> Kept;
+  for (TLine& L : Sec.Lines)
+    if (!L.IsEntry || !TNoCaseEqual()(L.Key, Ident)) Kept.push_back(std::move(L));
+  Sec.Lines = std::move(Kept);
+  Sec.Index.clear();
+  for (std::size_t I = 0; I < Sec.Lines.size(); ++I)
+    if (Sec.Lines[I].IsEntry) Sec.Index.emplace(Sec.Lines[I].Key, I);
+}
+
+void TIniFileStore::EraseSection(const std::string& Section) {
+  auto S = FContents.Index.find(Section);
+  if (S == FContents.Index.end()) return;
+  FModified = true;
+  FContents.Sections.erase(FContents.Sections.begin() + static_cast<std::ptrdiff_t>(S->second));
+  FContents.Index.clear();
+  for (std::size_t I = 0; I < FContents.Sections.size(); ++I)
+    FContents.Index.emplace(FContents.Sections[I].Name, I);
+}
+
+void TIniFileStore::UpdateFile() {
+  auto Fail = [&](int Error) {
+    throw EIniFileError(Format(msgIniWriteError, {FFileName, SystemError(Error)}));
+  };
+  if (FFileName.empty()) Fail(ENOENT);
+  const std::string Text = GetText();
+
+  // Replace the file a symbolic link points at, not the link.
+  std::string Target = FFileName;
+  struct stat St {};
+  if (::lstat(Target.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) {
+    if (char* Real = ::realpath(Target.c_str(), nullptr)) {
+      Target = Real;
+      std::free(Real);
+    }
+  }
+  std::string Dir = ".";
+  std::string Base = Target;
+  if (std::size_t Slash = Target.rfind('/'); Slash != std::string::npos) {
+    Dir = Slash == 0 ? "/" : Target.substr(0, Slash);
+    Base = Target.substr(Slash + 1);
+  }
+  std::string Temp = (Dir == "/" ? "" : Dir) + "/." + Base + ".XXXXXX";
+  std::vector<char> TempName(Temp.begin(), Temp.end());
+  TempName.push_back('\0');
+  int Fd = ::mkostemp(TempName.data(), O_CLOEXEC);
+  if (Fd < 0) Fail(errno);
+  auto FailAndRemove = [&](int Error) {
+    if (Fd >= 0) ::close(Fd);
+    ::unlink(TempName.data());
+    Fail(Error);
+  };
+
+  // The new file gets the old file's permissions, or those of a newly created file.
+  mode_t Mode;
+  if (::stat(Target.c_str(), &St) == 0) {
+    Mode = St.st_mode & 07777;
+  } else {
+    mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    Mode = 0666 & ~Mask;
+  }
+  if (::fchmod(Fd, Mode) != 0) FailAndRemove(errno);
+
+  const char* P = Text.data();
+  std::size_t Left = Text.size();
+  while (Left > 0) {
+    ssize_t N = ::write(Fd, P, Left);
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      FailAndRemove(errno);
+    }
+    if (N == 0) FailAndRemove(ENOSPC);
+    P += N;
+    Left -= static_cast<std::size_t>(N);
+  }
+  if (::fsync(Fd) != 0) FailAndRemove(errno);
+  int CloseResult = ::close(Fd);
+  Fd = -1;
+  if (CloseResult != 0) FailAndRemove(errno);
+  if (::rename(TempName.data(), Target.c_str()) != 0) FailAndRemove(errno);
+
+  // Make the rename itself durable.
+  int DirFd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (DirFd >= 0) {
+    int SyncResult = ::fsync(DirFd);
+    int Error = errno;
+    ::close(DirFd);
+    if (SyncResult != 0 && Error != EINVAL && Error != ENOTSUP) Fail(Error);
+  }
+  FModified = false;
+}

@@ -1,0 +1,142 @@
+// A settings store kept in a UTF-8 INI file.
+//
+// File layout:
+//   [Section\Nested]          one header per section; "\" in a name is an ordinary character that
+//   Key=Value                 hosts use to nest sections
+//   ; comment                 lines starting with ";" or "#" are comments and are kept
+// Entries before the first header belong to the section with the empty name. Keys and section
+// names are compared without regard to ASCII letter case, as in other INI files; the spelling of
+// their first occurrence is kept. A section header that repeats an earlier one
+// continues that section; a key that repeats within a section is kept in the file, but reads and
+// writes use its first occurrence. Blanks around a plain key or value are not part of it.
+//
+// Quoting: a key, section name or value that is empty-safe plain text is written as it stands.
+// Any text that would not survive that (leading or trailing blanks, control characters such as
+// CR, LF or TAB, a leading double quote, bytes that are not UTF-8, and for keys "=" or a leading
+// "[", ";", "#" or byte-order mark, for section names "]") is written between double quotes with the escapes
+//   \\  \"  \n  \r  \t  \xHH (any other byte)
+// so every text the store is given reads back byte for byte. A plain value is taken verbatim
+// (including inner double quotes and backslashes), so hand-written files need no quoting.
+//
+// Numbers: integers in decimal; Booleans as 1 and 0 (reading also accepts true/false, any case);
+// doubles in the shortest text that reads back to the same double ("0.1", "1e+300", "-0", "inf",
+// "nan"), with "." as the decimal point whatever the locale. A value that is present but is not a
+// number of the asked kind raises EIniFileError naming the file, section, key and value; an absent
+// key gives the default.
+//
+// The store works on its contents in memory: the constructor reads the file (a missing file is an
+// empty store) and UpdateFile writes everything back. UpdateFile replaces the file atomically: it
+// writes a temporary file in the same folder, checks that every byte was written, flushes it to
+// disk, then renames it over the old file and flushes the folder. When any step fails (a full
+// disk, a file-size limit, no permission) the temporary file is removed, the old file stays as it
+// was, and EIniFileError says what failed. Sections and keys that the store did not write are kept.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "QD_SettingsStore.h"
+#include "SysUtils.h"
+
+// Errors of the INI file store: reading, parsing, writing the file and converting values.
+class EIniFileError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Named texts of the unit.
+extern std::string msgIniReadError;       // file, system error
+extern std::string msgIniSyntaxError;     // file, line number, what is wrong
+extern std::string msgIniWriteError;      // file, system error
+extern std::string msgIniNotAnInteger;    // value, key, section, file
+extern std::string msgIniNotAFloat;       // value, key, section, file
+extern std::string msgIniNotABoolean;     // value, key, section, file
+// What is wrong with a line, for msgIniSyntaxError.
+extern std::string sIniNoEquals;
+extern std::string sIniNoClosingBracket;
+extern std::string sIniUnclosedQuote;
+extern std::string sIniBadEscape;
+extern std::string sIniTextAfterQuote;
+
+class TIniFileStore : public TSettingsStore {
+public:
+  // Reads FileName; a file that does not exist gives an empty store. The file is not written
+  // until UpdateFile.
+  explicit TIniFileStore(std::string AFileName);
+  // An empty store that belongs to no file yet (UpdateFile needs a file name).
+  TIniFileStore();
+
+  std::string ClassName() const override { return "TIniFileStore"; }
+
+  bool ReadBool(const std::string& Section, const std::string& Ident, bool Default) override;
+  double ReadFloat(const std::string& Section, const std::string& Ident, double Default) override;
+  int ReadInteger(const std::string& Section, const std::string& Ident, int Default) override;
+  std::string ReadString(const std::string& Section, const std::string& Ident,
+                         const std::string& Default) override;
+  void WriteBool(const std::string& Section, const std::string& Ident, bool Value) override;
+  void WriteFloat(const std::string& Section, const std::string& Ident, double Value) override;
+  void WriteInteger(const std::string& Section, const std::string& Ident, int Value) override;
+  void WriteString(const std::string& Section, const std::string& Ident,
+                   const std::string& Value) override;
+
+  // Other operations of the store.
+  bool SectionExists(const std::string& Section) const;
+  bool ValueExists(const std::string& Section, const std::string& Ident) const;
+  std::vector<std::string> ReadSections() const;  // in file order
+  std::vector<std::string> ReadSection(const std::string& Section) const;  // keys, in file order
+  void DeleteKey(const std::string& Section, const std::string& Ident);
+  void EraseSection(const std::string& Section);
+
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(std::string AFileName) { FFileName = std::move(AFileName); }
+  // True when something was written since the file was read or last updated.
+  bool Modified() const { return FModified; }
+
+  // Writes the contents to FileName atomically (see the header comment); raises EIniFileError.
+  void UpdateFile();
+  // Replaces the contents by the parsed Text (raises EIniFileError on a malformed line; the
+  // contents are then unchanged), and the text the file would get.
+  void SetText(std::string_view Text);
+  std::string GetText() const;
+
+  // Shortest round-trip decimal text of a double, and its strict reading (false when Text is not
+  // a number). Exposed for the tools that print stored values.
+  static std::string FloatToText(double Value);
+  static bool TextToFloat(std::string_view Text, double& Value);
+
+private:
+  struct TNoCaseHash {
+    std::size_t operator()(const std::string& S) const;
+  };
+  struct TNoCaseEqual {
+    bool operator()(const std::string& A, const std::string& B) const;
+  };
+  using TNameIndex = std::unordered_map<std::string, std::size_t, TNoCaseHash, TNoCaseEqual>;
+  struct TLine {
+    // A comment or blank line (Key empty, IsEntry false) or an entry.
+    bool IsEntry = false;
+    std::string Key;
+    std::string Value;  // the value, or the comment line as it stood
+  };
+  struct TSection {
+    std::string Name;
+    std::vector<TLine> Lines;
+    TNameIndex Index;  // key -> first line holding it
+  };
+  struct TContents {
+    std::vector<TSection> Sections;
+    TNameIndex Index;  // name -> section
+  };
+
+  static void Parse(std::string_view Text, const std::string& FileName, TContents& Result);
+  const std::string* Find(const std::string& Section, const std::string& Ident) const;
+  void Put(const std::string& Section, const std::string& Ident, std::string Value);
+  [[noreturn]] void ConvertError(const std::string& Template, const std::string& Section,
+                                 const std::string& Ident, const std::string& Value) const;
+
+  std::string FFileName;
+  TContents FContents;
+  bool FModified = false;
+};

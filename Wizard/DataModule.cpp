@@ -1,0 +1,240 @@
+#include "DataModule.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableView>
+
+#include "AssnRulesDataSetView.h"
+#include "AssnRulesRecordModel.h"
+#include "AssnRulesTreeNodeDataSet.h"
+#include "AssnRulesTreeWidget.h"
+#include "AssociationRules.h"
+#include "DBAssociationRules.h"
+#include "Dialogs.h"
+#include "MemoryTable.h"
+#include "TextFileImport.h"
+#include "ProgressForm.h"
+#include "WizardForm.h"
+
+TDM* DM = nullptr;
+
+TDM::TDM(QObject* Parent) : QObject(Parent) {
+  setObjectName(QStringLiteral("DM"));
+  InitializeDBAssociationRules();
+  Table = new TMemoryTable;
+  Table->SetName("Table");
+  DBAssociationRules = new TDBAssociationRules;
+  DBAssociationRules->SetName("DBAssociationRules");
+  DBAssociationRules->SetDataSet(Table);
+  auto Before = [this](TObject* Sender) { OnBeforeRefresh(Sender); };
+  auto After = [this](TObject* Sender) { OnAfterRefresh(Sender); };
+  auto Progress = [this](TObject* Sender, int Percent, const std::string& Text) {
+    DBAssociationRulesProgress(Sender, Percent, Text);
+  };
+  DBAssociationRules->OnProgress = Progress;
+  DBAssociationRules->OnBeforeFieldsAdd = Before;
+  DBAssociationRules->OnBeforeFillTransactions = Before;
+  DBAssociationRules->OnBeforeSave = Before;
+  DBAssociationRules->OnBeforeLoad = Before;
+  DBAssociationRules->OnAfterFieldsAdd = After;
+  DBAssociationRules->OnAfterFillTransactions = After;
+  DBAssociationRules->OnAfterSave = After;
+  DBAssociationRules->OnAfterLoad = After;
+
+  InitializeAssociationRules();
+  AssociationRules = new TAssociationRules;
+  AssociationRules->SetName("AssociationRules");
+  AssociationRules->SetMinSupport(5);
+  AssociationRules->SetMaxSupport(20);
+  AssociationRules->SetMinConfidence(70);
+  AssociationRules->SetMaxConfidence(90);
+  AssociationRules->SetTrainSet(DBAssociationRules);
+  AssociationRules->SetIfStr("Если");
+  AssociationRules->SetThenStr("То");
+  AssociationRules->SetAndStr("И");
+  AssociationRules->SetUseBrackets(false);
+  AssociationRules->SetUseFieldName(false);
+  AssociationRules->SetTemplate(
+      "[IF] [ANTECEDENT] [THEN] [CONSEQUENT] (Поддержка = [SUPPORT]%; Достоверность = [CONFIDENCE]%)");
+  AssociationRules->SetBuildTreeAutomatic(true);
+  AssociationRules->OnProgress = Progress;
+  AssociationRules->OnBeforeMineRules = Before;
+  AssociationRules->OnBeforeSave = Before;
+  AssociationRules->OnBeforeLoad = Before;
+  AssociationRules->OnAfterMineRules = [this](TObject* Sender) { AssociationRulesAfterMineRules(Sender); };
+  AssociationRules->OnAfterSave = After;
+  AssociationRules->OnAfterLoad = After;
+
+  InitializeAssnRulesDataSetView();
+  AssnRulesDataSetView = new TAssnRulesDataSetView;
+  AssnRulesDataSetView->SetName("AssnRulesDataSetView");
+  AssnRulesDataSetView->SetAutoRefresh(true);
+  AssnRulesDataSetView->SetAssnRules(AssociationRules);
+  AssnRulesDataSetView->SetActive(true);
+  AssnRulesDataSetView->SetReadOnly(true);
+  // Bound once the module is set up, as a stored module binds them after loading: the first
+  // (empty) fill at creation does not run the wizard's process bracket.
+  AssnRulesDataSetView->OnBeforeRefresh = Before;
+  AssnRulesDataSetView->OnAfterRefresh = After;
+  AssnRulesDataSetView->OnProgress = Progress;
+
+  InitializeAssnRulesTreeNodeDataSet();
+  AssnRulesTreeNodeDataSet = new TAssnRulesTreeNodeDataSet;
+  AssnRulesTreeNodeDataSet->SetName("AssnRulesTreeNodeDataSet");
+  AssnRulesTreeNodeDataSet->SetAutoRefresh(true);
+  AssnRulesTreeNodeDataSet->SetActive(true);
+  AssnRulesTreeNodeDataSet->SetReadOnly(true);
+
+  dsrRules = new TAssnRulesRecordModel(AssnRulesDataSetView, this);
+  dsrRules->setObjectName(QStringLiteral("dsrRules"));
+  dsrRuleNodes = new TAssnRulesRecordModel(AssnRulesTreeNodeDataSet, this);
+  dsrRuleNodes->setObjectName(QStringLiteral("dsrRuleNodes"));
+
+  // A run keeps the window responsive and shows the busy cursor.
+  TAssnRulesHost& Host = AssnRulesHost();
+  Host.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  Host.GetCursor = []() -> TCursor { return QApplication::overrideCursor() ? crAppStart : crDefault; };
+  Host.SetCursor = [](TCursor Cursor) {
+    if (Cursor == crDefault) {
+      while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    } else if (QApplication::overrideCursor()) {
+      QApplication::changeOverrideCursor(Qt::BusyCursor);
+    } else {
+      QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+  };
+}
+
+TDM::~TDM() {
+  AssnRulesHost() = TAssnRulesHost();
+  delete dsrRules;
+  delete dsrRuleNodes;
+  delete AssnRulesTreeNodeDataSet;
+  delete AssnRulesDataSetView;
+  delete AssociationRules;
+  delete DBAssociationRules;
+  delete Table;
+}
+
+bool TDM::ImportTextFile(const QString& FileName) {
+  if (FileName.isEmpty()) return false;
+  TImportCallbacks Callbacks;
+  Callbacks.BeginProcess = [] { frmWizard->BeginProcess(); };
+  Callbacks.EndProcess = [] { frmWizard->EndProcess(); };
+  Callbacks.ProgressText = [](const std::string& Text) {
+    frmProgress->lblDescription->setText(QString::fromStdString(Text));
+  };
+  Callbacks.Progress = [](int Percent) {
+    frmProgress->ProgressBar->setValue(Percent);
+    QCoreApplication::processEvents();  // where a click on Cancel is seen
+  };
+  Callbacks.ShowMessage = [](const std::string& Message) { Dialogs().ShowMessage(UserText(Message)); };
+  Callbacks.Canceled = [] { return frmWizard->Canceled; };
+  bool Result = false;
+  try {
+    Result = ::ImportTextFile(*Table, QFile::encodeName(FileName).toStdString(), Callbacks);
+  } catch (...) {
+    if (frmWizard->Canceled) frmWizard->ActivatePage(TfrmWizard::tshFindDB);
+    throw;
+  }
+  if (frmWizard->Canceled) frmWizard->ActivatePage(TfrmWizard::tshFindDB);
+  return Result;
+}
+
+void TDM::OnBeforeRefresh(TObject*) { frmWizard->BeginProcess(); }
+void TDM::OnAfterRefresh(TObject*) { frmWizard->EndProcess(); }
+void TDM::AssociationRulesAfterMineRules(TObject* Sender) { OnAfterRefresh(Sender); }
+
+void TDM::DBAssociationRulesProgress(TObject*, int APercentValue, const std::string& AProgressText) {
+  if (!frmProgress || !frmProgress->isVisible()) return;
+  frmProgress->lblDescription->setText(QString::fromStdString(AProgressText));
+  frmProgress->ProgressBar->setValue(APercentValue);
+  QCoreApplication::processEvents();
+}
+
+void TDM::ConnectWizard() {
+  frmWizard->ConnectViews();
+  AssnRulesTreeNodeDataSet->SetAssnRulesTreeView(frmWizard->AssnRulesTreeView->View());
+  frmWizard->grdRules->setModel(dsrRules);
+  frmWizard->grdRuleNodes->setModel(dsrRuleNodes);
+  frmWizard->SetUpGrids();
+}
+int TDM::FieldCount() const { return DBAssociationRules->Fields()->Count(); }
+
+QString TDM::FieldCaption(int Index) const {
+  return QString::fromStdString(DBAssociationRules->Fields()->Items(Index)->Caption());
+}
+
+int TDM::FieldRole(int Index) const { return DBAssociationRules->Fields()->Items(Index)->FieldType(); }
+
+void TDM::SetFieldRole(int Index, int Role) {
+  DBAssociationRules->Fields()->Items(Index)->SetFieldType(static_cast<TDataSetFieldType>(Role));
+}
+
+// The wizard is never left locked by work that failed inside its bracket.
+static void EndOpenBracket() {
+  if (frmWizard && !frmWizard->isEnabled()) frmWizard->EndProcess();
+}
+
+void TDM::RebindAndAddFields() {
+  DBAssociationRules->SetDataSet(nullptr);
+  DBAssociationRules->SetDataSet(Table);
+  try {
+    DBAssociationRules->AddFields();
+  } catch (...) {
+    EndOpenBracket();
+    throw;
+  }
+}
+
+void TDM::FillTransactions() { DBAssociationRules->FillTransactions(); }
+void TDM::ClearResults() { AssociationRules->ClearResults(); }
+void TDM::EmptyRuleDataSets() {
+  if (AssnRulesDataSetView->RecordCount() > 0) AssnRulesDataSetView->ClearRules();
+  AssnRulesDataSetView->SetActive(true);
+  if (AssnRulesTreeNodeDataSet->RecordCount() > 0) AssnRulesTreeNodeDataSet->ClearRules();
+  AssnRulesTreeNodeDataSet->SetActive(true);
+}
+
+void TDM::SetRuleDataSetsActive(bool Active) {
+  AssnRulesDataSetView->SetActive(Active);
+  AssnRulesTreeNodeDataSet->SetActive(Active);
+}
+void TDM::SetMinerRanges(double MinSupport, double MaxSupport, double MinConfidence, double MaxConfidence) {
+  // Each is set at once; those set before a failing one stay set.
+  AssociationRules->SetMinSupport(MinSupport);
+  AssociationRules->SetMaxSupport(MaxSupport);
+  AssociationRules->SetMinConfidence(MinConfidence);
+  AssociationRules->SetMaxConfidence(MaxConfidence);
+}
+
+void TDM::MineRules() { AssociationRules->MineRules(); }
+
+int TDM::RuleCount() const { return AssociationRules->Rules()->Count(); }
+
+void TDM::RequestMinerStop() { AssociationRules->SetStopRequested(true); }
+
+void InitializeApplication() {
+  QCoreApplication::setApplicationName(QStringLiteral("Solvane"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Solvane"));
+}
+
+void CreateTopLevelObjects() {
+  frmWizard = new TfrmWizard;
+  frmProgress = new TfrmProgress;
+  DM = new TDM;
+  DM->ConnectWizard();
+}
+
+void FreeTopLevelObjects() {
+  delete DM;
+  DM = nullptr;
+  delete frmProgress;
+  frmProgress = nullptr;
+  delete frmWizard;
+  frmWizard = nullptr;
+}

@@ -1,0 +1,75 @@
+// The data module: the component graph of the whole run (the imported table, the transaction
+// source, the miner and the two rule data sets), the import of a purchase file and the relays
+// that bracket and report every long operation.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <string>
+
+class TAssnRulesDataSetView;
+class TAssnRulesRecordModel;
+class TAssnRulesTreeNodeDataSet;
+class TAssociationRules;
+class TDBAssociationRules;
+class TMemoryTable;
+class TObject;
+
+class TDM : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TDM(QObject* Parent = nullptr);
+  ~TDM() override;
+
+  // The imported purchase file.
+  TMemoryTable* Table;
+  // The transaction source bound to Table.
+  TDBAssociationRules* DBAssociationRules;
+  // The miner, trained on DBAssociationRules.
+  TAssociationRules* AssociationRules;
+  // All rules of the miner, and the rules of the node selected in the wizard's rule tree.
+  TAssnRulesDataSetView* AssnRulesDataSetView;
+  TAssnRulesTreeNodeDataSet* AssnRulesTreeNodeDataSet;
+  // The data sources of the two rule grids.
+  TAssnRulesRecordModel* dsrRules;
+  TAssnRulesRecordModel* dsrRuleNodes;
+
+  // Imports the TAB-separated file FileName into Table; false when the name is empty, the
+  // format is invalid or the user cancelled.
+  bool ImportTextFile(const QString& FileName);
+
+  // Relays bound to the components' events.
+  void OnBeforeRefresh(TObject* Sender);
+  void OnAfterRefresh(TObject* Sender);
+  void AssociationRulesAfterMineRules(TObject* Sender);
+  void DBAssociationRulesProgress(TObject* Sender, int APercentValue, const std::string& AProgressText);
+
+  // Resolves the references between the data module and the wizard once both exist.
+  void ConnectWizard();
+
+  // What the wizard asks of the components.
+  int FieldCount() const;
+  QString FieldCaption(int Index) const;
+  int FieldRole(int Index) const;
+  void SetFieldRole(int Index, int Role);
+  void RebindAndAddFields();
+  void FillTransactions();
+  void ClearResults();
+  void EmptyRuleDataSets();
+  void SetRuleDataSetsActive(bool Active);
+  void SetMinerRanges(double MinSupport, double MaxSupport, double MinConfidence, double MaxConfidence);
+  void MineRules();
+  int RuleCount() const;
+  void RequestMinerStop();
+};
+
+extern TDM* DM;
+
+// Names the application "Solvane" (its title, also the caption of the message boxes).
+void InitializeApplication();
+
+// Creates the three top-level objects in their order (wizard, progress window, data module) and
+// resolves their references; FreeTopLevelObjects destroys them.
+void CreateTopLevelObjects();
+void FreeTopLevelObjects();

@@ -1,0 +1,43 @@
+// The one door through which the wizard talks to the user in boxes: messages, the Yes/No
+// question, the error report, the file dialog and the help viewer. The program uses the Qt
+// dialogs; tests put in their own answers.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+class IDialogs {
+public:
+  virtual ~IDialogs() = default;
+  // A plain message box with an OK button, captioned with the application title.
+  virtual void ShowMessage(const QString& Text) = 0;
+  // The application's standard error box with the error's message.
+  virtual void ShowError(const QString& Text) = 0;
+  // A question with the question icon and the buttons Yes and No; true for Yes.
+  virtual bool AskYesNo(const QString& Text, const QString& Caption) = 0;
+  // The open-file dialog: Filter in the form "name|pattern|name|pattern"; nothing when cancelled.
+  // A typed name of a file that does not exist is accepted.
+  virtual std::optional<QString> OpenFileName(const QString& Filter, const QString& DefaultExt,
+                                              const QString& InitialDir) = 0;
+  // Opens the help topic Context of the help file HelpFile.
+  virtual void ShowHelp(const QString& HelpFile, int Context) = 0;
+};
+
+// The dialogs in use; the Qt implementation unless a test has put its own in.
+IDialogs& Dialogs();
+// Replaces the dialogs in use (not owned); nullptr returns to the Qt implementation.
+void SetDialogs(IDialogs* ADialogs);
+
+// A message of the components as the boxes show it: UTF-8, its CR LF and lone CR line breaks
+// turned into LF.
+QString UserText(const std::string& Message);
+
+// The window that message boxes are shown over (the active window, else none).
+QWidget* DialogParent();
+
+// The HTML page of help topic Context for the help file name HelpFile: the file's folder, its base
+// name, "-" and the context number, ".html" ("/opt/solvane/Solvane-20.html").
+QString HelpTopicFile(const QString& HelpFile, int Context);

@@ -1,0 +1,89 @@
+// Start-up of the wizard: the application title, the three top-level objects in their order,
+// the command line (a purchase file to open on step 1, --help, --version) and the event loop.
+#include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "ProgressForm.h"
+#include "WizardForm.h"
+
+namespace {
+
+const char* const Usage =
+    "Использование: solvane [ФАЙЛ]\n"
+    "Мастер поиска ассоциативных правил в данных о покупках.\n"
+    "\n"
+    "  ФАЙЛ         файл покупок (текст с разделителями TAB, первая строка - имена\n"
+    "               столбцов); открывается на шаге 1 так, как если бы он был выбран\n"
+    "               в диалоге открытия файла\n"
+    "  -h, --help     показать эту справку и выйти\n"
+    "  -v, --version  показать версию и выйти\n";
+
+// The application: an error that escapes an event handler reaches the standard error box.
+class TApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  bool notify(QObject* Receiver, QEvent* Event) override {
+    try {
+      return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& E) {
+      Dialogs().ShowError(UserText(E.what()));
+    } catch (...) {
+      Dialogs().ShowError(QStringLiteral("Неизвестная ошибка"));
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // --help and --version answer without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+      std::printf("Solvane %s\n", SOLVANE_VERSION);
+      return 0;
+    }
+  }
+
+  TApplication Application(argc, argv);
+  InitializeApplication();
+  QApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("solvane"));
+
+  // Qt has taken its own options; what is left is at most one file name.
+  QStringList Files;
+  const QStringList Arguments = QApplication::arguments();
+  for (qsizetype i = 1; i < Arguments.size(); ++i) {
+    const QString& Argument = Arguments[i];
+    if (Argument.startsWith(QLatin1Char('-')) && Argument != QLatin1String("-")) {
+      std::fprintf(stderr, "solvane: неизвестный параметр \"%s\"\n%s", Argument.toLocal8Bit().constData(), Usage);
+      return 2;
+    }
+    Files << Argument;
+  }
+  if (Files.size() > 1) {
+    std::fprintf(stderr, "solvane: можно указать только один файл\n%s", Usage);
+    return 2;
+  }
+
+  CreateTopLevelObjects();
+  frmWizard->show();
+  if (!Files.isEmpty()) {
+    const QString File = Files.first();
+    QTimer::singleShot(0, frmWizard, [File] { frmWizard->OpenFile(File); });
+  }
+  const int Result = QApplication::exec();
+  FreeTopLevelObjects();
+  return Result;
+}

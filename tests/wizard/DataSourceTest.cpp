@@ -1,0 +1,203 @@
+// Step 1 and the way to step 3: the field list with its role pictures, the role group and the
+// role rule, missing values, building the transactions on Next and its failures, Back, the
+// captions, and the summary text.
+#include <QButtonGroup>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "DBAssociationRules.h"
+#include "MemoryTable.h"
+#include "WizardTestSupport.h"
+
+class DataSourceTest : public TWizardTest {
+  Q_OBJECT
+
+  QString FourColumns() {
+    return WritePurchases(Dir, "four.txt", "Дата\tВремя\tЧек\tТовар",
+                          {"30-10-2016\t09:58\t1\tХлеб", "30-10-2016\t10:05\t2\tКофе", "30-10-2016\t10:05\t2\tХлеб",
+                           "30-10-2016\t10:07\t3\tЧай"});
+  }
+  // Column A has a missing value; B, C and D have none.
+  QString WithMissing() {
+    return WritePurchases(Dir, "missing.txt", "A\tB\tC\tD", {"x\t1\tp\tq", "\t2\tr\ts", "y\t3\tt\tu"});
+  }
+  QList<int> Images() const {
+    QList<int> Result;
+    for (int i = 0; i < W()->lvuFields->topLevelItemCount(); ++i) Result << LineImage(i);
+    return Result;
+  }
+  int CheckedOption() const { return W()->rgpFieldTypeButtons->checkedId(); }
+
+private slots:
+  void init() { CreateWizard(); }
+  void cleanup() { DestroyWizard(); }
+
+  void ImportListsTheColumnsWithTheirDefaultRoles() {
+    ChooseFile(FourColumns());
+    QCOMPARE(Lines(), (QStringList{"Дата", "Время", "Чек", "Товар"}));
+    QCOMPARE(Images(), (QList<int>{0, 1, 2, 2}));
+    QCOMPARE(CheckedOption(), -1);  // no option until a column has been selected
+    QVERIFY(Fake.Errors.isEmpty());
+  }
+
+  void AColumnWithMissingValuesShowsNotUsedAndRefusesTheOtherRoles() {
+    ChooseFile(WithMissing());
+    QCOMPARE(Images(), (QList<int>{2, 0, 1, 2}));
+    ClickFieldLine(0);
+    QCOMPARE(CheckedOption(), 2);
+    W()->DataChanged = false;
+    ChooseRole(0);
+    QCOMPARE(Fake.Errors, QStringList{QStringLiteral("Нельзя использовать поле, из-за пропущенных значений")});
+    QCOMPARE(Images(), (QList<int>{2, 0, 1, 2}));
+    QVERIFY(!W()->DataChanged);
+    QCOMPARE(CheckedOption(), 0);  // the option clicked stays until the next click in the list
+    ClickFieldLine(0);
+    QCOMPARE(CheckedOption(), 2);
+  }
+
+  void ChoosingANewTransactionColumnReleasesTheOldOne() {
+    ChooseFile(FourColumns());
+    ClickFieldLine(2);
+    QCOMPARE(CheckedOption(), 2);
+    W()->DataChanged = false;
+    ChooseRole(0);
+    QCOMPARE(Images(), (QList<int>{2, 1, 0, 2}));
+    QCOMPARE(CheckedOption(), 0);
+    QVERIFY(W()->DataChanged);
+    ClickFieldLine(3);
+    ChooseRole(1);
+    QCOMPARE(Images(), (QList<int>{2, 2, 0, 1}));
+    ClickFieldLine(1);
+    QCOMPARE(CheckedOption(), 2);
+  }
+
+  void AClickBelowTheLastLineChangesNothing() {
+    ChooseFile(FourColumns());
+    ClickFieldLine(1);
+    W()->DataChanged = false;
+    ClickBelowLastLine();
+    QCOMPARE(Images(), (QList<int>{0, 1, 2, 2}));
+    QVERIFY(!W()->DataChanged);
+    // A role chosen with no line selected changes no column.
+    if (W()->lvuFields->selectedItems().isEmpty()) {
+      ChooseRole(0);
+      QCOMPARE(Images(), (QList<int>{0, 1, 2, 2}));
+      QVERIFY(!W()->DataChanged);
+    }
+  }
+
+  void AnEmptyHeaderShowsTheFieldName() {
+    ChooseFile(WritePurchases(Dir, "noname.txt", "t\t\ta", {"1\tx\tA", "2\ty\tB"}));
+    QCOMPARE(Lines(), (QStringList{"t", "Field1", "a"}));
+  }
+
+  void NextBuildsTheTransactionsAndShowsStepTwo() {
+    ChooseFile(FourColumns());
+    ClickFieldLine(2);
+    ChooseRole(0);
+    ClickFieldLine(3);
+    ChooseRole(1);
+    Next();
+    QVERIFY(Fake.Errors.isEmpty());
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 2 из 7)"));
+    QVERIFY(W()->btnPrev->isEnabled());
+    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(DM->DBAssociationRules->Filled());
+    QCOMPARE(DM->DBAssociationRules->Transactions()->Count(), 3);
+    QCOMPARE(DM->DBAssociationRules->ArticleIDs()->Count(), 3);
+    QVERIFY(frmProgress->btnCancel->isVisibleTo(frmProgress));  // shown again after the building
+    Back();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 1 из 7)"));
+    QVERIFY(!W()->btnPrev->isEnabled());
+    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(W()->DataChanged);  // only mining clears it
+  }
+
+  void NextWithoutAnArticleColumnStaysOnStepOne() {
+    ChooseFile(FourColumns());
+    ClickFieldLine(1);
+    ChooseRole(2);
+    Next();
+    QCOMPARE(Fake.Errors,
+             QStringList{QStringLiteral("Не выбрано поле, данные которого являются идентификаторами товаров")});
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 1 из 7)"));
+    QCOMPARE(W()->PendingPage, int(TfrmWizard::NoPage));
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(!W()->btnPrev->isEnabled());  // the first page has nowhere to go back to
+  }
+
+  void NextWithoutATransactionColumnStaysOnStepOne() {
+    ChooseFile(FourColumns());
+    ClickFieldLine(0);
+    ChooseRole(2);
+    Next();
+    QCOMPARE(Fake.Errors,
+             QStringList{QStringLiteral("Не выбрано поле, данные которого являются идентификаторами транзакций")});
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
+  }
+
+  void ADifferentFileResetsTheRoles() {
+    ChooseFile(FourColumns());
+    ClickFieldLine(2);
+    ChooseRole(0);
+    QCOMPARE(Images(), (QList<int>{2, 1, 0, 2}));
+    ChooseFile(WithMissing());
+    QCOMPARE(Lines(), (QStringList{"A", "B", "C", "D"}));
+    QCOMPARE(Images(), (QList<int>{2, 0, 1, 2}));
+  }
+
+  // Fewer than two usable columns: the error is shown, and the list shows the new columns (the
+  // source's descriptors), so that every line stands for the column of its position.
+  void TooFewUsableColumnsIsReported() {
+    ChooseFile(FourColumns());
+    ChooseFile(WritePurchases(Dir, "one.txt", "A\tB\tC", {"1\t\tx", "2\ty\t"}));
+    QCOMPARE(Fake.Errors,
+             QStringList{QStringLiteral("Нельзя использовать источник данных из-за пропущенных значений")});
+    QCOMPARE(Lines(), (QStringList{"A", "B", "C"}));
+    QCOMPARE(Images(), (QList<int>{0, 2, 2}));
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+  }
+
+  void SummaryListsEverythingChosen() {
+    const QString File = FourColumns();
+    ChooseFile(File);
+    ClickFieldLine(2);
+    ChooseRole(0);
+    ClickFieldLine(3);
+    ChooseRole(1);
+    Next();
+    W()->mkeConfidenceMax->setText(QStringLiteral("09_,5_"));
+    Next();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshSummary));
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 3 из 7)"));
+    const QString Expected = QStringLiteral(
+                                 "Параметы:\n\nИсточник данных: %1\n\nПоля:\n"
+                                 "\tДата - Не используется\n\tВремя - Не используется\n"
+                                 "\tЧек - Идентификатор транзакции\n\tТовар - Идентификатор товара\n"
+                                 "Параметры расчета правил:\n"
+                                 "\tМинимальная поддержка = 000,10%\n\tМаксимальная поддержка = 100,00%\n"
+                                 "\tМинимальная достоверность = 070,00%\n\tМаксимальная достоверность = 09_,5_%")
+                                 .arg(File);
+    QCOMPARE(W()->memSummary->toPlainText(), Expected);
+    QVERIFY(W()->memSummary->isReadOnly());
+    // Back to step 2 does no page-leave work; the summary is rebuilt while something changed.
+    Back();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 2 из 7)"));
+    QTest::mouseClick(W()->spbSupportMin->UpButton, Qt::LeftButton);
+    Next();
+    QVERIFY(W()->memSummary->toPlainText().contains(QStringLiteral("Минимальная поддержка = 000,30%")));
+    QVERIFY(Fake.Errors.isEmpty());
+  }
+};
+
+QTEST_MAIN(DataSourceTest)
+#include "DataSourceTest.moc"

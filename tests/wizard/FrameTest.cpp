@@ -1,0 +1,406 @@
+// The wizard frame without data: the start state, the caption, Esc and the accelerators, help by
+// context number, the percent fields and their step buttons, the progress window's Cancel and the
+// grid line hints.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QWhatsThis>
+#include <QTimer>
+#include <QToolButton>
+#include <QHeaderView>
+
+#include "GrdLineHinter.h"
+#include "WizardTestSupport.h"
+
+class FrameTest : public TWizardTest {
+  Q_OBJECT
+
+private slots:
+  void init() { CreateWizard(); }
+  void cleanup() { DestroyWizard(); }
+
+  void StartsOnStepOneWithBackAndNextDisabled() {
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
+    QCOMPARE(W()->PageControl->currentWidget(), W()->Pages[TfrmWizard::tshFindDB]);
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 1 из 7)"));
+    QVERIFY(!W()->btnPrev->isEnabled());
+    QVERIFY(!W()->btnNext->isEnabled());
+    QVERIFY(W()->btnExit->isEnabled());
+    QVERIFY(W()->DataChanged);
+    QVERIFY(W()->ParamsChanged);
+    QCOMPARE(W()->PendingPage, int(TfrmWizard::NoPage));
+    QVERIFY(!W()->Canceled);
+    QVERIFY(!W()->Interrupted);
+    QCOMPARE(W()->ledFileName->text(), QString());
+    QCOMPARE(W()->lvuFields->topLevelItemCount(), 0);
+    for (QRadioButton* Option : W()->rgpFieldTypeOptions) QVERIFY(!Option->isChecked());
+    QVERIFY(W()->cbxColorize->isChecked());
+    QVERIFY(W()->cbxShowPercent->isChecked());
+    QCOMPARE(W()->cmbColorType->currentIndex(), 1);
+    QVERIFY(!W()->tmrShowHint->isActive());
+    QCOMPARE(W()->tmrShowHint->interval(), 500);
+    // Fixed size, at least the designed client area.
+    QVERIFY(W()->width() >= 551 && W()->height() >= 457);
+    QCOMPARE(W()->minimumSize(), W()->maximumSize());
+    QVERIFY(!(W()->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(W()->windowFlags() & Qt::WindowMaximizeButtonHint));
+  }
+
+  void ButtonsAndTextsAreThoseOfTheWizard() {
+    QCOMPARE(W()->btnPrev->text(), QStringLiteral("< &Назад"));
+    QCOMPARE(W()->btnNext->text(), QStringLiteral("Д&алее >"));
+    QCOMPARE(W()->btnExit->text(), QStringLiteral("&Выход"));
+    QCOMPARE(W()->rgpFieldType->title(), QStringLiteral("Тип поля"));
+    QCOMPARE(W()->rgpFieldTypeOptions[0]->text(), QStringLiteral("Идентификатор транзакции"));
+    QCOMPARE(W()->rgpFieldTypeOptions[1]->text(), QStringLiteral("Идентификатор товара"));
+    QCOMPARE(W()->rgpFieldTypeOptions[2]->text(), QStringLiteral("Не используется"));
+    QCOMPARE(W()->cmbColorType->count(), 4);
+    QCOMPARE(W()->cmbColorType->itemText(0), QStringLiteral("Стандартно"));
+    QCOMPARE(W()->cmbColorType->itemText(3), QStringLiteral("По Достоверности Правил"));
+    const struct {
+      int Page;
+      const char* Title;
+    } Titles[] = {{TfrmWizard::tshFindDB, "Выбор таблицы транзакций (покупок)"},
+                  {TfrmWizard::tshRanges, "Ввод даных для расчета правил"},
+                  {TfrmWizard::tshSummary, "Параметры поиска"},
+                  {TfrmWizard::tshRulesText, "Ассоциативные правила в текстовом виде"},
+                  {TfrmWizard::tshRulesTree, "Дерево ассоциативных правил"},
+                  {TfrmWizard::tshColorTable, "Перекрестная таблица"},
+                  {TfrmWizard::tshRulesTable, "Таблица правил"}};
+    for (const auto& T : Titles) {
+      auto* Label = W()->Pages[T.Page]->findChild<QLabel*>(W()->Pages[T.Page]->objectName() + "Title");
+      QVERIFY(Label);
+      QCOMPARE(Label->text(), QString::fromUtf8(T.Title));
+      QVERIFY(Label->font().bold());
+    }
+    auto* TableDescription = W()->Pages[TfrmWizard::tshRulesTable]->findChild<QLabel*>("tshRulesTableDescription");
+    QCOMPARE(TableDescription->text(), QStringLiteral("Здесь ассоциативные правила представлены  в табличном виде."));
+  }
+
+  // Every label and button shows its whole text at the default font.
+  void EveryTextFitsItsControl() {
+    for (int Page = 0; Page < TfrmWizard::StepCount; ++Page) {
+      W()->PageControl->setCurrentIndex(Page);
+      QCoreApplication::processEvents();
+      for (QLabel* Label : W()->Pages[Page]->findChildren<QLabel*>()) {
+        if (Label->text().isEmpty()) continue;
+        if (Label->wordWrap()) {
+          // A wrapped text needs the height of its lines at the label's width.
+          const int Need = Label->heightForWidth(Label->width());
+          QVERIFY2(Label->height() >= Need, qPrintable(QStringLiteral("label \"%1\" is %2 high, needs %3")
+                                                           .arg(Label->text())
+                                                           .arg(Label->height())
+                                                           .arg(Need)));
+          continue;
+        }
+        const QSize Need = Label->sizeHint();
+        QVERIFY2(Label->width() >= Need.width() && Label->height() >= Need.height() - 1,
+                 qPrintable(QStringLiteral("label \"%1\" is %2 x %3, needs %4 x %5")
+                                .arg(Label->text())
+                                .arg(Label->width())
+                                .arg(Label->height())
+                                .arg(Need.width())
+                                .arg(Need.height())));
+      }
+      for (QAbstractButton* Button : W()->findChildren<QAbstractButton*>()) {
+        if (!Button->isVisibleTo(W()) || Button->text().isEmpty()) continue;
+        if (!W()->Pages[Page]->isAncestorOf(Button) && !W()->pnlBottom->isAncestorOf(Button)) continue;
+        const int Need = Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 6 +
+                         (qobject_cast<QPushButton*>(Button) ? 0 : Button->iconSize().width() + 4);
+        QVERIFY2(Button->width() >= Need, qPrintable(QStringLiteral("button \"%1\" is %2 wide, needs %3")
+                                                         .arg(Button->text())
+                                                         .arg(Button->width())
+                                                         .arg(Need)));
+      }
+    }
+    W()->PageControl->setCurrentIndex(0);
+  }
+
+  void EscPressesExit() {
+    QVERIFY(W()->isVisible());
+    QTest::keyClick(W(), Qt::Key_Escape);
+    QTRY_VERIFY(!W()->isVisible());
+  }
+
+  // Alt with the marked (Cyrillic) letter of a button's caption.
+  static void PressAccelerator(QPushButton* Button) {
+    const QKeySequence Mnemonic = QKeySequence::mnemonic(Button->text());
+    QVERIFY(!Mnemonic.isEmpty());
+    const int Key = Mnemonic[0].key();
+    QTest::sendKeyEvent(QTest::Click, Button->window(), Qt::Key(Key), QString(QChar(Key)).toLower(),
+                        Qt::AltModifier);
+  }
+
+  void AltAcceleratorOfExitCloses() {
+    PressAccelerator(W()->btnExit);
+    QTRY_VERIFY(!W()->isVisible());
+  }
+
+  void AcceleratorOfADisabledButtonDoesNothing() {
+    PressAccelerator(W()->btnNext);
+    QCoreApplication::processEvents();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
+    QVERIFY(W()->isVisible());
+  }
+
+  void F1OpensTheTopicOfTheFocusedControlOrItsPage_data() {
+    QTest::addColumn<QString>("Control");
+    QTest::addColumn<int>("Context");
+    QTest::newRow("file name") << "ledFileName" << 130;
+    QTest::newRow("field list") << "lvuFields" << 140;
+    QTest::newRow("role option inside the group") << "rgpFieldType1" << 150;
+    QTest::newRow("open button: the page") << "btnOpenFile" << 20;
+  }
+  void F1OpensTheTopicOfTheFocusedControlOrItsPage() {
+    QFETCH(QString, Control);
+    QFETCH(int, Context);
+    auto* Widget = W()->findChild<QWidget*>(Control);
+    QVERIFY(Widget);
+    Widget->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(Fake.HelpContexts, QList<int>{Context});
+    QCOMPARE(QFileInfo(Fake.HelpFile).fileName(), QStringLiteral("Solvane.hlp"));
+  }
+
+  void HelpModeClickOpensTheTopicOfTheControlClicked() {
+    // The colouring box lies on step 2: show it, enter help mode, click.
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    QCoreApplication::processEvents();
+    QWhatsThis::enterWhatsThisMode();
+    QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(Fake.HelpContexts, QList<int>{170});
+    QVERIFY(!QWhatsThis::inWhatsThisMode());
+    QVERIFY(W()->cbxColorize->isChecked());  // the click opened help, it did not toggle the box
+    // A control without a context of its own: its page's topic.
+    QWhatsThis::enterWhatsThisMode();
+    QTest::mouseClick(W()->mkeSupportMax, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(Fake.HelpContexts, (QList<int>{170, 30}));
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
+  }
+
+  void EveryContextHasAHelpPageBesideTheProgram() {
+    const QString HelpFile = QStringLiteral(SOLVANE_WIZARD_DIR) + QStringLiteral("/Solvane.hlp");
+    for (int Context : {20, 30, 40, 50, 60, 70, 80, 130, 140, 150, 170}) {
+      QFile Page(HelpTopicFile(HelpFile, Context));
+      QVERIFY2(Page.open(QIODevice::ReadOnly), qPrintable(Page.fileName()));
+      const QString Text = QString::fromUtf8(Page.readAll());
+      QVERIFY(Text.contains(QStringLiteral("<h1>")));
+      QVERIFY(Text.contains(QStringLiteral("lang=\"ru\"")));
+    }
+    for (int Page = 0; Page < TfrmWizard::StepCount; ++Page)
+      QVERIFY(TfrmWizard::HelpContextOf(W()->Pages[Page]) > 0);
+  }
+
+  void StepButtonsMoveByExactlyTwentyHundredths_data() {
+    QTest::addColumn<QString>("Start");
+    QTest::addColumn<bool>("Up");
+    QTest::addColumn<QString>("Result");
+    QTest::newRow("up to the top") << "099,90" << true << "100,00";
+    QTest::newRow("up at the top") << "100,00" << true << "100,00";
+    QTest::newRow("up above the top") << "150,00" << true << "100,00";
+    QTest::newRow("up") << "004,20" << true << "004,40";
+    QTest::newRow("up from zero") << "000,00" << true << "000,20";
+    QTest::newRow("up across a unit") << "009,90" << true << "010,10";
+    QTest::newRow("down from 000,10") << "000,10" << false << "000,00";
+    QTest::newRow("down from 000,20") << "000,20" << false << "000,00";
+    QTest::newRow("down from 000,21") << "000,21" << false << "000,01";
+    QTest::newRow("down from 004,20") << "004,20" << false << "004,00";
+    QTest::newRow("down from 100,00") << "100,00" << false << "099,80";
+    QTest::newRow("down from 999,99") << "999,99" << false << "999,79";
+  }
+  void StepButtonsMoveByExactlyTwentyHundredths() {
+    QFETCH(QString, Start);
+    QFETCH(bool, Up);
+    QFETCH(QString, Result);
+    QLineEdit* Fields[] = {W()->mkeSupportMin, W()->mkeSupportMax, W()->mkeConfidenceMin, W()->mkeConfidenceMax};
+    TSpinButtons* Spins[] = {W()->spbSupportMin, W()->spbSupportMax, W()->spbConfidenceMin, W()->spbConfidenceMax};
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+      Fields[i]->setText(Start);
+      W()->ParamsChanged = false;
+      QTest::mouseClick(Up ? Spins[i]->UpButton : Spins[i]->DownButton, Qt::LeftButton);
+      QCOMPARE(Fields[i]->displayText(), Result);
+      QCOMPARE(W()->ParamsChanged, Result != Start);  // the field's change marks the parameters
+    }
+  }
+
+  // Fifty steps up from 000,10 give 010,10 exactly: no drift of binary fractions.
+  void ManyStepsDoNotDrift() {
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 50; ++i) QTest::mouseClick(W()->spbSupportMin->UpButton, Qt::LeftButton);
+    QCOMPARE(W()->mkeSupportMin->displayText(), QStringLiteral("010,10"));
+    for (int i = 0; i < 50; ++i) QTest::mouseClick(W()->spbSupportMin->DownButton, Qt::LeftButton);
+    QCOMPARE(W()->mkeSupportMin->displayText(), QStringLiteral("000,10"));
+  }
+
+  void PercentFieldsStartWithTheirInitialTexts() {
+    QCOMPARE(W()->mkeSupportMin->displayText(), QStringLiteral("000,10"));
+    QCOMPARE(W()->mkeSupportMax->displayText(), QStringLiteral("100,00"));
+    QCOMPARE(W()->mkeConfidenceMin->displayText(), QStringLiteral("070,00"));
+    QCOMPARE(W()->mkeConfidenceMax->displayText(), QStringLiteral("098,00"));
+    QCOMPARE(W()->mkeSupportMin->displayText().size(), 6);
+  }
+
+  // Deleting the second digit leaves an unfilled position, read as 0.
+  void AnUnfilledPositionReadsAsZero() {
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    QCoreApplication::processEvents();
+    QLineEdit* Field = W()->mkeSupportMin;
+    Field->setFocus();
+    Field->setCursorPosition(1);
+    W()->ParamsChanged = false;
+    QTest::keyClick(Field, Qt::Key_Delete);
+    QCOMPARE(Field->displayText(), QStringLiteral("0_0,10"));
+    QVERIFY(W()->ParamsChanged);
+    QCOMPARE(TfrmWizard::PercentHundredths(Field->displayText()), 10);
+    QCOMPARE(TfrmWizard::PercentValue(Field->displayText()), 0.1);
+    QTest::mouseClick(W()->spbSupportMin->UpButton, Qt::LeftButton);
+    QCOMPARE(Field->displayText(), QStringLiteral("000,30"));
+    // Letters are refused by the mask.
+    Field->setCursorPosition(0);
+    QTest::keyClicks(Field, QStringLiteral("x"));
+    QCOMPARE(Field->displayText(), QStringLiteral("000,30"));
+  }
+
+  void ColorizeBoxMarksTheParametersChanged() {
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    QCoreApplication::processEvents();
+    W()->ParamsChanged = false;
+    QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!W()->cbxColorize->isChecked());
+    QVERIFY(W()->ParamsChanged);
+  }
+
+  void BracketLocksTheWizardAndShowsTheProgressWindow() {
+    W()->BeginProcess();
+    QVERIFY(frmProgress->isVisible());
+    QCOMPARE(frmProgress->windowTitle(), QStringLiteral("Выполняется обработка"));
+    QCOMPARE(frmProgress->ProgressBar->value(), 0);
+    QCOMPARE(frmProgress->ProgressBar->width(), 257);
+    QVERIFY(!W()->isEnabled());
+    QVERIFY(!W()->btnNext->isEnabled() && !W()->btnPrev->isEnabled() && !W()->btnExit->isEnabled());
+    W()->EndProcess();
+    QVERIFY(!frmProgress->isVisible());
+    QVERIFY(W()->isEnabled());
+    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(!W()->btnPrev->isEnabled());  // the data source page is shown
+    QVERIFY(W()->btnExit->isEnabled());
+  }
+
+  void CancelAnsweredNoChangesNothing() {
+    W()->BeginProcess();
+    Fake.Answers << false;
+    QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
+    QCOMPARE(Fake.Questions, QStringList{QStringLiteral("Прервать ?")});
+    QCOMPARE(Fake.LastCaption, QStringLiteral("Solvane"));
+    QVERIFY(!W()->Canceled);
+    QVERIFY(!W()->Interrupted);
+    QVERIFY(frmProgress->isVisible());
+    W()->EndProcess();
+  }
+
+  void CancelAnsweredYesRaisesTheFlagsAndClosesTheWindow() {
+    W()->BeginProcess();
+    Fake.Answers << true;
+    QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
+    QVERIFY(W()->Canceled);
+    QVERIFY(W()->Interrupted);
+    QVERIFY(!frmProgress->isVisible());
+    W()->EndProcess();
+    // The next bracket clears Canceled only.
+    W()->BeginProcess();
+    QVERIFY(!W()->Canceled);
+    QVERIFY(W()->Interrupted);
+    W()->EndProcess();
+  }
+
+  void EscInTheProgressWindowAsksAsCancelDoes() {
+    W()->BeginProcess();
+    QTest::keyClick(frmProgress, Qt::Key_Escape);
+    QCOMPARE(Fake.Questions, QStringList{QStringLiteral("Прервать ?")});
+    QVERIFY(frmProgress->isVisible());
+    // With Cancel hidden (work that cannot be cancelled) Esc asks nothing.
+    frmProgress->btnCancel->hide();
+    QTest::keyClick(frmProgress, Qt::Key_Escape);
+    QCOMPARE(Fake.Questions.size(), 1);
+    frmProgress->btnCancel->show();
+    W()->EndProcess();
+  }
+
+  void ProgressRelayShowsTextAndPercentOnlyWhileTheWindowShows() {
+    DM->DBAssociationRulesProgress(nullptr, 40, "Подсчет поддержки");
+    QCOMPARE(frmProgress->lblDescription->text(), QString());
+    W()->BeginProcess();
+    DM->DBAssociationRulesProgress(nullptr, 40, "Подсчет поддержки");
+    QCOMPARE(frmProgress->lblDescription->text(), QStringLiteral("Подсчет поддержки"));
+    QCOMPARE(frmProgress->ProgressBar->value(), 40);
+    W()->EndProcess();
+  }
+
+  void ColourListSwallowsEveryKey() {
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshRulesTree);
+    QCoreApplication::processEvents();
+    W()->cmbColorType->setFocus();
+    QTest::keyClick(W()->cmbColorType, Qt::Key_Down);
+    QTest::keyClick(W()->cmbColorType, Qt::Key_Up);
+    QTest::keyClick(W()->cmbColorType, Qt::Key_End);
+    QCOMPARE(W()->cmbColorType->currentIndex(), 1);
+    QTest::keyClick(W()->cmbColorType, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(W()->isVisible());  // Esc did not press Exit
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
+  }
+
+  void HinterShowsTheWholeTextOfANarrowCell() {
+    QStandardItemModel Model(2, 2);
+    const QString Long = QStringLiteral("Очень длинное название товара, которое не помещается в ячейку");
+    Model.setItem(0, 0, new QStandardItem(Long));
+    Model.setItem(0, 1, new QStandardItem(QStringLiteral("1")));
+    QTableView Grid;
+    Grid.setModel(&Model);
+    Grid.setColumnWidth(0, 60);
+    Grid.resize(300, 150);
+    Grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Grid));
+    TDBGridHinter Hinter;
+    Hinter.ShowCellHint();  // no grid: nothing
+    QVERIFY(!Hinter.HintWindow()->isVisible());
+    Hinter.Grid = &Grid;
+    const QRect Cell = Grid.visualRect(Model.index(0, 0));
+    QCursor::setPos(Grid.viewport()->mapToGlobal(Cell.center()));
+    Hinter.ShowCellHint();
+    QVERIFY(Hinter.HintWindow()->isVisible());
+    QCOMPARE(Hinter.HintWindow()->text(), Long);
+    const QPoint TopLeft = Grid.viewport()->mapToGlobal(Cell.topLeft());
+    QCOMPARE(Hinter.HintWindow()->geometry(),
+             QRect(TopLeft.x(), TopLeft.y(), QFontMetrics(Grid.font()).horizontalAdvance(Long) + 15, Cell.height()));
+    Hinter.HideCellHint();
+    QVERIFY(!Hinter.HintWindow()->isVisible());
+    // A text that fits, and the title row: no hint.
+    QCursor::setPos(Grid.viewport()->mapToGlobal(Grid.visualRect(Model.index(0, 1)).center()));
+    Hinter.ShowCellHint();
+    QVERIFY(!Hinter.HintWindow()->isVisible());
+    QCursor::setPos(Grid.horizontalHeader()->mapToGlobal(QPoint(20, 5)));
+    Hinter.ShowCellHint();
+    QVERIFY(!Hinter.HintWindow()->isVisible());
+    QCursor::setPos(Grid.verticalHeader()->mapToGlobal(QPoint(3, Cell.center().y())));
+    Hinter.ShowCellHint();
+    QVERIFY(!Hinter.HintWindow()->isVisible());
+  }
+};
+
+QTEST_MAIN(FrameTest)
+#include "FrameTest.moc"

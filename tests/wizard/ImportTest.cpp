@@ -1,0 +1,196 @@
+// Opening a purchase file on step 1: the import inside the process bracket, its messages, Cancel
+// answered Yes and No, the same file twice, closing the window while the import runs, a file
+// dropped on the window and the command line.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "MemoryTable.h"
+#include "WizardTestSupport.h"
+
+class ImportTest : public TWizardTest {
+  Q_OBJECT
+
+  QString ThreeRecords() {
+    return WritePurchases(Dir, "three.txt", "Чек\tТовар", {"1\tХлеб", "1\tМолоко", "2\tХлеб"});
+  }
+  // Presses Cancel from inside the import's event processing, answering the question with Yes.
+  void CancelDuringImport(bool Answer) {
+    Fake.Answers << Answer;
+    Fake.OnQuestion = [this] { ProgressTextWhileAsked = frmProgress->lblDescription->text(); };
+    QTimer::singleShot(0, frmProgress, [] { QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton); });
+  }
+  QString ProgressTextWhileAsked;
+
+private slots:
+  void init() { CreateWizard(); }
+  void cleanup() { DestroyWizard(); }
+
+  void FileDialogIsOpenedWithTheTextFileTypes() {
+    QTest::mouseClick(W()->btnOpenFile, Qt::LeftButton);  // cancelled: nothing happens
+    QCOMPARE(Fake.FileFilters, QStringList{QStringLiteral("текстовые файлы|*.txt|все файлы|*.*")});
+    QCOMPARE(QDir::cleanPath(Fake.FileInitialDirs.first()), QDir::current().filePath(QStringLiteral("data")));
+    QCOMPARE(W()->ledFileName->text(), QString());
+    QVERIFY(!W()->btnNext->isEnabled());
+  }
+
+  void ImportFillsTheTableAndEnablesNext() {
+    const QString File = ThreeRecords();
+    W()->DataChanged = false;
+    ChooseFile(File);
+    QCOMPARE(W()->ledFileName->text(), File);
+    QVERIFY(W()->DataChanged);
+    QCOMPARE(DM->Table->FieldCount(), 2);
+    QCOMPARE(DM->Table->Fields(0)->FieldName(), std::string("Field0"));
+    QCOMPARE(DM->Table->Fields(1)->DisplayLabel(), std::string("Товар"));
+    QCOMPARE(DM->Table->RecordCount(), 3);
+    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(!W()->btnPrev->isEnabled());
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+    QVERIFY(Fake.Messages.isEmpty());
+    QVERIFY(Fake.Errors.isEmpty());
+  }
+
+  void InvalidFormatShowsTheMessageAndEmptiesTheName() {
+    ChooseFile(ThreeRecords());
+    const QString Bad = WriteFixture(Dir, "bad.txt", {"no tab in this header", "1"});
+    ChooseFile(Bad);
+    QCOMPARE(Fake.Messages, QStringList{QStringLiteral("Неверный формат файла!")});
+    QCOMPARE(W()->ledFileName->text(), QString());
+    QCOMPARE(W()->lvuFields->topLevelItemCount(), 0);
+    QVERIFY(!W()->btnNext->isEnabled());
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+  }
+
+  void RecordLimitKeepsTheFirstTenThousand() {
+    QStringList Rows;
+    for (int i = 0; i < 10001; ++i) Rows << QStringLiteral("%1\tA%2").arg(i / 3).arg(i % 7);
+    ChooseFile(WritePurchases(Dir, "big.txt", "t\ta", Rows));
+    QCOMPARE(Fake.Messages, QStringList{QStringLiteral("В таблице не может быть больше 10000 записей!")});
+    QCOMPARE(DM->Table->RecordCount(), 10000);
+    QVERIFY(!W()->ledFileName->text().isEmpty());
+    QVERIFY(W()->btnNext->isEnabled());
+  }
+
+  void CancelAnsweredYesStopsTheImport() {
+    CancelDuringImport(true);
+    ChooseFile(ThreeRecords());
+    QCOMPARE(Fake.Questions, QStringList{QStringLiteral("Прервать ?")});
+    QCOMPARE(ProgressTextWhileAsked, QStringLiteral("Загрузка даных"));
+    QVERIFY(W()->Canceled);
+    QVERIFY(W()->Interrupted);
+    QCOMPARE(DM->Table->FieldCount(), 2);  // the new fields stay
+    QCOMPARE(DM->Table->RecordCount(), 0);
+    QCOMPARE(W()->ledFileName->text(), QString());
+    QCOMPARE(W()->lvuFields->topLevelItemCount(), 0);
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
+    QVERIFY(!W()->btnNext->isEnabled());
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+  }
+
+  void CancelAnsweredNoLetsTheImportFinish() {
+    CancelDuringImport(false);
+    ChooseFile(ThreeRecords());
+    QCOMPARE(Fake.Questions.size(), 1);
+    QVERIFY(!W()->Canceled);
+    QCOMPARE(DM->Table->RecordCount(), 3);
+    QVERIFY(!W()->ledFileName->text().isEmpty());
+  }
+
+  void TheSameFileAgainDoesNothing() {
+    const QString File = ThreeRecords();
+    ChooseFile(File);
+    QCOMPARE(DM->Table->RecordCount(), 3);
+    WritePurchases(Dir, "three.txt", "Чек\tТовар", {"1\tХлеб"});
+    W()->DataChanged = false;
+    ChooseFile(File);
+    QCOMPARE(DM->Table->RecordCount(), 3);  // not even a reload
+    QVERIFY(!W()->DataChanged);
+  }
+
+  void AFileThatCannotBeOpenedIsReported() {
+    const QString Missing = Dir.filePath("missing.txt");
+    ChooseFile(Missing);
+    QCOMPARE(Fake.Errors.size(), 1);
+    QVERIFY2(Fake.Errors.first().contains(QStringLiteral("missing.txt")), qPrintable(Fake.Errors.first()));
+    QCOMPARE(W()->ledFileName->text(), Missing);  // the name stays
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+  }
+
+  // Closing the window while the import runs stops the import; the window closes once it returned.
+  void CloseDuringTheImportWaitsForIt() {
+    QTimer::singleShot(0, W(), [this] {
+      QVERIFY(W()->WorkRunning());
+      W()->close();
+      QVERIFY(W()->isVisible());  // not yet: the import still uses the table
+    });
+    ChooseFile(ThreeRecords());
+    QCOMPARE(DM->Table->RecordCount(), 0);
+    QVERIFY(W()->Canceled);
+    QVERIFY(Fake.Questions.isEmpty());  // closing asks nothing
+    QTRY_VERIFY(!W()->isVisible());
+  }
+
+  // A second import cannot start inside the event processing of a running one.
+  void NoImportStartsInsideAnother() {
+    const QString Other = WritePurchases(Dir, "other.txt", "x\ty", {"1\t2"});
+    QTimer::singleShot(0, W(), [this, Other] { W()->OpenFile(Other); });
+    const QString File = ThreeRecords();
+    ChooseFile(File);
+    QCOMPARE(W()->ledFileName->text(), File);
+    QCOMPARE(DM->Table->RecordCount(), 3);
+  }
+
+  void AFileDroppedOnStepOneOpens() {
+    const QString File = ThreeRecords();
+    QMimeData Mime;
+    Mime.setUrls({QUrl::fromLocalFile(File)});
+    QDragEnterEvent Enter(QPoint(50, 50), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W(), &Enter);
+    QVERIFY(Enter.isAccepted());
+    QDropEvent Drop(QPointF(50, 50), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W(), &Drop);
+    QTRY_COMPARE(W()->ledFileName->text(), File);
+    QCOMPARE(DM->Table->RecordCount(), 3);
+    // Two files at once are refused.
+    QMimeData Two;
+    Two.setUrls({QUrl::fromLocalFile(File), QUrl::fromLocalFile(File)});
+    QDragEnterEvent EnterTwo(QPoint(50, 50), Qt::CopyAction, &Two, Qt::LeftButton, Qt::NoModifier);
+    EnterTwo.setAccepted(false);
+    QCoreApplication::sendEvent(W(), &EnterTwo);
+    QVERIFY(!EnterTwo.isAccepted());
+  }
+
+  void CommandLineAnswersHelpAndVersion() {
+    const QString Program = QStringLiteral(SOLVANE_WIZARD_DIR) + QStringLiteral("/solvane");
+    QProcess Help;
+    Help.start(Program, {QStringLiteral("--help")});
+    QVERIFY(Help.waitForFinished(10000));
+    QCOMPARE(Help.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(Help.readAllStandardOutput()).contains(QStringLiteral("solvane [ФАЙЛ]")));
+    QProcess Version;
+    Version.start(Program, {QStringLiteral("--version")});
+    QVERIFY(Version.waitForFinished(10000));
+    QCOMPARE(Version.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(Version.readAllStandardOutput()).startsWith(QStringLiteral("Solvane ")));
+    QProcess Wrong;
+    Wrong.start(Program, {QStringLiteral("--frobnicate")});
+    QVERIFY(Wrong.waitForFinished(10000));
+    QCOMPARE(Wrong.exitCode(), 2);
+    QVERIFY(QString::fromUtf8(Wrong.readAllStandardError()).contains(QStringLiteral("--frobnicate")));
+  }
+};
+
+QTEST_MAIN(ImportTest)
+#include "ImportTest.moc"

@@ -1,0 +1,244 @@
+// Leaving the summary: mining with the four percent fields, the work flags (leaving the summary
+// twice mines once), the redirect to step 2 when no rule is found, when the run fails or when the
+// user interrupts it, and Cancel answered No.
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include "AssociationRules.h"
+#include "DBAssociationRules.h"
+#include "WizardTestSupport.h"
+
+class MiningTest : public TWizardTest {
+  Q_OBJECT
+
+  int Runs = 0;
+  // Counts the mining runs from here on.
+  void CountRuns() {
+    Runs = 0;
+    TNotifyEvent Old = DM->AssociationRules->OnBeforeMineRules;
+    DM->AssociationRules->OnBeforeMineRules = [this, Old](TObject* Sender) {
+      ++Runs;
+      Old(Sender);
+    };
+  }
+  const QStringList Found{"040,00", "100,00", "050,00", "100,00"};
+  const QString NoRuleMessage =
+      QStringLiteral("Не было найдено ни одного правила !\nПопробуйте задать другие числовые характеристики.");
+
+private slots:
+  void init() { CreateWizard(); }
+  void cleanup() { DestroyWizard(); }
+
+  void NextOnTheSummaryMinesAndShowsTheRules() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    CountRuns();
+    Next();
+    QCOMPARE(Runs, 1);
+    QVERIFY(Fake.Log.isEmpty());
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 4 из 7)"));
+    QCOMPARE(DM->AssociationRules->MinSupport(), 40.0);
+    QCOMPARE(DM->AssociationRules->MaxSupport(), 100.0);
+    QCOMPARE(DM->AssociationRules->MinConfidence(), 50.0);
+    QCOMPARE(DM->AssociationRules->MaxConfidence(), 100.0);
+    QCOMPARE(DM->RuleCount(), 6);
+    QVERIFY(!W()->DataChanged);
+    QVERIFY(!W()->ParamsChanged);
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+    QVERIFY(W()->btnPrev->isEnabled() && W()->btnNext->isEnabled() && W()->btnExit->isEnabled());
+  }
+
+  void LeavingTheSummaryTwiceMinesOnce() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    CountRuns();
+    Next();
+    const TRule* First = DM->AssociationRules->Rules()->Rules(0);
+    Back();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshSummary));
+    QCOMPARE(Runs, 1);  // Back from step 4 does nothing
+    Next();
+    QCOMPARE(Runs, 1);
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(DM->AssociationRules->Rules()->Rules(0), First);
+    // Back to step 1 and forward again: the transactions are rebuilt only while the data changed.
+    Back();
+    Back();
+    Back();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
+    Next();
+    Next();
+    Next();
+    QCOMPARE(Runs, 1);
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+  }
+
+  void BackFromTheSummaryDoesNotMine() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    CountRuns();
+    Back();
+    QCOMPARE(Runs, 0);
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+  }
+
+  void AStepButtonAfterARunMinesAgain() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    CountRuns();
+    Next();
+    Back();
+    Back();
+    QTest::mouseClick(W()->spbConfidenceMin->UpButton, Qt::LeftButton);
+    QVERIFY(W()->ParamsChanged);
+    Next();
+    QVERIFY(W()->memSummary->toPlainText().contains(QStringLiteral("Минимальная достоверность = 050,20%")));
+    Next();
+    QCOMPARE(Runs, 2);
+    QCOMPARE(DM->AssociationRules->MinConfidence(), 50.2);
+    QCOMPARE(DM->RuleCount(), 4);  // the two rules of confidence 50 % are gone
+  }
+
+  void UncheckingTheColouringMinesAgain() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    CountRuns();
+    Next();
+    Back();
+    Back();
+    QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
+    Next();
+    Next();
+    QCOMPARE(Runs, 2);
+  }
+
+  void NoRuleFoundReturnsToStepTwo() {
+    WalkToSummary(FiveBaskets(), 0, 1, {"040,00", "100,00", "090,00", "100,00"});
+    CountRuns();
+    Next();
+    QCOMPARE(Fake.Log, QStringList{QStringLiteral("message: ") + NoRuleMessage});
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 2 из 7)"));
+    QCOMPARE(W()->PendingPage, int(TfrmWizard::NoPage));
+    QVERIFY(W()->ParamsChanged);
+    QVERIFY(W()->DataChanged);
+    QVERIFY(W()->isEnabled());
+    // The parameters count as changed: the next pass mines again.
+    Next();
+    Next();
+    QCOMPARE(Runs, 2);
+  }
+
+  // A value above 100 fails in the miner: the no-rule message first, then the range error.
+  void AValueAboveOneHundredIsReportedAfterTheNoRuleMessage() {
+    SetDecimalSeparator(',');
+    WalkToSummary(FiveBaskets(), 0, 1, {"040,00", "150,00", "050,00", "100,00"});
+    Next();
+    QCOMPARE(Fake.Log.size(), 2);
+    QCOMPARE(Fake.Log[0], QStringLiteral("message: ") + NoRuleMessage);
+    QCOMPARE(Fake.Log[1], QStringLiteral("error: Значение [150,00] свойства [Максимальная Поддержка] выходит за "
+                                         "допустимые пределы [0,00; 100,00]"));
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QVERIFY(W()->ParamsChanged);
+    QCOMPARE(DM->AssociationRules->MinSupport(), 40.0);  // set before the failing one
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+  }
+
+  // With rules of an earlier run held, a failing run still ends on step 2 (the failed run has
+  // cleared them, so the no-rule message comes first).
+  void AFailingRunAfterASuccessfulOneEndsOnStepTwo() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    Next();
+    Back();
+    Back();
+    W()->mkeSupportMin->setText(QStringLiteral("000,00"));
+    Next();
+    Next();
+    QCOMPARE(Fake.Log.size(), 2);
+    QCOMPARE(Fake.Log[0], QStringLiteral("message: ") + NoRuleMessage);
+    QVERIFY(Fake.Log[1].startsWith(QStringLiteral("error: Невозможно вычислить правила.\nВозможные причины: \n")));
+    QVERIFY(!Fake.Log[1].contains(QLatin1Char('\r')));
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+  }
+
+  void CancelAnsweredYesDuringMiningReturnsToStepTwo() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    CountRuns();
+    Fake.Answers << true;
+    QTimer::singleShot(0, frmProgress, [] {
+      QVERIFY(frmProgress->isVisible());
+      QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
+    });
+    Next();
+    QCOMPARE(Fake.Log, QStringList{QStringLiteral("question: Прервать ?")});  // no other message
+    QCOMPARE(Runs, 1);
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QVERIFY(W()->ParamsChanged);
+    QVERIFY(!W()->Interrupted);
+    QVERIFY(!DM->AssociationRules->RulesMined());
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+  }
+
+  void CancelAnsweredNoLetsTheRunFinish() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    Fake.Answers << false;
+    QTimer::singleShot(0, frmProgress, [] { QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton); });
+    Next();
+    QCOMPARE(Fake.Questions.size(), 1);
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(DM->RuleCount(), 6);
+  }
+
+  // A Cancel confirmed during an import does not send a later, complete run back to step 2.
+  void ACancelledImportDoesNotInterruptALaterRun() {
+    Fake.Answers << true;
+    QTimer::singleShot(0, frmProgress, [] { QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton); });
+    ChooseFile(FiveBaskets());
+    QVERIFY(W()->Interrupted);
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    Next();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(DM->RuleCount(), 6);
+  }
+
+  // Closing the window while mining runs stops the run; the window closes once it has returned.
+  void CloseDuringMiningWaitsForTheRun() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    QTimer::singleShot(0, W(), [this] {
+      W()->close();
+      QVERIFY(W()->isVisible());
+    });
+    Next();
+    QVERIFY(!DM->AssociationRules->RulesMined());
+    QTRY_VERIFY(!W()->isVisible());
+  }
+
+  // A second Next cannot start inside the event processing of a running one.
+  void NoSecondNextInsideARun() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    CountRuns();
+    QTimer::singleShot(0, W(), [this] { W()->btnNextClick(); });
+    Next();
+    QCOMPARE(Runs, 1);
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+  }
+
+  void ANewFileClearsTheResults() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    Next();
+    QVERIFY(DM->AssociationRules->RulesMined());
+    Back();
+    Back();
+    Back();
+    ChooseFile(WritePurchases(Dir, "other.txt", "a\tb", {"1\tx", "2\ty"}));
+    QVERIFY(!DM->AssociationRules->RulesMined());
+    QCOMPARE(DM->RuleCount(), 0);
+    QVERIFY(W()->DataChanged);
+  }
+};
+
+QTEST_MAIN(MiningTest)
+#include "MiningTest.moc"

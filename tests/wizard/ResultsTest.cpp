@@ -1,0 +1,251 @@
+// What the four result pages show after a run: the rule text with its bold reserved words, the
+// tree with its display options and the rules of the selected node, the cross table, the table
+// of all rules with its titles and widths, Next on the last step, and the grid line hints.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "AssnRulesGridViewWidget.h"
+#include "AssnRulesTextViewWidget.h"
+#include "AssnRulesTreeWidget.h"
+#include "AssociationRules.h"
+#include "GrdLineHinter.h"
+#include "WizardTestSupport.h"
+
+class ResultsTest : public TWizardTest {
+  Q_OBJECT
+
+  // Mines the five baskets (six rules) and stands on step 4.
+  void Mine() {
+    SetDecimalSeparator(',');
+    WalkToSummary(FiveBaskets(), 0, 1, {"040,00", "100,00", "050,00", "100,00"});
+    Next();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(DM->RuleCount(), 6);
+  }
+  // The words of the rule text set in bold.
+  QStringList BoldWords() const {
+    QStringList Words;
+    const QTextDocument* Document = W()->AssnRulesTextView->document();
+    for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next())
+      for (auto It = Block.begin(); !It.atEnd(); ++It)
+        if (It.fragment().charFormat().fontWeight() >= QFont::Bold) Words << It.fragment().text();
+    return Words;
+  }
+  QTreeWidgetItem* TreeItem(const QString& Caption) const {
+    const QList<QTreeWidgetItem*> Found =
+        W()->AssnRulesTreeView->findItems(Caption, Qt::MatchStartsWith | Qt::MatchRecursive);
+    return Found.isEmpty() ? nullptr : Found.first();
+  }
+  void GoTo(int Page) {
+    while (W()->ActivePage() < Page) Next();
+    while (W()->ActivePage() > Page) Back();
+    QCOMPARE(W()->ActivePage(), Page);
+  }
+
+private slots:
+  void init() { CreateWizard(); }
+  void cleanup() { DestroyWizard(); }
+
+  void RuleTextShowsSixLineBlocksWithBoldReservedWords() {
+    Mine();
+    const QString Text = W()->AssnRulesTextView->toPlainText();
+    QVERIFY2(Text.startsWith(QStringLiteral("  Правило № 1\nЕсли ")), qPrintable(Text.left(80)));
+    QCOMPARE(Text.count(QStringLiteral("Правило № ")), 6);
+    QVERIFY(Text.contains(QStringLiteral("Поддержка = 60,00%\nДостоверность = 75,00%\n\n")));
+    const QStringList Bold = BoldWords();
+    QCOMPARE(Bold.count(QStringLiteral("Если")), 6);
+    QCOMPARE(Bold.count(QStringLiteral("То")), 6);
+    QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
+    QVERIFY(W()->AssnRulesTextView->isReadOnly());
+    // Colouring off: the next pass through step 3 mines again and the text has no bold words.
+    Back();
+    Back();
+    QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
+    Next();
+    Next();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(W()->AssnRulesTextView->toPlainText().count(QStringLiteral("Правило № ")), 6);
+    QVERIFY(BoldWords().isEmpty());
+  }
+
+  void SelectingTheRuleTextCollapsesToTheCaret() {
+    Mine();
+    W()->AssnRulesTextView->setFocus();
+    QCoreApplication::processEvents();
+    QVERIFY(W()->AssnRulesTextView->hasFocus());
+    QTextCursor Cursor = W()->AssnRulesTextView->textCursor();
+    Cursor.setPosition(2);
+    Cursor.setPosition(10, QTextCursor::KeepAnchor);
+    W()->AssnRulesTextView->setTextCursor(Cursor);
+    QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
+    QCOMPARE(W()->AssnRulesTextView->textCursor().position(), 10);
+    QTest::keyClick(W()->AssnRulesTextView, Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
+    // Without the focus the view behaves normally.
+    W()->btnNext->setFocus();
+    QCoreApplication::processEvents();
+    Cursor.setPosition(2);
+    Cursor.setPosition(10, QTextCursor::KeepAnchor);
+    W()->AssnRulesTextView->setTextCursor(Cursor);
+    QVERIFY(W()->AssnRulesTextView->textCursor().hasSelection());
+  }
+
+  void TreeShowsTheAntecedentsAndTheRulesOfTheSelectedNode() {
+    Mine();
+    Next();
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 5 из 7)"));
+    QTreeWidget* Tree = W()->AssnRulesTreeView;
+    QCOMPARE(Tree->topLevelItemCount(), 1);
+    QCOMPARE(Tree->topLevelItem(0)->text(0), QStringLiteral("Ассоциативные правила (по поддержке условия)"));
+    QTreeWidgetItem* Bread = TreeItem(QStringLiteral("Хлеб"));
+    QVERIFY(Bread);
+    QCOMPARE(Bread->text(0), QStringLiteral("Хлеб (80,00%)"));
+    QCOMPARE(Tree->topLevelItem(0)->childCount(), 3);
+    // The caption node is selected: no rules below.
+    QCOMPARE(W()->grdRuleNodes->model()->rowCount(), 0);
+    Tree->setCurrentItem(Bread);
+    QCOMPARE(W()->grdRuleNodes->model()->rowCount(), 2);  // bread -> milk, bread -> butter
+    QCOMPARE(W()->grdRuleNodes->model()->index(0, 0).data().toString(), QStringLiteral("Хлеб"));
+    // Titles and widths of the node grid.
+    QHeaderView* Header = W()->grdRuleNodes->horizontalHeader();
+    const QStringList Titles{"Условие", "Следствие", "Под-ка", "Дост-ть"};
+    const int Widths[] = {200, 187, 53, 54};
+    for (int i = 0; i < 4; ++i) {
+      QCOMPARE(W()->grdRuleNodes->model()->headerData(i, Qt::Horizontal).toString(), Titles[i]);
+      QCOMPARE(Header->sectionSize(i), Widths[i]);
+    }
+  }
+
+  void ColourListAndPercentBoxRebuildTheTree() {
+    Mine();
+    Next();
+    // "Стандартно", chosen with the mouse: no bars and no percent suffixes.
+    W()->cmbColorType->setCurrentIndex(0);
+    emit W()->cmbColorType->activated(0);
+    QCOMPARE(W()->AssnRulesTreeView->View()->PaintType(), ptStandart);
+    QCOMPARE(W()->AssnRulesTreeView->topLevelItem(0)->text(0), QStringLiteral("Ассоциативные правила (стандартно)"));
+    QVERIFY(TreeItem(QStringLiteral("Хлеб")));
+    QCOMPARE(TreeItem(QStringLiteral("Хлеб"))->text(0), QStringLiteral("Хлеб"));
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+    QVERIFY(frmProgress->btnCancel->isVisibleTo(frmProgress));
+    // Mean confidence of the node's rules, then the percent box off: the suffixes go, the bars stay.
+    W()->cmbColorType->setCurrentIndex(3);
+    emit W()->cmbColorType->activated(3);
+    QCOMPARE(TreeItem(QStringLiteral("Хлеб"))->text(0), QStringLiteral("Хлеб (62,50%)"));
+    QTest::mouseClick(W()->cbxShowPercent, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!W()->AssnRulesTreeView->View()->ShowPercent());
+    QCOMPARE(TreeItem(QStringLiteral("Хлеб"))->text(0), QStringLiteral("Хлеб"));
+    QCOMPARE(W()->AssnRulesTreeView->View()->PaintType(), ptConfidenceRule);
+    // The options keep their state when the pages are walked.
+    Back();
+    Next();
+    QVERIFY(!W()->cbxShowPercent->isChecked());
+    QCOMPARE(W()->cmbColorType->currentIndex(), 3);
+  }
+
+  void CrossTableHasARowPerArticleAndAColumnPerRule() {
+    Mine();
+    GoTo(TfrmWizard::tshColorTable);
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 6 из 7)"));
+    const TAssnRulesGridView& Grid = W()->AssnRulesGridView->View();
+    QCOMPARE(Grid.ColumnCount(), 7);  // the article column and six rules
+    QCOMPARE(Grid.RowCount(), 3);
+    QCOMPARE(W()->AssnRulesGridView->Pictures().size(), 2);
+    QCOMPARE(W()->AssnRulesGridView->Pictures()[0].size(), QSize(12, 12));
+  }
+
+  void RulesTableListsEveryRuleAndNextIsDisabledThere() {
+    Mine();
+    GoTo(TfrmWizard::tshRulesTable);
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 7 из 7)"));
+    QVERIFY(!W()->btnNext->isEnabled());
+    QVERIFY(W()->btnPrev->isEnabled());
+    QAbstractItemModel* Model = W()->grdRules->model();
+    QCOMPARE(Model->rowCount(), 6);
+    const QStringList Titles{"Условие", "Следствие", "Под-ка", "Дост-ть"};
+    const int Widths[] = {197, 190, 51, 58};
+    for (int i = 0; i < 4; ++i) {
+      QCOMPARE(Model->headerData(i, Qt::Horizontal).toString(), Titles[i]);
+      QCOMPARE(W()->grdRules->horizontalHeader()->sectionSize(i), Widths[i]);
+    }
+    // A rule of confidence 66.67 % shows two decimals at most.
+    bool Found = false;
+    for (int Row = 0; Row < 6; ++Row) Found |= Model->index(Row, 3).data().toString() == QStringLiteral("66,67");
+    QVERIFY(Found);
+    QVERIFY(W()->tmrShowHint->isActive());
+    QCOMPARE(W()->GridHinter->Grid, W()->grdRules);
+    Back();
+    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(!W()->tmrShowHint->isActive());
+    QCOMPARE(W()->GridHinter->Grid, static_cast<QTableView*>(nullptr));
+  }
+
+  // The mouse rests over a rule text wider than its column: the hint shows at the second tick,
+  // moving the mouse hides it at the next one; leaving the page hides it too.
+  void HintShowsOverATruncatedCellWhileTheMouseRests() {
+    WalkToSummary(WritePurchases(Dir, "long.txt", "t\ta",
+                                 {"1\tОчень длинное название товара, шире колонки условия правила", "1\tМолоко",
+                                  "2\tОчень длинное название товара, шире колонки условия правила", "2\tМолоко"}),
+                  0, 1, {"050,00", "100,00", "050,00", "100,00"});
+    Next();
+    GoTo(TfrmWizard::tshRulesTable);
+    QTableView* Grid = W()->grdRules;
+    QVERIFY(Grid->model()->rowCount() >= 1);
+    int Row = 0;
+    while (!Grid->model()->index(Row, 0).data().toString().startsWith(QStringLiteral("Очень"))) ++Row;
+    const QRect Cell = Grid->visualRect(Grid->model()->index(Row, 0));
+    QCursor::setPos(Grid->viewport()->mapToGlobal(Cell.center()));
+    W()->tmrShowHintTimer();  // the mouse has moved since the last tick
+    QVERIFY(!W()->GridHinter->HintWindow()->isVisible());
+    W()->tmrShowHintTimer();  // it rested for one interval
+    QVERIFY(W()->GridHinter->HintWindow()->isVisible());
+    QVERIFY(W()->GridHinter->HintWindow()->text().startsWith(QStringLiteral("Очень длинное")));
+    QCursor::setPos(QCursor::pos() + QPoint(3, 0));
+    W()->tmrShowHintTimer();
+    QVERIFY(!W()->GridHinter->HintWindow()->isVisible());
+    W()->tmrShowHintTimer();
+    QVERIFY(W()->GridHinter->HintWindow()->isVisible());
+    Back();
+    QVERIFY(!W()->GridHinter->HintWindow()->isVisible());
+    // The title row shows no hint.
+    Next();
+    QCursor::setPos(Grid->horizontalHeader()->mapToGlobal(QPoint(20, 4)));
+    W()->tmrShowHintTimer();
+    W()->tmrShowHintTimer();
+    QVERIFY(!W()->GridHinter->HintWindow()->isVisible());
+  }
+
+  void TreePageDrivesTheHintsOfItsGrid() {
+    Mine();
+    Next();
+    QVERIFY(W()->tmrShowHint->isActive());
+    QCOMPARE(W()->GridHinter->Grid, W()->grdRuleNodes);
+    Next();
+    QVERIFY(!W()->tmrShowHint->isActive());
+    QCOMPARE(W()->GridHinter->Grid, static_cast<QTableView*>(nullptr));
+  }
+
+  void ANewFileEmptiesEveryResultPage() {
+    Mine();
+    GoTo(TfrmWizard::tshFindDB);
+    ChooseFile(WritePurchases(Dir, "other.txt", "a\tb", {"1\tx", "2\ty"}));
+    QCOMPARE(W()->AssnRulesTextView->toPlainText(), QString());
+    QCOMPARE(W()->AssnRulesTreeView->topLevelItemCount(), 0);
+    QCOMPARE(W()->AssnRulesGridView->View().RowCount(), 0);
+    QCOMPARE(W()->grdRules->model()->rowCount(), 0);
+    QCOMPARE(W()->grdRuleNodes->model()->rowCount(), 0);
+  }
+};
+
+QTEST_MAIN(ResultsTest)
+#include "ResultsTest.moc"

@@ -1,0 +1,175 @@
+// What the wizard tests share: dialogs that answer from a script and record what they were
+// asked, fixture files, and a wizard built and torn down around every test function.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QImage>
+#include <functional>
+#include <optional>
+
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "ProgressForm.h"
+#include "WizardForm.h"
+
+class TFakeDialogs : public IDialogs {
+public:
+  QStringList Log;                   // every box in order: "message: ", "error: ", "question: "
+  QStringList Messages;              // texts of the plain message boxes, in order
+  QStringList Errors;                // texts of the error boxes, in order
+  QStringList Questions;             // texts of the Yes/No questions, in order
+  QList<bool> Answers;               // answers to the questions (No when none is left)
+  QList<std::optional<QString>> Files;  // answers of the file dialog (cancel when none is left)
+  QStringList FileFilters;           // filters the file dialog was opened with
+  QStringList FileInitialDirs;
+  QList<int> HelpContexts;           // topics opened
+  QString HelpFile;
+  // Called when a question is asked, before it is answered.
+  std::function<void()> OnQuestion;
+  // Called when a message box shows, before it is closed.
+  std::function<void(const QString&)> OnMessage;
+
+  void ShowMessage(const QString& Text) override {
+    Messages << Text;
+    Log << QStringLiteral("message: ") + Text;
+    if (OnMessage) OnMessage(Text);
+  }
+  void ShowError(const QString& Text) override {
+    Errors << Text;
+    Log << QStringLiteral("error: ") + Text;
+  }
+  bool AskYesNo(const QString& Text, const QString& Caption) override {
+    Questions << Text;
+    Log << QStringLiteral("question: ") + Text;
+    LastCaption = Caption;
+    if (OnQuestion) OnQuestion();
+    return Answers.isEmpty() ? false : Answers.takeFirst();
+  }
+  std::optional<QString> OpenFileName(const QString& Filter, const QString&, const QString& InitialDir) override {
+    FileFilters << Filter;
+    FileInitialDirs << InitialDir;
+    return Files.isEmpty() ? std::nullopt : Files.takeFirst();
+  }
+  void ShowHelp(const QString& AHelpFile, int Context) override {
+    HelpFile = AHelpFile;
+    HelpContexts << Context;
+  }
+  QString LastCaption;
+};
+
+// Writes Lines, each ended by CR LF, as the bytes given (UTF-8 unless the caller encodes).
+inline QString WriteFixture(const QTemporaryDir& Dir, const QString& Name, const QStringList& Lines,
+                            const char* LineEnd = "\r\n") {
+  const QString Path = Dir.filePath(Name);
+  QFile File(Path);
+  if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(Path));
+  for (const QString& Line : Lines) {
+    File.write(Line.toUtf8());
+    File.write(LineEnd);
+  }
+  return Path;
+}
+
+// A purchase file of tab-separated fields; Rows are "a\tb\tc" lines.
+inline QString WritePurchases(const QTemporaryDir& Dir, const QString& Name, const QString& Header,
+                              const QStringList& Rows) {
+  return WriteFixture(Dir, Name, QStringList{Header} + Rows);
+}
+
+// The wizard, progress window and data module of one test function.
+class TWizardTest : public QObject {
+protected:
+  TFakeDialogs Fake;
+  QTemporaryDir Dir;
+
+  TfrmWizard* W() const { return frmWizard; }
+
+  // Chooses FileName through the open button and the (fake) file dialog.
+  void ChooseFile(const QString& FileName) {
+    Fake.Files << FileName;
+    QTest::mouseClick(frmWizard->btnOpenFile, Qt::LeftButton);
+  }
+  void Next() { QTest::mouseClick(frmWizard->btnNext, Qt::LeftButton); }
+  void Back() { QTest::mouseClick(frmWizard->btnPrev, Qt::LeftButton); }
+  // Selects line Index of the field list with the mouse.
+  void ClickFieldLine(int Index) {
+    QTreeWidgetItem* Item = frmWizard->lvuFields->topLevelItem(Index);
+    QVERIFY(Item);
+    const QRect Rect = frmWizard->lvuFields->visualItemRect(Item);
+    QTest::mouseClick(frmWizard->lvuFields->viewport(), Qt::LeftButton, {}, Rect.center());
+    QCoreApplication::processEvents();
+  }
+  // Clicks in the field list below its last line.
+  void ClickBelowLastLine() {
+    QWidget* Viewport = frmWizard->lvuFields->viewport();
+    QTest::mouseClick(Viewport, Qt::LeftButton, {}, QPoint(10, Viewport->height() - 3));
+    QCoreApplication::processEvents();
+  }
+  void ChooseRole(int Option) {
+    QTest::mouseClick(frmWizard->rgpFieldTypeOptions[Option], Qt::LeftButton, {}, QPoint(6, 6));
+  }
+  // The picture index a line of the field list shows, or -1; checks that the icon is that picture.
+  int LineImage(int Index) const {
+    QTreeWidgetItem* Item = frmWizard->lvuFields->topLevelItem(Index);
+    if (!Item) return -1;
+    const int Image = Item->data(0, Qt::UserRole).toInt();
+    const QImage Shown = Item->icon(0).pixmap(QSize(22, 14)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage Expected =
+        frmWizard->iltField.Pictures[static_cast<size_t>(Image)].toImage().convertToFormat(QImage::Format_ARGB32);
+    return Shown == Expected ? Image : -2;
+  }
+  // Opens FileName, makes column Tid the transaction and Aid the article column, and goes on
+  // to step 3 with the given percent texts (min support, max support, min and max confidence).
+  void WalkToSummary(const QString& FileName, int Tid, int Aid, const QStringList& Percents) {
+    ChooseFile(FileName);
+    ClickFieldLine(Tid);
+    ChooseRole(0);
+    ClickFieldLine(Aid);
+    ChooseRole(1);
+    Next();
+    QCOMPARE(frmWizard->ActivePage(), int(TfrmWizard::tshRanges));
+    QLineEdit* Fields[] = {frmWizard->mkeSupportMin, frmWizard->mkeSupportMax, frmWizard->mkeConfidenceMin,
+                           frmWizard->mkeConfidenceMax};
+    for (int i = 0; i < 4 && i < Percents.size(); ++i) Fields[i]->setText(Percents[i]);
+    Next();
+    QCOMPARE(frmWizard->ActivePage(), int(TfrmWizard::tshSummary));
+  }
+  // Five purchases of three articles: bread 80 %, milk 80 %, butter 60 %, bread and milk 60 %,
+  // bread and butter 40 %, milk and butter 40 %, all three 20 %.
+  QString FiveBaskets() {
+    return WritePurchases(Dir, "baskets.txt", "Чек\tТовар",
+                          {"1\tХлеб", "1\tМолоко", "2\tХлеб", "2\tМолоко", "2\tМасло", "3\tХлеб", "3\tМасло",
+                           "4\tМолоко", "4\tМасло", "5\tХлеб", "5\tМолоко"});
+  }
+
+  QStringList Lines() const {
+    QStringList Result;
+    for (int i = 0; i < frmWizard->lvuFields->topLevelItemCount(); ++i)
+      Result << frmWizard->lvuFields->topLevelItem(i)->text(0);
+    return Result;
+  }
+
+  void CreateWizard() {
+    Fake = TFakeDialogs();
+    SetDialogs(&Fake);
+    InitializeApplication();
+    CreateTopLevelObjects();
+    frmWizard->show();
+    QApplication::setActiveWindow(frmWizard);
+    QCoreApplication::processEvents();
+  }
+  void DestroyWizard() {
+    FreeTopLevelObjects();
+    SetDialogs(nullptr);
+  }
+};
