@@ -57,6 +57,9 @@ void TAssnRulesTextViewWidget::EndUpdate() {
   if (FUpdates == 0 || --FUpdates > 0) return;
   if (!FCursor.isNull()) setTextCursor(FCursor);
   setUpdatesEnabled(true);
+  // The new text and its fonts were set while the widget did not update: without this the layout
+  // of a long document keeps only the lines whose fonts changed, and the others show no height.
+  document()->markContentsDirty(0, document()->characterCount());
 }
 
 void TAssnRulesTextViewWidget::SetText(const std::string& Text) {
