@@ -55,6 +55,10 @@ void TAssnRulesTextViewWidget::BeginUpdate() {
 
 void TAssnRulesTextViewWidget::EndUpdate() {
   if (FUpdates == 0 || --FUpdates > 0) return;
+  if (!FEditBlock.isNull()) {
+    FEditBlock.endEditBlock();
+    FEditBlock = QTextCursor();
+  }
   if (!FCursor.isNull()) setTextCursor(FCursor);
   setUpdatesEnabled(true);
   // The new text and its fonts were set while the widget did not update: without this the layout
@@ -94,7 +98,15 @@ void TAssnRulesTextViewWidget::SetText(const std::string& Text) {
   }
   FPositions.push_back(Position);
   FCursor = QTextCursor();
+  if (!FEditBlock.isNull()) {
+    FEditBlock.endEditBlock();
+    FEditBlock = QTextCursor();
+  }
   setPlainText(Plain);
+  if (FUpdates > 0) {
+    FEditBlock = QTextCursor(document());
+    FEditBlock.beginEditBlock();
+  }
 }
 
 void TAssnRulesTextViewWidget::SetSelection(int Start, int Length) {

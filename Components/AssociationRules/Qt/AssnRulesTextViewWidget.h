@@ -39,5 +39,8 @@ private:
   // Entry k: the document position of character offset k; one entry past the end.
   std::vector<int> FPositions;
   QTextCursor FCursor;
+  // Holds one edit block open from the new text to the end of the bulk update, so that the
+  // document is laid out once for all the font changes.
+  QTextCursor FEditBlock;
   int FUpdates = 0;
 };
