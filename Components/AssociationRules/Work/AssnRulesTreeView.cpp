@@ -377,8 +377,6 @@ void TAssnRulesTreeView::Notification(TComponent* AComponent, TOperation Operati
   if (FDataLink && AssnRules() == nullptr && FAutoRefresh) ClearRules();
 }
 
-void TAssnRulesTreeView::Loaded() { TComponent::Loaded(); }
-
 void TAssnRulesTreeView::SetAutoRefresh(bool Value) {
   FAutoRefresh = Value;
   if (Value) RefreshRules();
