@@ -1,5 +1,5 @@
 // Purchase-file import and transaction building on the real long-format files:
-//   ReadBytes        the plain cost of reading the file's bytes (1 MiB chunks), the baseline;
+//   ReadBytes        the plain cost of reading the file's bytes (1 MiB chunks, every byte summed), the baseline;
 //   Import           ImportTextFile without a record limit;
 //   ImportAddFill    ImportTextFile + AddFields + FillTransactions (the path of the wizard's first step).
 // Each reports records per second; compare ImportAddFill with ReadBytes of the same file and run.
@@ -78,7 +78,7 @@ void ReadBytes(benchmark::State& State, const TDataFile& F) {
     }
     unsigned long Sum = 0;
     for (ssize_t N; (N = ::read(Fd, Buf.data(), Buf.size())) > 0;)
-      for (ssize_t i = 0; i < N; i += 64) Sum += static_cast<unsigned char>(Buf[static_cast<std::size_t>(i)]);
+      for (ssize_t i = 0; i < N; ++i) Sum += static_cast<unsigned char>(Buf[static_cast<std::size_t>(i)]);
     ::close(Fd);
     benchmark::DoNotOptimize(Sum);
   }

@@ -1,135 +1,119 @@
-// Rebuilds of the rule tree view and refills of the two rule datasets on rules mined once from a
-// basket file of the data folder, each against a baseline measured in the same run: the rule
-// texts alone (what a table refill cannot avoid) and the miner's own rule tree build. Run with
+// Rebuild benchmarks of the rule text view and the cross table (content logic, no widget) on
+// the Russian bakery purchases, with the baselines of the same run: writing every rule's
+// condition and result with the miner's own ItemSetText (text view), and computing the display
+// order alone (cross table). Run with
 //   build/bench/bench_views --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "AssnRulesDataSetView.h"
-#include "AssnRulesTreeNodeDataSet.h"
-#include "AssnRulesTreeView.h"
+#include "AssnRulesGridView.h"
+#include "AssnRulesTextView.h"
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
 #include "MemoryTable.h"
+#include "TextFileImport.h"
 
 namespace {
 
 struct TMined {
-  TComponent Root;
-  TAssociationRules* Miner = nullptr;
+  std::unique_ptr<TMemoryTable> Table;
+  std::unique_ptr<TDBAssociationRules> Source;
+  std::unique_ptr<TAssociationRules> Miner;
   bool Ok = false;
 };
 
-// Mines a basket file (one transaction per line, articles separated by blanks) once per setting.
-TMined& Mined(const std::string& Name, double MinSupport, double MinConfidence) {
-  static std::map<std::string, std::unique_ptr<TMined>> Cache;
-  auto& Slot = Cache[Name + "/" + std::to_string(MinSupport) + "/" + std::to_string(MinConfidence)];
-  if (Slot) return *Slot;
-  Slot = std::make_unique<TMined>();
-  std::ifstream In(std::string(SOLVANE_DATA_DIR) + "/" + Name);
-  if (!In) return *Slot;
-  auto* Table = new TMemoryTable(&Slot->Root);
-  Table->AddField("TID", "");
-  Table->AddField("AID", "");
-  Table->Open();
-  std::string Line, Item;
-  int Row = 0;
-  while (std::getline(In, Line)) {
-    std::istringstream Items(Line);
-    const std::string TID = std::to_string(Row++);
-    while (Items >> Item) {
-      Table->Append();
-      Table->Fields(0)->SetAsString(TID);
-      Table->Fields(1)->SetAsString(Item);
-      Table->Post();
-    }
-  }
-  auto* Source = new TDBAssociationRules(&Slot->Root);
-  Source->SetDataSet(Table);
-  Source->AddFields();
-  Source->FillTransactions();
-  Slot->Miner = new TAssociationRules(&Slot->Root);
-  Slot->Miner->SetTrainSet(Source);
-  Slot->Miner->SetMinSupport(MinSupport);
-  Slot->Miner->SetMaxSupport(100);
-  Slot->Miner->SetMinConfidence(MinConfidence);
-  Slot->Miner->SetMaxConfidence(100);
-  Slot->Miner->MineRules();
-  Slot->Ok = true;
-  return *Slot;
+// The bakery purchases (receipt column 2, article column 3) mined with all confidences.
+TMined& Mined(double MinSupport) {
+  static std::map<double, TMined> Cache;
+  TMined& M = Cache[MinSupport];
+  if (M.Miner) return M;
+  M.Table = std::make_unique<TMemoryTable>();
+  M.Source = std::make_unique<TDBAssociationRules>();
+  M.Miner = std::make_unique<TAssociationRules>();
+  if (!ImportTextFile(*M.Table, std::string(SOLVANE_DATA_DIR) + "/bakery-ru.txt", {}, NoImportRecordLimit)) return M;
+  M.Source->SetDataSet(M.Table.get());
+  M.Source->AddFields();
+  if (M.Source->Fields()->Count() < 4) return M;
+  for (int i = 0; i < M.Source->Fields()->Count(); ++i) M.Source->Fields()->Items(i)->SetFieldTypeDirect(dftNotUsed);
+  M.Source->Fields()->Items(2)->SetFieldTypeDirect(dftTID);
+  M.Source->Fields()->Items(3)->SetFieldTypeDirect(dftAID);
+  M.Source->FillTransactions();
+  M.Miner->SetTrainSet(M.Source.get());
+  M.Miner->SetMinSupport(MinSupport);
+  M.Miner->SetMaxSupport(100);
+  M.Miner->SetMinConfidence(0);
+  M.Miner->SetMaxConfidence(100);
+  M.Miner->MineRules();
+  M.Ok = M.Miner->Rules()->Count() > 0;
+  return M;
 }
 
-TAssociationRules* MinerOrSkip(benchmark::State& State, const std::string& File, double Support, double Confidence) {
-  TMined& M = Mined(File, Support, Confidence);
-  if (!M.Ok) State.SkipWithError("data file missing");
-  return M.Ok ? M.Miner : nullptr;
-}
-
-// Baseline of the table refill: the texts of every rule.
-void RuleTexts(benchmark::State& State, const std::string& File, double Support, double Confidence) {
-  TAssociationRules* Miner = MinerOrSkip(State, File, Support, Confidence);
-  if (Miner == nullptr) return;
+void BaselineRuleTexts(benchmark::State& State, double MinSupport) {
+  TMined& M = Mined(MinSupport);
+  if (!M.Ok) return State.SkipWithError("bakery-ru.txt missing or no rules");
+  const TRules& Rules = *M.Miner->Rules();
   for (auto _ : State) {
-    std::size_t Length = 0;
-    for (int I = 0; I < Miner->Rules()->Count(); ++I) {
-      TRule* Rule = Miner->Rules()->Rules(I);
-      Length += Rule->AntecedentText().size() + Rule->ConsequentText().size();
-    }
-    benchmark::DoNotOptimize(Length);
+    std::string All;
+    for (int i = 0; i < Rules.Count(); ++i) All += Rules.Rules(i)->AntecedentText() + Rules.Rules(i)->ConsequentText();
+    benchmark::DoNotOptimize(All);
   }
-  State.counters["rules"] = Miner->Rules()->Count();
+  State.counters["rules"] = Rules.Count();
 }
 
-void RuleTableRefill(benchmark::State& State, const std::string& File, double Support, double Confidence) {
-  TAssociationRules* Miner = MinerOrSkip(State, File, Support, Confidence);
-  if (Miner == nullptr) return;
-  TAssnRulesDataSetView Table;
-  Table.SetReadOnly(true);
-  Table.SetActive(true);
-  Table.SetAutoRefresh(false);
-  Table.SetAssnRules(Miner);
-  for (auto _ : State) Table.RefreshRules();
-  State.counters["records"] = Table.RecordCount();
-  Table.SetAssnRules(nullptr);
+void TextViewRebuild(benchmark::State& State, double MinSupport, bool PaintRules) {
+  TMined& M = Mined(MinSupport);
+  if (!M.Ok) return State.SkipWithError("bakery-ru.txt missing or no rules");
+  TAssnRulesTextView View;
+  View.SetPaintRules(PaintRules);
+  View.SetAutoRefresh(false);
+  View.SetAssnRules(M.Miner.get());
+  for (auto _ : State) {
+    View.RefreshRules();
+    benchmark::DoNotOptimize(View.Text().data());
+  }
+  State.counters["rules"] = M.Miner->Rules()->Count();
+  State.counters["chars"] = static_cast<double>(View.Text().size());
 }
 
-// Baseline of the tree rebuild: the miner's own rule tree build.
-void RuleTreeBuild(benchmark::State& State, const std::string& File, double Support, double Confidence) {
-  TAssociationRules* Miner = MinerOrSkip(State, File, Support, Confidence);
-  if (Miner == nullptr) return;
-  for (auto _ : State) Miner->BuildRuleTree();
-  State.counters["nodes"] = Miner->RuleTree()->NodeCount();
+void BaselineDisplayOrder(benchmark::State& State, double MinSupport) {
+  TMined& M = Mined(MinSupport);
+  if (!M.Ok) return State.SkipWithError("bakery-ru.txt missing or no rules");
+  const TRules& Rules = *M.Miner->Rules();
+  for (auto _ : State) {
+    TVectorFloat Supports, Confidences;
+    for (int i = 0; i < Rules.Count(); ++i) {
+      Supports.push_back(Rules.Rules(i)->Support);
+      Confidences.push_back(Rules.Rules(i)->Confidence);
+    }
+    benchmark::DoNotOptimize(AssnRulesShownOrder(Supports, Confidences, TAssnRulesDisplaySettings()));
+  }
 }
 
-// A rebuild of the tree view: captions, a bar picture per node, expansion, the tree links told.
-void TreeViewRebuild(benchmark::State& State, const std::string& File, double Support, double Confidence) {
-  TAssociationRules* Miner = MinerOrSkip(State, File, Support, Confidence);
-  if (Miner == nullptr) return;
-  TAssnRulesTreeView Tree;
-  TAssnRulesTreeNodeDataSet Nodes;
-  Nodes.Open();
-  Nodes.SetAssnRulesTreeView(&Tree);
-  Tree.SetAutoRefresh(false);
-  Tree.SetAssnRules(Miner);
-  for (auto _ : State) Tree.RefreshRules();
-  State.counters["nodes"] = static_cast<double>(Tree.AllNodes().size());
-  Tree.SetAssnRules(nullptr);
+void GridViewRebuild(benchmark::State& State, double MinSupport) {
+  TMined& M = Mined(MinSupport);
+  if (!M.Ok) return State.SkipWithError("bakery-ru.txt missing or no rules");
+  TAssnRulesGridView View;
+  View.SetAutoRefresh(false);
+  View.SetAssnRules(M.Miner.get());
+  for (auto _ : State) {
+    View.RefreshRules();
+    benchmark::DoNotOptimize(View.ColumnCount());
+  }
+  State.counters["columns"] = View.ColumnCount();
+  State.counters["rows"] = View.RowCount();
 }
 
 }  // namespace
 
-#define VIEW_BENCH(Name, File, Support, Confidence)                                                 \
-  BENCHMARK_CAPTURE(RuleTexts, Name, std::string(File), Support, Confidence)->Unit(benchmark::kMillisecond);       \
-  BENCHMARK_CAPTURE(RuleTableRefill, Name, std::string(File), Support, Confidence)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(RuleTreeBuild, Name, std::string(File), Support, Confidence)->Unit(benchmark::kMillisecond);   \
-  BENCHMARK_CAPTURE(TreeViewRebuild, Name, std::string(File), Support, Confidence)->Unit(benchmark::kMillisecond)
-
-VIEW_BENCH(retail_0_1, "retail.dat", 0.1, 50.0);
-VIEW_BENCH(T10I4D100K_0_5, "T10I4D100K.dat", 0.5, 50.0);
+BENCHMARK_CAPTURE(BaselineRuleTexts, bakery_0_1, 0.1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextViewRebuild, bakery_0_1_plain, 0.1, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextViewRebuild, bakery_0_1_coloured, 0.1, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BaselineRuleTexts, bakery_0_05, 0.05)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextViewRebuild, bakery_0_05_coloured, 0.05, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BaselineDisplayOrder, bakery_0_05, 0.05)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GridViewRebuild, bakery_0_05, 0.05)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -163,6 +163,26 @@ TEST(Text, FoldCaseAsciiFastPathAgreesWithIcu) {
   EXPECT_EQ(FoldCase("ÄÖÜ Ωμέγα"), IcuFold("ÄÖÜ Ωμέγα"));
 }
 
+TEST(Text, FoldCaseTwoByteTableAgreesWithIcu) {
+  // Every character below U+0800 on its own, and mixed with ASCII.
+  for (char32_t C = 0x80; C < 0x800; ++C) {
+    std::string S;
+    S.push_back(static_cast<char>(0xC0 | (C >> 6)));
+    S.push_back(static_cast<char>(0x80 | (C & 0x3F)));
+    ASSERT_EQ(FoldCase(S), IcuFold(S)) << static_cast<unsigned>(C);
+    ASSERT_EQ(FoldCase("A" + S + "z"), IcuFold("A" + S + "z")) << static_cast<unsigned>(C);
+  }
+  // Random texts of ASCII, two-byte, three-byte and broken sequences.
+  std::mt19937 Rng(3);
+  const std::vector<std::string> Parts = {"A", "z", "Ё", "ж", "Ж", "ß", "İ", "Σ", "ς", "ſ", "\u212A", "€", "ǅ",
+                                          "\xD0", "\x80", "\xC1\x81", "ΐ", "ﬁ", "Ω"};
+  for (int n = 0; n < 20000; ++n) {
+    std::string S;
+    for (int i = Rng() % 6; i > 0; --i) S += Parts[Rng() % Parts.size()];
+    ASSERT_EQ(FoldCase(S), IcuFold(S)) << S;
+  }
+}
+
 TEST(Text, CollationIgnoresCaseAndOrdersByLocale) {
   CollationLocaleGuard G("ru");
   EXPECT_EQ(CollationLocale(), "ru");

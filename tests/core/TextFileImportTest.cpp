@@ -174,6 +174,25 @@ TEST_F(ImportTest, InvalidFormats) {
   }
 }
 
+TEST_F(ImportTest, ColumnLimit) {
+  auto Header = [](int Columns, bool FinalTab) {
+    std::string H;
+    for (int i = 0; i < Columns; ++i) {
+      if (i > 0) H += '\t';
+      H += std::to_string(i);
+    }
+    return H + (FinalTab ? "\t" : "") + "\n1\t2\n";
+  };
+  EXPECT_TRUE(Import(Write(Header(MaxImportColumns, false))));
+  EXPECT_EQ(Table.FieldCount(), MaxImportColumns);
+  EXPECT_TRUE(Import(Write(Header(MaxImportColumns, true))));
+  EXPECT_EQ(Table.FieldCount(), MaxImportColumns);
+  EXPECT_TRUE(Messages.size() == 2u && Messages[0] == Messages[1]);  // the short data lines
+  Messages.clear();
+  EXPECT_FALSE(Import(Write(Header(MaxImportColumns + 1, false))));
+  EXPECT_EQ(Messages, std::vector<std::string>{FormatMsg});
+}
+
 TEST_F(ImportTest, ValuesAreCutTo256Characters) {
   const std::string LongAscii(300, 'x');
   std::string LongCyr;

@@ -246,13 +246,14 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
       std::string Raw, Buf;
       for (;;) {
         Names.emplace_back(P.Text(P.ReadValue(Raw), Buf));
-        if (static_cast<int>(Names.size()) > MaxImportColumns) throw TFormatError{};
+        // (one piece more than the limit may still be the empty piece after a final TAB)
+        if (static_cast<int>(Names.size()) > MaxImportColumns + 1) throw TFormatError{};
         if (R.Peek() != TAB) break;
         R.Skip();
       }
       P.SkipLineEnd();
       if (!Names.empty() && Names.back().empty()) Names.pop_back();  // a final TAB adds no column
-      if (Names.size() < 2) throw TFormatError{};
+      if (Names.size() < 2 || static_cast<int>(Names.size()) > MaxImportColumns) throw TFormatError{};
 
       Table.Close();
       Table.ClearFields();

@@ -192,15 +192,8 @@ UCaseMap* CaseMap() {
 }
 }  // namespace
 
-void FoldCaseTo(std::string_view Text, std::string& Out) {
-  if (IsAscii(Text)) {
-    Out.resize(Text.size());
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-      char C = Text[i];
-      Out[i] = (C >= 'A' && C <= 'Z') ? static_cast<char>(C + ('a' - 'A')) : C;
-    }
-    return;
-  }
+namespace {
+void IcuFoldCaseTo(std::string_view Text, std::string& Out) {
   if (Text.size() > 0x7FFFFFFF / 4) throw Exception("Text too long for case folding");
   // Folding may lengthen a text (a character grows to at most three), so one retry suffices.
   Out.resize(Text.size() * 2 + 16);
@@ -217,6 +210,66 @@ void FoldCaseTo(std::string_view Text, std::string& Out) {
     return;
   }
   throw Exception("ICU case folding failed");
+}
+
+// The folding of every two-byte character (U+0080..U+07FF: Latin-1, Latin Extended, Greek,
+// Cyrillic, Armenian, Hebrew, Arabic ...) that folds to one character below U+0800, taken from
+// ICU once; 0 where the folding is longer (such as "ß" to "ss"), which is left to ICU.
+struct TTwoByteFolds {
+  std::array<std::uint16_t, 0x800> Fold{};
+  TTwoByteFolds() {
+    std::string In, Out;
+    for (char32_t C = 0x80; C < 0x800; ++C) {
+      In.clear();
+      AppendUtf8(In, C);
+      IcuFoldCaseTo(In, Out);
+      char32_t F = 0;
+      if (Out.size() == 1) {
+        F = static_cast<unsigned char>(Out[0]);
+      } else if (Out.size() == 2 && (static_cast<unsigned char>(Out[0]) & 0xE0) == 0xC0) {
+        F = ((static_cast<unsigned char>(Out[0]) & 0x1F) << 6) | (static_cast<unsigned char>(Out[1]) & 0x3F);
+      }
+      Fold[C] = static_cast<std::uint16_t>(F);
+    }
+  }
+};
+const TTwoByteFolds& TwoByteFolds() {
+  static const TTwoByteFolds Table;
+  return Table;
+}
+}  // namespace
+
+void FoldCaseTo(std::string_view Text, std::string& Out) {
+  if (IsAscii(Text)) {
+    Out.resize(Text.size());
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+      char C = Text[i];
+      Out[i] = (C >= 'A' && C <= 'Z') ? static_cast<char>(C + ('a' - 'A')) : C;
+    }
+    return;
+  }
+  // ASCII and two-byte characters by table (folding is per character, without context); any
+  // other character sends the whole text to ICU.
+  const TTwoByteFolds& T = TwoByteFolds();
+  Out.clear();
+  const std::size_t N = Text.size();
+  for (std::size_t i = 0; i < N; ++i) {
+    const auto C = static_cast<unsigned char>(Text[i]);
+    if (C < 0x80) {
+      Out.push_back((C >= 'A' && C <= 'Z') ? static_cast<char>(C + ('a' - 'A')) : static_cast<char>(C));
+      continue;
+    }
+    if (C >= 0xC2 && C <= 0xDF && i + 1 < N && IsContinuation(static_cast<unsigned char>(Text[i + 1]))) {
+      const char32_t F = T.Fold[((C & 0x1F) << 6) | (static_cast<unsigned char>(Text[i + 1]) & 0x3F)];
+      if (F != 0) {
+        AppendUtf8(Out, F);
+        ++i;
+        continue;
+      }
+    }
+    IcuFoldCaseTo(Text, Out);
+    return;
+  }
 }
 
 std::string FoldCase(std::string_view Text) {
