@@ -26,6 +26,7 @@
 #include "MineData.h"
 #include "MineOptions.h"
 #include "ProgressLine.h"
+#include "QD_MemoryManager.h"
 
 namespace {
 
@@ -95,6 +96,10 @@ int main(int argc, char** argv) {
   try {
     bool HasOut = TakeOutDir(Args, OutDir);
     Options = ParseMineOptions(Args);
+    // Of solvane-mine's options the file, column, threshold and memory ones apply here.
+    if (!Options.ShowResults.empty()) throw EUsageError("--show-results: not an option of solvane-render");
+    if (!Options.SaveResults.empty()) throw EUsageError("--save-results: not an option of solvane-render");
+    if (Options.Format != TOutputFormat::ofText) throw EUsageError("--format: not an option of solvane-render");
     if (!Options.Help && !Options.Version && !HasOut) throw EUsageError("--out DIR is needed");
   } catch (const EUsageError& E) {
     std::fprintf(stderr, "solvane-render: %s\nUsage: solvane-render [solvane-mine options] --out DIR FILE\n",
@@ -104,7 +109,8 @@ int main(int argc, char** argv) {
   if (Options.Help) {
     std::printf("Usage: solvane-render [solvane-mine options] --out DIR FILE\n"
                 "Mines FILE and writes text.png, tree.png, tree-rules.png, crosstable.png, table.png and\n"
-                "text.txt into DIR. The solvane-mine options:\n\n%s",
+                "text.txt into DIR. Of the solvane-mine options below, those of the file, its columns,\n"
+                "the thresholds and the memory limit apply:\n\n%s",
                 UsageText().c_str());
     return ExitRendered;
   }
@@ -121,6 +127,7 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (Options.MemoryLimit > 0) SetDefaultByteBudget(static_cast<std::size_t>(Options.MemoryLimit));
     // The component graph of the data module; the views below go before it.
     TComponent Root;
     auto* Table = new TMemoryTable(&Root);

@@ -118,6 +118,29 @@ TEST_F(DataSetTest, ClosedRuleTableIsOpenedAndFilledOnceAndActivationRefills) {
   EXPECT_EQ(Before, 3);
 }
 
+TEST_F(DataSetTest, NothingIsFilledOrClearedWhileLoading) {
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
+  TAssnRulesDataSetView Rules;
+  TAssnRulesTreeNodeDataSet Nodes;
+  Rules.BeginLoading();
+  Nodes.BeginLoading();
+  Rules.SetAssnRules(Mined.Miner);  // the miner notifies the link at once
+  Rules.RefreshRules();
+  Rules.ClearRules();
+  TAssnRulesTreeView Tree;
+  Tree.SetAssnRules(Mined.Miner);
+  Nodes.SetAssnRulesTreeView(&Tree);
+  Tree.SetSelected(Tree.Items(0)->Item(0));
+  EXPECT_FALSE(Rules.Active());
+  EXPECT_FALSE(Nodes.Active());
+  Rules.EndLoading();
+  Nodes.EndLoading();
+  Rules.SetActive(true);
+  Nodes.SetActive(true);
+  EXPECT_EQ(Rules.RecordCount(), 9);
+  EXPECT_EQ(Nodes.RecordCount(), 2);
+}
+
 TEST_F(DataSetTest, ClearingAClosedTableOpensItEmpty) {
   TAssnRulesDataSetView Rules;
   Rules.SetReadOnly(true);

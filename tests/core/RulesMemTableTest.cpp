@@ -38,7 +38,12 @@ TEST(ImageList, KeepsPicturesWithTheirMasksAndCopiesThem) {
   EXPECT_EQ(B.Width(), 3);
   EXPECT_EQ(B.Pictures(1), TBitmap(3, 2, 2));
   EXPECT_EQ(B.Masks(1), 0x00FF00u);
-  B.Clear();
+  TImageList C;
+  C.AddMasked(TBitmap(3, 2, 3), 0x0000FF);
+  C.MoveFrom(B);
+  ASSERT_EQ(C.Count(), 3);
+  EXPECT_EQ(C.Pictures(2), TBitmap(3, 2, 2));
+  EXPECT_EQ(C.Masks(2), 0x00FF00u);
   EXPECT_EQ(B.Count(), 0);
   EXPECT_THROW(B.Pictures(0), EAssertionFailed);
 }

@@ -58,6 +58,10 @@ run_render(R ${T} ${W})
 expect_equal("${R_RC}" "2" "status without --out")
 expect_contains("${R_ERR}" "solvane-render: --out DIR is needed" "message without --out")
 
+run_render(R ${T} --format json --out ${WORK_DIR}/json ${W})
+expect_equal("${R_RC}" "2" "status with --format")
+expect_contains("${R_ERR}" "solvane-render: --format: not an option of solvane-render" "message with --format")
+
 run_render(R --min-support 40 --min-confidence 100 --max-confidence 100 --out ${WORK_DIR}/none ${W})
 expect_equal("${R_RC}" "1" "status without rules")
 expect_contains("${R_ERR}" "solvane-render: no rule was found" "message without rules")

@@ -229,8 +229,7 @@ void TAssnRulesTreeView::RefreshRules() {
       FBarImageList->Clear();
       FBarImageList->SetHeight(FBitMapHeight);
       FBarImageList->SetWidth(FBitMapWidth);
-      for (int I = 0; I < FTempImageList->Count(); ++I)
-        FBarImageList->AddMasked(FTempImageList->Pictures(I), FTempImageList->Masks(I));
+      FBarImageList->MoveFrom(*FTempImageList);
       FTempImageList.reset();
       SetImages(FPaintType != ptStandart ? FBarImageList : FStandartImageList);
       FItemsChanged = true;
@@ -377,8 +376,6 @@ void TAssnRulesTreeView::Notification(TComponent* AComponent, TOperation Operati
   if (FDataLink && AComponent == AssnRules()) SetAssnRules(nullptr);
   if (FDataLink && AssnRules() == nullptr && FAutoRefresh) ClearRules();
 }
-
-void TAssnRulesTreeView::Loaded() { TComponent::Loaded(); }
 
 void TAssnRulesTreeView::SetAutoRefresh(bool Value) {
   FAutoRefresh = Value;

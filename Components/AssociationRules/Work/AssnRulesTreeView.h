@@ -206,7 +206,6 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  void Loaded() override;
 
 private:
   friend class TAssnRulesTreeViewDataLink;

@@ -21,8 +21,11 @@ void TBitmap::FillRect(int Left, int Top, int Right, int Bottom, TColor Color) {
   Top = std::max(Top, 0);
   Right = std::min(Right, FWidth);
   Bottom = std::min(Bottom, FHeight);
-  for (int Y = Top; Y < Bottom; ++Y)
-    for (int X = Left; X < Right; ++X) FPixels[static_cast<std::size_t>(Y) * FWidth + X] = Color;
+  if (Right <= Left) return;
+  for (int Y = Top; Y < Bottom; ++Y) {
+    auto Row = FPixels.begin() + static_cast<std::ptrdiff_t>(Y) * FWidth;
+    std::fill(Row + Left, Row + Right, Color);
+  }
 }
 
 void TBitmap::FrameRect(int Left, int Top, int Right, int Bottom, TColor Color) {
@@ -35,6 +38,12 @@ void TBitmap::FrameRect(int Left, int Top, int Right, int Bottom, TColor Color) 
 
 int TImageList::AddMasked(const TBitmap& Picture, TColor Mask) {
   FPictures.push_back(Picture);
+  FMasks.push_back(Mask);
+  return Count() - 1;
+}
+
+int TImageList::AddMasked(TBitmap&& Picture, TColor Mask) {
+  FPictures.push_back(std::move(Picture));
   FMasks.push_back(Mask);
   return Count() - 1;
 }
@@ -52,6 +61,14 @@ TColor TImageList::Masks(int Index) const {
 void TImageList::Clear() {
   FPictures.clear();
   FMasks.clear();
+}
+
+void TImageList::MoveFrom(TImageList& Source) {
+  if (&Source == this) return;
+  FPictures.reserve(FPictures.size() + Source.FPictures.size());
+  for (auto& Picture : Source.FPictures) FPictures.push_back(std::move(Picture));
+  FMasks.insert(FMasks.end(), Source.FMasks.begin(), Source.FMasks.end());
+  Source.Clear();
 }
 
 void TImageList::Assign(const TPersistent* Source) {

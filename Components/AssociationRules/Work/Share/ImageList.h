@@ -46,9 +46,12 @@ public:
   int Count() const { return static_cast<int>(FPictures.size()); }
   // Appends Picture with Mask as its transparent colour and returns its index.
   int AddMasked(const TBitmap& Picture, TColor Mask);
+  int AddMasked(TBitmap&& Picture, TColor Mask);
   const TBitmap& Pictures(int Index) const;
   TColor Masks(int Index) const;
   void Clear();
+  // Appends every picture of Source, which is left empty (the pictures are moved, not copied).
+  void MoveFrom(TImageList& Source);
   // Takes size and pictures of another image list.
   void Assign(const TPersistent* Source) override;
 
