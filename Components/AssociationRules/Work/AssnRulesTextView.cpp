@@ -238,12 +238,6 @@ void TAssnRulesTextView::SetFontReservedWord(const TFont& Value) {
   if (FAutoRefresh) RefreshRules();
 }
 
-void TAssnRulesTextView::SetSetting(double& Field, double Value) {
-  if (Field == Value) return;
-  Field = Value;
-  if (FAutoRefresh) RefreshRules();
-}
-
 template <class T> void TAssnRulesTextView::SetSetting(T& Field, T Value) {
   if (Field == Value) return;
   Field = Value;
@@ -307,7 +301,7 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
   }
   const TVectorInt Order = AssnRulesDisplayOrder(Supports, Confidences, FSettings);
   FRanges.Clear();
-  FDocument.clear();
+  std::string Document;
   FDocumentLength = 0;
   DoProgress(-1, n, sAssnRulesTextViewProcessName);
   int Number = 1;
@@ -318,11 +312,10 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
                                FSettings))
       continue;
     const std::string Block = FormatRule(*Rules->Rules(Index), Number++);
-    FDocument += Block;
+    Document += Block;
     FDocumentLength += CharCount(Block);
   }
-  SetDocument(FDocument);
-  FDocument.clear();
+  SetDocument(Document);
   FDocumentLength = 0;
   if (FPaintRules)
     FRanges.PaintRanges(FControl, [this](int i, int Total) { DoProgress(i, Total, sAssnRulesTextViewPaintProcessName); });

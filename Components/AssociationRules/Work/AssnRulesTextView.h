@@ -190,7 +190,6 @@ protected:
 private:
   void SetDocument(const std::string& Text);
   void DoProgress(int Index, int Total, const std::string& Text);
-  void SetSetting(double& Field, double Value);
   template <class T> void SetSetting(T& Field, T Value);
   TAssociationRules* TextMiner() const;
 
@@ -205,7 +204,6 @@ private:
   bool FPaintRules = true;
   TAssnRulesDisplaySettings FSettings;
   int FLastPercent = -1;
-  std::string FDocument;
   int FDocumentLength = 0;
   TPosition FRanges;
   TAssociationRules* FRulesOwner = nullptr;
