@@ -139,12 +139,8 @@ void TAssnRulesGridView::RefreshRules() {
   if (OnBeforeRefresh) OnBeforeRefresh(this);
   FLastPercent = -1;
 
-  const int Count = Rules.Count();
-  TVectorFloat Supports(static_cast<std::size_t>(Count)), Confidences(static_cast<std::size_t>(Count));
-  for (int i = 0; i < Count; ++i) {
-    Supports[static_cast<std::size_t>(i)] = Rules.Rules(i)->Support;
-    Confidences[static_cast<std::size_t>(i)] = Rules.Rules(i)->Confidence;
-  }
+  TVectorFloat Supports, Confidences;
+  RuleMeasures(Rules, Supports, Confidences);
   FColumnMap = AssnRulesShownOrder(Supports, Confidences, FSettings);
   const int n = static_cast<int>(FColumnMap.size());
 

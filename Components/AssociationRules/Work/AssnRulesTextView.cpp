@@ -143,6 +143,17 @@ std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Value
   return ReplaceFirstIgnoreCase(S, "[CONSEQUENT]", Values.Consequent);
 }
 
+void RuleMeasures(const TRules& Rules, TVectorFloat& Supports, TVectorFloat& Confidences) {
+  const auto N = static_cast<std::size_t>(Rules.Count());
+  Supports.resize(N);
+  Confidences.resize(N);
+  for (std::size_t i = 0; i < N; ++i) {
+    const TRule* Rule = Rules.Rules(static_cast<int>(i));
+    Supports[i] = Rule->Support;
+    Confidences[i] = Rule->Confidence;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void TPosition::AddRange(int Start, int Length, const TFont* Font) { FRanges.push_back({Start, Length, Font}); }
@@ -294,11 +305,8 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
   if (OnBeforeRefresh) OnBeforeRefresh(this);
   if (FControl != nullptr) FControl->BeginUpdate();
   const int n = Rules->Count();
-  TVectorFloat Supports(static_cast<std::size_t>(n)), Confidences(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    Supports[static_cast<std::size_t>(i)] = Rules->Rules(i)->Support;
-    Confidences[static_cast<std::size_t>(i)] = Rules->Rules(i)->Confidence;
-  }
+  TVectorFloat Supports, Confidences;
+  RuleMeasures(*Rules, Supports, Confidences);
   const TVectorInt Order = AssnRulesDisplayOrder(Supports, Confidences, FSettings);
   FRanges.Clear();
   std::string Document;

@@ -87,6 +87,9 @@ struct TRuleBlockValues {
 // this order, each its first occurrence, letters compared without case.
 std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Values);
 
+// The supports and the confidences of Rules, in rule order (the input of the display order).
+void RuleMeasures(const TRules& Rules, TVectorFloat& Supports, TVectorFloat& Confidences);
+
 // The control the view writes into: a rich-text edit whose offsets count CR LF as two characters.
 class TRichEditControl {
 public:
