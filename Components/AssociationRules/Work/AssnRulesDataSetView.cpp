@@ -99,11 +99,9 @@ void TAssnRulesDataSetView::RefreshRules() {
 }
 
 void TAssnRulesDataSetView::DoProgress(int Index, int Total) {
-  if (!OnProgress || Total == 0) return;
-  int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
-  if (Percent == FLastPercent) return;
-  FLastPercent = Percent;
-  OnProgress(this, Percent, sAssnRulesDataSetViewProcessName);
+  if (Total == 0) return;
+  const int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
+  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, sAssnRulesDataSetViewProcessName);
 }
 
 void TAssnRulesDataSetView::Notification(TComponent* AComponent, TOperation Operation) {

@@ -95,11 +95,9 @@ int TAssnRulesGridView::TextWidth(const TFont& Font, const std::string& Text) co
 }
 
 void TAssnRulesGridView::DoProgress(int Index, int Total) {
-  if (!OnProgress || Total == 0) return;
-  const int Percent = Index * 100 / Total;
-  if (Percent == FLastPercent) return;
-  FLastPercent = Percent;
-  OnProgress(this, Percent, sAssnRulesGVProcessName);
+  if (Total == 0) return;
+  const int Percent = static_cast<int>(static_cast<long long>(Index) * 100 / Total);
+  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, sAssnRulesGVProcessName);
 }
 
 void TAssnRulesGridView::ClearRules() {

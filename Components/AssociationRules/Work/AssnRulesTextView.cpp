@@ -283,11 +283,9 @@ void TAssnRulesTextView::RefreshRules() {
 }
 
 void TAssnRulesTextView::DoProgress(int Index, int Total, const std::string& Text) {
-  if (!OnProgress || Total == 0) return;
-  const int Percent = (Index + 1) * 100 / Total;
-  if (Percent == FLastPercent) return;
-  FLastPercent = Percent;
-  OnProgress(this, Percent, Text);
+  if (Total == 0) return;
+  const int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
+  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, Text);
 }
 
 TAssociationRules* TAssnRulesTextView::TextMiner() const {

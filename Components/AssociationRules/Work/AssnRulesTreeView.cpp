@@ -311,11 +311,9 @@ TBitmap TAssnRulesTreeView::DrawBar(const TRuleNode* RuleNode) const {
 }
 
 void TAssnRulesTreeView::DoProgress(int Index, int Total) {
-  if (!OnProgress || Total == 0) return;
-  int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
-  if (Percent == FLastPercent) return;
-  FLastPercent = Percent;
-  OnProgress(this, Percent, sAssnRulesTreeViewProcessName);
+  if (Total == 0) return;
+  const int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
+  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, sAssnRulesTreeViewProcessName);
 }
 
 std::vector<TTreeNode*> TAssnRulesTreeView::AllNodes() const {
