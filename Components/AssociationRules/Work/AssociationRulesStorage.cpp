@@ -33,6 +33,25 @@ const std::string CountSuffix = "_Lines";
 
 int Percent(long long I, long long N) { return static_cast<int>(I * 100 / N); }
 
+// Tells 0 % under Text, the first and the last report of saving and loading; LastPercent is the
+// miner's last reported percent.
+void ReportStart(TAssociationRules& Miner, int& LastPercent, const std::string& Text) {
+  if (!Miner.OnProgress) return;
+  LastPercent = 0;
+  Miner.OnProgress(&Miner, 0, Text);
+}
+
+// The report after entry I of N: the per-entry event OnEntry, then a changed percent under Text.
+auto EntryProgress(TAssociationRules& Miner, int& LastPercent, const TNotifyEvent& OnEntry,
+                   const std::string& Text, const char* Check) {
+  return [&Miner, &LastPercent, &OnEntry, &Text, Check](long long I, long long N) {
+    const int P = Percent(I, N);
+    Assert(P >= 0 && P <= 100, Check);
+    if (OnEntry) OnEntry(&Miner);
+    ReportChangedPercent(Miner.OnProgress, &Miner, P, LastPercent, Text);
+  };
+}
+
 // A stored article index or position: a decimal integer, optionally signed, blanks around allowed.
 int ToInteger(const std::string& Text, const std::string& Key, const std::string& Section) {
   std::size_t B = Text.find_first_not_of(" \t");
@@ -76,21 +95,11 @@ std::vector<std::string> ReadCheckedList(TSettingsStore& Store, const std::strin
 
 void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
                           const std::string& Prefix) {
-  auto Progress = [&Miner](long long I, long long N) {
-    int P = Percent(I, N);
-    Assert(P >= 0 && P <= 100, "save progress within 0..100");
-    if (Miner.OnProgressSave) Miner.OnProgressSave(&Miner);
-    if (Miner.OnProgress && P != Miner.FLastPercent) {
-      Miner.FLastPercent = P;
-      Miner.OnProgress(&Miner, P, sSaveToFile);
-    }
-  };
+  auto Progress =
+      EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressSave, sSaveToFile, "save progress within 0..100");
 
   if (Miner.OnBeforeSave) Miner.OnBeforeSave(&Miner);
-  if (Miner.OnProgress) {
-    Miner.FLastPercent = 0;
-    Miner.OnProgress(&Miner, 0, sSaveToFile);
-  }
+  ReportStart(Miner, Miner.FLastPercent, sSaveToFile);
   const std::string S = WithTrailingBackslash(Section) + "AssnR";
   const std::string P = WithTrailingBackslash(Prefix);
 
@@ -165,24 +174,14 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     }
   }
 
-  if (Miner.OnProgress) {
-    Miner.FLastPercent = 0;
-    Miner.OnProgress(&Miner, 0, sSaveToFile);
-  }
+  ReportStart(Miner, Miner.FLastPercent, sSaveToFile);
   if (Miner.OnAfterSave) Miner.OnAfterSave(&Miner);
 }
 
 void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
                           const std::string& Prefix) {
-  auto Progress = [&Miner](long long I, long long N) {
-    int P = Percent(I, N);
-    Assert(P >= 0 && P <= 100, "load progress within 0..100");
-    if (Miner.OnProgressLoad) Miner.OnProgressLoad(&Miner);
-    if (Miner.OnProgress && P != Miner.FLastPercent) {
-      Miner.FLastPercent = P;
-      Miner.OnProgress(&Miner, P, sLoadFromFile);
-    }
-  };
+  auto Progress =
+      EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressLoad, sLoadFromFile, "load progress within 0..100");
 
   // Everything that makes up the results, held outside the miner while it is read or after it
   // was replaced; Exchange swaps all of it with the miner's at once. The tree is destroyed before
@@ -223,10 +222,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
   };
 
   if (Miner.OnBeforeLoad) Miner.OnBeforeLoad(&Miner);
-  if (Miner.OnProgress) {
-    Miner.FLastPercent = 0;
-    Miner.OnProgress(&Miner, 0, sLoadFromFile);
-  }
+  ReportStart(Miner, Miner.FLastPercent, sLoadFromFile);
   const std::string S = WithTrailingBackslash(Section) + "AssnR";
   const std::string P = WithTrailingBackslash(Prefix);
 
@@ -351,10 +347,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     throw;
   }
 
-  if (Miner.OnProgress) {
-    Miner.FLastPercent = 0;
-    Miner.OnProgress(&Miner, 0, sLoadFromFile);
-  }
+  ReportStart(Miner, Miner.FLastPercent, sLoadFromFile);
   if (Miner.OnAfterLoad) Miner.OnAfterLoad(&Miner);
   Miner.RefreshPresentation();
 }
