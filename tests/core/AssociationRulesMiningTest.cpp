@@ -42,8 +42,6 @@ struct TLogLink : TAssnRulesDataLink {
   std::string Name;
 };
 
-const TTestTransactions WorkedRun = {{0, 1, 2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2, 3}};
-
 // A miner over a source, with every event written into one log.
 struct MinerFixture : ::testing::Test {
   std::vector<std::string> Log;

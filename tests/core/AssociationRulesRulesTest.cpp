@@ -43,8 +43,6 @@ struct RulesFixture : ::testing::Test {
   }
 };
 
-const TTestTransactions WorkedRun = {{0, 1, 2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2, 3}};
-
 // The percent as the miner forms it: extended precision, stored as a double.
 double Pct(int A, int B) { return static_cast<double>(static_cast<long double>(A) / B * 100.0L); }
 

@@ -4,6 +4,8 @@
 
 #include "MemoryTable.h"
 
+const TTestTransactions WorkedRun = {{0, 1, 2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2, 3}};
+
 std::string TestArticleID(int Index) {
   char Buffer[16];
   std::snprintf(Buffer, sizeof Buffer, "A%05d", Index);
