@@ -35,7 +35,7 @@ int Percent(long long I, long long N) { return static_cast<int>(I * 100 / N); }
 
 // Tells 0 % under Text, the first and the last report of saving and loading; LastPercent is the
 // miner's last reported percent.
-void ReportStart(TAssociationRules& Miner, int& LastPercent, const std::string& Text) {
+void ReportZeroPercent(TAssociationRules& Miner, int& LastPercent, const std::string& Text) {
   if (!Miner.OnProgress) return;
   LastPercent = 0;
   Miner.OnProgress(&Miner, 0, Text);
@@ -79,6 +79,15 @@ double CheckedPercent(double Value, const std::string& Key, const std::string& S
   return Value;
 }
 
+// A list of integers written as WriteStringList writes a list of lines.
+template <class TIntegers>
+void WriteIntegerList(TSettingsStore& Store, const std::string& Section, const std::string& Prefix,
+                      const TIntegers& Values) {
+  TVectorString Lines;
+  for (int Value : Values) Lines.push_back(std::to_string(Value));
+  Store.WriteStringList(Section, Prefix, Lines, "", CountSuffix);
+}
+
 // The reads of ReadStringList (the count, then every line), with the count checked against Max
 // before any line is read.
 std::vector<std::string> ReadCheckedList(TSettingsStore& Store, const std::string& Section,
@@ -99,7 +108,7 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
       EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressSave, sSaveToFile, "save progress within 0..100");
 
   if (Miner.OnBeforeSave) Miner.OnBeforeSave(&Miner);
-  ReportStart(Miner, Miner.FLastPercent, sSaveToFile);
+  ReportZeroPercent(Miner, Miner.FLastPercent, sSaveToFile);
   const std::string S = WithTrailingBackslash(Section) + "AssnR";
   const std::string P = WithTrailingBackslash(Prefix);
 
@@ -141,17 +150,11 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
       IndexOf.emplace(Set, I);
       const std::string Q = P + std::to_string(I) + "\\";
       Store.WriteInteger(Sets, Q + "SC", Set->SupportCount);
-      TVectorString Items;
-      Items.reserve(static_cast<std::size_t>(Set->Count()));
-      for (int Item : *Set) Items.push_back(std::to_string(Item));
-      Store.WriteStringList(Sets, Q, Items, "", CountSuffix);
+      WriteIntegerList(Store, Sets, Q, *Set);
       Progress(I, NSets);
     }
 
-    TVectorString Positions;
-    Positions.reserve(Miner.FPositions.size());
-    for (int Position : Miner.FPositions) Positions.push_back(std::to_string(Position));
-    Store.WriteStringList(S + "\\Positions", P, Positions, "", CountSuffix);
+    WriteIntegerList(Store, S + "\\Positions", P, Miner.FPositions);
 
     const std::string RulesSection = S + "\\Rules";
     TRules* Rules = Miner.FRules;
@@ -174,7 +177,7 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     }
   }
 
-  ReportStart(Miner, Miner.FLastPercent, sSaveToFile);
+  ReportZeroPercent(Miner, Miner.FLastPercent, sSaveToFile);
   if (Miner.OnAfterSave) Miner.OnAfterSave(&Miner);
 }
 
@@ -222,7 +225,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
   };
 
   if (Miner.OnBeforeLoad) Miner.OnBeforeLoad(&Miner);
-  ReportStart(Miner, Miner.FLastPercent, sLoadFromFile);
+  ReportZeroPercent(Miner, Miner.FLastPercent, sLoadFromFile);
   const std::string S = WithTrailingBackslash(Section) + "AssnR";
   const std::string P = WithTrailingBackslash(Prefix);
 
@@ -347,7 +350,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     throw;
   }
 
-  ReportStart(Miner, Miner.FLastPercent, sLoadFromFile);
+  ReportZeroPercent(Miner, Miner.FLastPercent, sLoadFromFile);
   if (Miner.OnAfterLoad) Miner.OnAfterLoad(&Miner);
   Miner.RefreshPresentation();
 }
