@@ -170,6 +170,12 @@ void ExpectOnlyBlanks(std::string_view S, std::size_t Pos) {
 
 std::string SystemError(int Error) { return std::strerror(Error); }
 
+// A number's text without a leading "+", which the readers allow but not before a "-".
+std::string_view WithoutPlus(std::string_view T) {
+  if (T.size() > 1 && T.front() == '+' && T[1] != '-') T.remove_prefix(1);
+  return T;
+}
+
 char AsciiUpper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
 
 }  // namespace
@@ -428,8 +434,7 @@ bool TIniFileStore::ReadBool(const std::string& Section, const std::string& Iden
 int TIniFileStore::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
   const std::string* V = Find(Section, Ident);
   if (V == nullptr) return Default;
-  std::string_view T = Trim(*V);
-  if (!T.empty() && T.front() == '+' && T.size() > 1 && T[1] != '-') T.remove_prefix(1);
+  const std::string_view T = WithoutPlus(Trim(*V));
   int N = 0;
   auto [P, Ec] = std::from_chars(T.data(), T.data() + T.size(), N);
   if (T.empty() || Ec != std::errc() || P != T.data() + T.size())
@@ -476,11 +481,10 @@ std::string TIniFileStore::FloatToText(double Value) {
 }
 
 bool TIniFileStore::TextToFloat(std::string_view Text, double& Value) {
+  Text = WithoutPlus(Text);
   if (Text.empty()) return false;
-  const char* B = Text.data();
   const char* E = Text.data() + Text.size();
-  if (*B == '+' && Text.size() > 1 && B[1] != '-') ++B;
-  auto [P, Ec] = std::from_chars(B, E, Value, std::chars_format::general);
+  auto [P, Ec] = std::from_chars(Text.data(), E, Value, std::chars_format::general);
   // An out-of-range text ("1e999") is not a double the store wrote.
   return Ec == std::errc() && P == E;
 }

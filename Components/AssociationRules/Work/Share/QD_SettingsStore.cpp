@@ -38,6 +38,12 @@ int CompareNoCase(const std::string& A, const std::string& B) {
   }
   return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
 }
+
+// Reads the whole of S as a number into V.
+template <class T> bool ReadWhole(const std::string& S, T& V) {
+  auto R = std::from_chars(S.data(), S.data() + S.size(), V);
+  return R.ec == std::errc() && R.ptr == S.data() + S.size();
+}
 }  // namespace
 
 bool TMemorySettingsStore::TKeyLess::operator()(const TKey& A, const TKey& B) const {
@@ -65,16 +71,14 @@ double TMemorySettingsStore::ReadFloat(const std::string& Section, const std::st
   const std::string* S = Find(Section, Ident);
   if (S == nullptr) return Default;
   double V = 0;
-  auto R = std::from_chars(S->data(), S->data() + S->size(), V);
-  return (R.ec == std::errc() && R.ptr == S->data() + S->size()) ? V : Default;
+  return ReadWhole(*S, V) ? V : Default;
 }
 
 int TMemorySettingsStore::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
   const std::string* S = Find(Section, Ident);
   if (S == nullptr) return Default;
   int V = 0;
-  auto R = std::from_chars(S->data(), S->data() + S->size(), V);
-  return (R.ec == std::errc() && R.ptr == S->data() + S->size()) ? V : Default;
+  return ReadWhole(*S, V) ? V : Default;
 }
 
 std::string TMemorySettingsStore::ReadString(const std::string& Section, const std::string& Ident,
