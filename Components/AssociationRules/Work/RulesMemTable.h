@@ -43,6 +43,8 @@ class TRulesMemTable : public TComponent {
 public:
   // Field sizes of the two text fields, in characters.
   static constexpr int TextFieldSize = 1024;
+  // The number of fields.
+  static constexpr int FieldCount = 4;
 
   explicit TRulesMemTable(TComponent* AOwner = nullptr);
   ~TRulesMemTable() override;
