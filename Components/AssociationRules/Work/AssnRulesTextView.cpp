@@ -35,8 +35,6 @@ const bool GInit = (InitializeAssnRulesTextView(), true);
 
 constexpr char CRLF[] = "\r\n";
 
-char AsciiUpper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
-
 // Byte position of Token in S from From on, ASCII letters compared without case; npos if none.
 // The tokens are ASCII, and no byte of a multi-byte UTF-8 character equals an ASCII one.
 std::size_t FindIgnoreCase(const std::string& S, const std::string& Token, std::size_t From) {

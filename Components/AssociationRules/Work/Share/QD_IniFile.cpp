@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "QD_Text.h"
+
 std::string msgIniReadError = "Не удается прочитать файл настроек %s: %s";
 std::string msgIniSyntaxError = "Ошибка в файле настроек %s, строка %d: %s";
 std::string msgIniWriteError = "Не удается записать файл настроек %s: %s";
@@ -175,8 +177,6 @@ std::string_view WithoutPlus(std::string_view T) {
   if (T.size() > 1 && T.front() == '+' && T[1] != '-') T.remove_prefix(1);
   return T;
 }
-
-char AsciiUpper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
 
 }  // namespace
 
