@@ -13,8 +13,6 @@ using namespace AssociationRulesTexts;
 
 namespace {
 
-std::vector<int> ItemsOf(const TIndexSet* S) { return std::vector<int>(S->begin(), S->end()); }
-
 struct TLevelSet {
   std::vector<int> Items;
   int SupportCount;

@@ -12,8 +12,6 @@ using namespace AssociationRulesTexts;
 
 namespace {
 
-std::vector<int> ItemsOf(const TIndexSet* S) { return std::vector<int>(S->begin(), S->end()); }
-
 struct TRuleView {
   std::vector<int> A, C;
   double Support, Confidence;
@@ -42,9 +40,6 @@ struct RulesFixture : ::testing::Test {
     return R;
   }
 };
-
-// The percent as the miner forms it: extended precision, stored as a double.
-double Pct(int A, int B) { return static_cast<double>(static_cast<long double>(A) / B * 100.0L); }
 
 }  // namespace
 

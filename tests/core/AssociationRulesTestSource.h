@@ -12,6 +12,11 @@ using TTestTransactions = std::vector<std::vector<int>>;
 
 std::string TestArticleID(int Index);
 
+// The articles of an item set, in order.
+std::vector<int> ItemsOf(const TIndexSet* S);
+// The percent A of B as the miner forms it: extended precision, stored as a double.
+double Pct(int A, int B);
+
 // The worked run of the miner tests: five transactions over the articles 0, 1, 2 and 3 (rare).
 extern const TTestTransactions WorkedRun;
 
