@@ -292,3 +292,33 @@ TEST(TextViewLoading, NothingIsBuiltWhileTheViewIsLoaded) {
   View.RefreshRules();
   EXPECT_NE(View.Text(), "");
 }
+
+TEST(TextViewLongTexts, RangesCountCharactersOfLongCyrillicIds) {
+  // Five articles of 250 Cyrillic characters (500 bytes) each, always bought together: rules
+  // with up to four articles on either side, blocks of up to 1300 characters.
+  std::vector<std::string> Ids;
+  for (const char* Letter : {"а", "б", "в", "г", "д"}) {
+    std::string Id;
+    for (int i = 0; i < 250; ++i) Id += Letter;
+    Ids.push_back(Id);
+  }
+  TMinedRules Mined({Ids, Ids}, 50, 100, 0, 100);
+  const int n = Mined.Miner().Rules()->Count();
+  ASSERT_EQ(n, 10 * 2 + 10 * 6 + 5 * 14 + 30);
+  TRecordingControl Control;
+  TAssnRulesTextView View;
+  View.SetControl(&Control);
+  View.SetAssnRules(&Mined.Miner());
+  ASSERT_GT(Utf8Length(Control.Text), static_cast<std::size_t>(n) * 600u);
+  // Each rule has [IF], [THEN] and one [AND] per further article of either side.
+  std::size_t Ands = 0;
+  for (int i = 0; i < n; ++i) {
+    const TRule* Rule = Mined.Miner().Rules()->Rules(i);
+    Ands += static_cast<std::size_t>(Rule->Antecedent->Count() - 1 + Rule->Consequent->Count() - 1);
+  }
+  ASSERT_EQ(Control.Painted.size(), static_cast<std::size_t>(n) * 2 + Ands);
+  for (const TTextRange& R : Control.Painted) {
+    const std::string Word = Control.Covered(R);
+    EXPECT_TRUE(Word == "Если" || Word == "То" || Word == "И") << Word << " at " << R.Start;
+  }
+}

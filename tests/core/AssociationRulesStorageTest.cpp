@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -158,12 +159,14 @@ TSnapshot Snapshot(const TAssociationRules& M) {
 class Storage : public ::testing::Test {
 protected:
   void SetUp() override {
+    SavedSeparator = DecimalSeparator();
     SetDecimalSeparator(',');
     Good.SetFileName("saved.ini");
     WriteWorkedResult(Good, "", "");
   }
-  void TearDown() override { SetDecimalSeparator('.'); }
+  void TearDown() override { SetDecimalSeparator(SavedSeparator); }
   TIniFileStore Good;
+  char SavedSeparator = '.';
 };
 
 }  // namespace
@@ -519,7 +522,7 @@ TEST_F(Storage, UnsortedStoredSetsStillLoad) {
 // Results of real runs on seeded random purchases go through an INI file and come back the same:
 // every set, position and rule, the rules pointing at the sets of the same indexes, and the tree.
 TEST_F(Storage, MinedResultsRoundTripThroughAFile) {
-  const std::string File = testing::TempDir() + "solvane-storage-roundtrip.ini";
+  const std::string File = testing::TempDir() + "solvane-storage-roundtrip-" + std::to_string(::getpid()) + ".ini";
   for (unsigned Seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(Seed);
     std::mt19937 Rng(Seed);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -41,6 +42,8 @@ std::vector<std::string> DirEntries(const fs::path& Dir) {
   std::sort(Names.begin(), Names.end());
   return Names;
 }
+
+std::string ValueKey(std::size_t I) { return std::string("v").append(std::to_string(I)); }
 
 class IniFile : public ::testing::Test {
 protected:
@@ -86,7 +89,7 @@ TEST_F(IniFile, AwkwardTextsRoundTripThroughTheFile) {
   {
     TIniFileStore Store(File.string());
     for (std::size_t I = 0; I < Texts.size(); ++I) {
-      Store.WriteString("Values", "v" + std::to_string(I), Texts[I]);
+      Store.WriteString("Values", ValueKey(I), Texts[I]);
       if (!Texts[I].empty()) Store.WriteString("Keys", Texts[I], std::to_string(I));
       Store.WriteString(Texts[I] + "\\sub]", "k", std::to_string(I));
     }
@@ -95,7 +98,7 @@ TEST_F(IniFile, AwkwardTextsRoundTripThroughTheFile) {
   TIniFileStore Loaded(File.string());
   for (std::size_t I = 0; I < Texts.size(); ++I) {
     SCOPED_TRACE("text " + std::to_string(I));
-    EXPECT_EQ(Loaded.ReadString("Values", "v" + std::to_string(I), "<none>"), Texts[I]);
+    EXPECT_EQ(Loaded.ReadString("Values", ValueKey(I), "<none>"), Texts[I]);
     if (!Texts[I].empty()) {
       EXPECT_EQ(Loaded.ReadString("Keys", Texts[I], "<none>"), std::to_string(I));
     }
@@ -133,7 +136,11 @@ TEST_F(IniFile, EveryDoubleReadsBackExactly) {
     double D = std::bit_cast<double>(Rng());
     if (!std::isnan(D)) Values.push_back(D);
   }
-  SetDecimalSeparator(',');  // the file format does not follow the locale
+  struct TSeparator {
+    char Saved = DecimalSeparator();
+    TSeparator() { SetDecimalSeparator(','); }  // the file format does not follow the locale
+    ~TSeparator() { SetDecimalSeparator(Saved); }
+  } Separator;
   const fs::path File = Dir / "floats.ini";
   {
     TIniFileStore Store(File.string());
@@ -153,7 +160,6 @@ TEST_F(IniFile, EveryDoubleReadsBackExactly) {
   EXPECT_EQ(Loaded.ReadString("F", "2", ""), "0.1");
   EXPECT_EQ(Loaded.ReadString("F", "1", ""), "-0");
   EXPECT_EQ(Loaded.ReadString("F", "5", ""), "100");
-  SetDecimalSeparator('.');
 }
 
 TEST_F(IniFile, IntegersBooleansAndDefaults) {
@@ -476,4 +482,52 @@ TEST_F(IniFile, RewrittenTextReadsBackTheSame) {
   TIniFileStore Bom;
   Bom.SetText("\n\xEF\xBB\xBFk=v\n");
   EXPECT_EQ(Bom.ReadString("", "\xEF\xBB\xBFk", ""), "v");
+}
+
+// The key index against a plain map on seeded random writes, deletes and reads, with keys that
+// differ only in letter case, across growth of the index and a rewrite of the text.
+TEST_F(IniFile, KeyIndexAgreesWithAPlainMap) {
+  std::mt19937 Rng(7);
+  auto Fold = [](std::string S) {
+    for (char& C : S)
+      if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+    return S;
+  };
+  TIniFileStore Store;
+  std::map<std::pair<std::string, std::string>, std::string> Reference;
+  const char* Sections[] = {"A", "a", "B\\x", "b\\X"};
+  for (int Step = 0; Step < 20000; ++Step) {
+    const std::string Section = Sections[Rng() % 4];
+    std::string Key = std::to_string(Rng() % 3000);
+    Key += (Rng() % 2) ? "\\Set" : "\\set";
+    const auto RefKey = std::make_pair(Fold(Section), Fold(Key));
+    switch (Rng() % 8) {
+      case 0:
+        Store.DeleteKey(Section, Key);
+        Reference.erase(RefKey);
+        break;
+      case 1:
+      case 2:
+      case 3: {
+        const std::string Value = std::to_string(Step);
+        Store.WriteString(Section, Key, Value);
+        Reference[RefKey] = Value;
+        break;
+      }
+      default: {
+        auto It = Reference.find(RefKey);
+        ASSERT_EQ(Store.ReadString(Section, Key, "<none>"), It == Reference.end() ? "<none>" : It->second)
+            << Section << " " << Key << " at step " << Step;
+      }
+    }
+  }
+  TIniFileStore Reread;
+  Reread.SetText(Store.GetText());
+  std::size_t Keys = 0;
+  for (const std::string& Section : Reread.ReadSections())
+    for (const std::string& Key : Reread.ReadSection(Section)) {
+      ++Keys;
+      EXPECT_EQ(Reread.ReadString(Section, Key, "<none>"), Reference.at({Fold(Section), Fold(Key)}));
+    }
+  EXPECT_EQ(Keys, Reference.size());
 }

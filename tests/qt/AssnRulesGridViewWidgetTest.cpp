@@ -131,6 +131,31 @@ private slots:
     QCOMPARE(W.RulesTable()->columnWidth(0), W.View().Columns(1).Width);
   }
 
+  void TheFixedColumnScrollsItsRowsWithTheRuleColumns() {
+    // 40 pairs of articles bought together: 80 rows, 80 rule columns.
+    std::vector<std::vector<std::string>> Purchases;
+    for (int i = 0; i < 40; ++i)
+      for (int k = 0; k < 2; ++k) {
+        const std::string Number = std::to_string(i);
+        Purchases.push_back({std::string("a").append(Number), std::string("b").append(Number)});
+      }
+    TQtMinedRules Mined(Purchases, 1, 100, 0, 100);
+    std::unique_ptr<TAssnRulesGridViewWidget> W(TAssnRulesGridViewWidget::CreateForWizard(&Mined.Miner()));
+    W->resize(500, 300);
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    QCOMPARE(W->View().RowCount(), 80);
+    QScrollBar* Vertical = W->RulesTable()->verticalScrollBar();
+    QVERIFY(Vertical->maximum() > 0);
+    QVERIFY(W->RulesTable()->horizontalScrollBar()->maximum() > 0);
+    for (int Value : {Vertical->maximum() / 2, Vertical->maximum()}) {
+      Vertical->setValue(Value);
+      QCoreApplication::processEvents();
+      for (int Row : {40, 79}) QCOMPARE(W->CellRect(0, Row).top(), W->CellRect(1, Row).top());
+    }
+    SaveWidgetPicture(*W, "crosstable-scrolled");
+  }
+
   void AnEmptyViewDrawsNoColumns() {
     TAssnRulesGridViewWidget W;
     W.resize(300, 120);

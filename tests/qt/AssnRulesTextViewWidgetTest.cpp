@@ -1,5 +1,6 @@
 // The rule text widget: the document it shows, the mapping of the view's offsets (CR LF two
 // characters) to document positions, and the reserved-word font really applied.
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -122,6 +123,9 @@ private slots:
       BoldWords += static_cast<int>(Expected.size());
     }
     QCOMPARE(BoldWords, 21);
+    // The selection is on the last range, the view shows the first rule.
+    QCOMPARE(W->textCursor().selectedText(), QString::fromUtf8("То"));
+    QCOMPARE(W->verticalScrollBar()->value(), 0);
     QCOMPARE(FormatAt(D, D->findBlockByNumber(1).position()).font().pixelSize(), 11);
   }
 

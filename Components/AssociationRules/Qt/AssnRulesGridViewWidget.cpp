@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -173,10 +174,25 @@ TAssnRulesGridViewWidget::TAssnRulesGridViewWidget(QWidget* Parent)
   FFixedTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FFixedTable->setFrameShape(QFrame::NoFrame);
   FRulesTable->setFrameShape(QFrame::NoFrame);
+  // Below the fixed column, a blank as high as the rule columns' horizontal scroll bar, so that
+  // both parts scroll their rows alike.
+  auto* Fixed = new QWidget(this);
+  Fixed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  auto* FixedLayout = new QVBoxLayout(Fixed);
+  FixedLayout->setContentsMargins(0, 0, 0, 0);
+  FixedLayout->setSpacing(0);
+  FixedLayout->addWidget(FFixedTable, 1);
+  auto* Blank = new QWidget(Fixed);
+  Blank->setFixedHeight(0);
+  FixedLayout->addWidget(Blank);
+  QScrollBar* Horizontal = FRulesTable->horizontalScrollBar();
+  connect(Horizontal, &QScrollBar::rangeChanged, Blank, [Blank, Horizontal](int Min, int Max) {
+    Blank->setFixedHeight(Max > Min ? Horizontal->sizeHint().height() : 0);
+  });
   auto* Layout = new QHBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->setSpacing(0);
-  Layout->addWidget(FFixedTable);
+  Layout->addWidget(Fixed);
   Layout->addWidget(FRulesTable, 1);
   connect(FRulesTable->verticalScrollBar(), &QScrollBar::valueChanged, FFixedTable->verticalScrollBar(),
           &QScrollBar::setValue);
@@ -187,6 +203,11 @@ TAssnRulesGridViewWidget::TAssnRulesGridViewWidget(QWidget* Parent)
 
 TAssnRulesGridViewWidget::~TAssnRulesGridViewWidget() {
   FView->SetControl(nullptr);
+  // The tables ask the models, and the models the view, until they are gone: they go first.
+  delete FRulesTable;
+  delete FFixedTable;
+  delete FRulesModel;
+  delete FFixedModel;
   FView.reset();
 }
 
@@ -280,6 +301,9 @@ void TAssnRulesGridViewWidget::StructureChanged() {
     MinRuleWidth = MinRuleWidth == 0 ? FView->Columns(c).MinWidth : std::min(MinRuleWidth, FView->Columns(c).MinWidth);
   }
   if (MinRuleWidth > 0) FRulesTable->horizontalHeader()->setMinimumSectionSize(MinRuleWidth);
+  // Place the parts at once, so that a picture taken right after a rebuild shows the new table.
+  if (QLayout* L = FFixedTable->parentWidget()->layout()) L->activate();
+  if (QLayout* L = layout()) L->activate();
 }
 
 void TAssnRulesGridViewWidget::Repaint() {

@@ -1,5 +1,6 @@
 #include "AssnRulesTextViewWidget.h"
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -55,9 +56,36 @@ void TAssnRulesTextViewWidget::BeginUpdate() {
 
 void TAssnRulesTextViewWidget::EndUpdate() {
   if (FUpdates == 0 || --FUpdates > 0) return;
-  if (!FCursor.isNull()) setTextCursor(FCursor);
+  if (FPending != nullptr) {
+    // The control may free a document it owned itself; one made here is freed here.
+    QPointer<QTextDocument> Old = document();
+    setDocument(FPending);
+    FPending = nullptr;
+    if (!Old.isNull() && Old->parent() == this) delete Old.data();
+  }
+  if (!FCursor.isNull()) {
+    // The selection stays on the last range, but the reader starts at the first rule.
+    setTextCursor(FCursor);
+    ScrollToTop();
+    FTopOnShow = !isVisible();
+  }
   setUpdatesEnabled(true);
 }
+
+void TAssnRulesTextViewWidget::ScrollToTop() {
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+}
+
+void TAssnRulesTextViewWidget::showEvent(QShowEvent* Event) {
+  QTextEdit::showEvent(Event);
+  if (FTopOnShow) {
+    FTopOnShow = false;
+    ScrollToTop();
+  }
+}
+
+QTextDocument* TAssnRulesTextViewWidget::Target() const { return FPending != nullptr ? FPending : document(); }
 
 void TAssnRulesTextViewWidget::SetText(const std::string& Text) {
   // The view counts CR LF as two characters and every other character as one; the document
@@ -91,14 +119,24 @@ void TAssnRulesTextViewWidget::SetText(const std::string& Text) {
   }
   FPositions.push_back(Position);
   FCursor = QTextCursor();
-  setPlainText(Plain);
+  if (FUpdates > 0) {
+    if (FPending == nullptr) {
+      FPending = new QTextDocument(this);
+      FPending->setDefaultFont(font());
+      FPending->setUndoRedoEnabled(false);
+    }
+    FPending->setPlainText(Plain);
+  } else {
+    setPlainText(Plain);
+  }
 }
 
 void TAssnRulesTextViewWidget::SetSelection(int Start, int Length) {
-  const int Last = document()->characterCount() - 1;
+  QTextDocument* Document = Target();
+  const int Last = Document->characterCount() - 1;
   const int From = std::clamp(DocumentPosition(Start), 0, std::max(Last, 0));
   const int To = std::clamp(DocumentPosition(Start + Length), 0, std::max(Last, 0));
-  FCursor = QTextCursor(document());
+  FCursor = QTextCursor(Document);
   FCursor.setPosition(From);
   FCursor.setPosition(To, QTextCursor::KeepAnchor);
   if (FUpdates == 0) setTextCursor(FCursor);

@@ -34,10 +34,21 @@ public:
   void SetSelection(int Start, int Length) override;
   void SetSelectionFont(const TFont& Font) override;
 
+protected:
+  // The first showing of a text edit scrolls to its cursor; this view starts at the top.
+  void showEvent(QShowEvent* Event) override;
+
 private:
+  void ScrollToTop();
+  // The document being written: during a bulk update a detached one (no layout runs while its
+  // ranges are coloured), shown when the update ends; otherwise the widget's own.
+  QTextDocument* Target() const;
+
   std::unique_ptr<TAssnRulesTextView> FView;
+  QTextDocument* FPending = nullptr;
   // Entry k: the document position of character offset k; one entry past the end.
   std::vector<int> FPositions;
   QTextCursor FCursor;
   int FUpdates = 0;
+  bool FTopOnShow = false;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -185,6 +186,52 @@ bool TIniFileStore::TNoCaseEqual::operator()(const std::string& A, const std::st
   return true;
 }
 
+std::uint32_t TIniFileStore::TSection::Find(const std::string& Key) const {
+  if (Slots.empty()) return NoLine;
+  const std::size_t Hash = TNoCaseHash()(Key);
+  const auto Tag = static_cast<std::uint32_t>(Hash >> 32);
+  const std::size_t Mask = Slots.size() - 1;
+  for (std::size_t P = Hash & Mask;; P = (P + 1) & Mask) {
+    const TSlot& Slot = Slots[P];
+    if (Slot.Line == NoLine) return NoLine;
+    if (Slot.Tag == Tag && TNoCaseEqual()(Lines[Slot.Line].Key, Key)) return Slot.Line;
+  }
+}
+
+std::uint32_t TIniFileStore::TSection::Enter(const std::string& Key, std::uint32_t NewLine, bool& Inserted) {
+  Inserted = false;
+  if ((Used + 1) * 2 > Slots.size()) {
+    // Grow to keep the table at most half full; the entries are placed again by their keys.
+    std::vector<TSlot> Old(std::max<std::size_t>(16, Slots.size() * 2), TSlot{0, NoLine});
+    Old.swap(Slots);
+    const std::size_t Mask = Slots.size() - 1;
+    for (const TSlot& Slot : Old) {
+      if (Slot.Line == NoLine) continue;
+      std::size_t P = TNoCaseHash()(Lines[Slot.Line].Key) & Mask;
+      while (Slots[P].Line != NoLine) P = (P + 1) & Mask;
+      Slots[P] = Slot;
+    }
+  }
+  const std::size_t Hash = TNoCaseHash()(Key);
+  const auto Tag = static_cast<std::uint32_t>(Hash >> 32);
+  const std::size_t Mask = Slots.size() - 1;
+  std::size_t P = Hash & Mask;
+  for (; Slots[P].Line != NoLine; P = (P + 1) & Mask)
+    if (Slots[P].Tag == Tag && TNoCaseEqual()(Lines[Slots[P].Line].Key, Key)) return Slots[P].Line;
+  Slots[P] = TSlot{Tag, NewLine};
+  ++Used;
+  Inserted = true;
+  return NewLine;
+}
+
+void TIniFileStore::TSection::Reindex() {
+  Slots.clear();
+  Used = 0;
+  bool Inserted;
+  for (std::size_t I = 0; I < Lines.size(); ++I)
+    if (Lines[I].IsEntry) Enter(Lines[I].Key, static_cast<std::uint32_t>(I), Inserted);
+}
+
 TIniFileStore::TIniFileStore() = default;
 
 TIniFileStore::TIniFileStore(std::string AFileName) : FFileName(std::move(AFileName)) {
@@ -283,7 +330,8 @@ void TIniFileStore::Parse(std::string_view Text, const std::string& FileName, TC
         Value = std::string(Rest);
       }
       TSection& S = Result.Sections[Current];
-      S.Index.emplace(Key, S.Lines.size());  // keeps the first occurrence
+      bool Inserted;
+      S.Enter(Key, static_cast<std::uint32_t>(S.Lines.size()), Inserted);  // keeps the first occurrence
       S.Lines.push_back(TLine{true, std::move(Key), std::move(Value)});
     } catch (const TSyntaxError& E) {
       throw EIniFileError(Format(msgIniSyntaxError, {FileName, LineNo, *E.Reason}));
@@ -335,9 +383,8 @@ const std::string* TIniFileStore::Find(const std::string& Section, const std::st
   auto S = FContents.Index.find(Section);
   if (S == FContents.Index.end()) return nullptr;
   const TSection& Sec = FContents.Sections[S->second];
-  auto K = Sec.Index.find(Ident);
-  if (K == Sec.Index.end()) return nullptr;
-  return &Sec.Lines[K->second].Value;
+  const std::uint32_t Line = Sec.Find(Ident);
+  return Line == TSection::NoLine ? nullptr : &Sec.Lines[Line].Value;
 }
 
 void TIniFileStore::Put(const std::string& Section, const std::string& Ident, std::string Value) {
@@ -352,12 +399,12 @@ void TIniFileStore::Put(const std::string& Section, const std::string& Ident, st
     SI = S->second;
   }
   TSection& Sec = FContents.Sections[SI];
-  auto K = Sec.Index.find(Ident);
-  if (K != Sec.Index.end()) {
-    Sec.Lines[K->second].Value = std::move(Value);
+  bool Inserted;
+  const std::uint32_t Line = Sec.Enter(Ident, static_cast<std::uint32_t>(Sec.Lines.size()), Inserted);
+  if (!Inserted) {
+    Sec.Lines[Line].Value = std::move(Value);
     return;
   }
-  Sec.Index.emplace(Ident, Sec.Lines.size());
   Sec.Lines.push_back(TLine{true, Ident, std::move(Value)});
 }
 
@@ -443,7 +490,7 @@ bool TIniFileStore::TextToFloat(std::string_view Text, double& Value) {
 
 bool TIniFileStore::SectionExists(const std::string& Section) const {
   auto S = FContents.Index.find(Section);
-  return S != FContents.Index.end() && !FContents.Sections[S->second].Index.empty();
+  return S != FContents.Index.end() && !FContents.Sections[S->second].Empty();
 }
 
 bool TIniFileStore::ValueExists(const std::string& Section, const std::string& Ident) const {
@@ -453,7 +500,7 @@ bool TIniFileStore::ValueExists(const std::string& Section, const std::string& I
 std::vector<std::string> TIniFileStore::ReadSections() const {
   std::vector<std::string> Result;
   for (const TSection& S : FContents.Sections)
-    if (!S.Index.empty()) Result.push_back(S.Name);
+    if (!S.Empty()) Result.push_back(S.Name);
   return Result;
 }
 
@@ -464,8 +511,7 @@ std::vector<std::string> TIniFileStore::ReadSection(const std::string& Section) 
   const TSection& Sec = FContents.Sections[S->second];
   for (std::size_t I = 0; I < Sec.Lines.size(); ++I) {
     const TLine& L = Sec.Lines[I];
-    auto K = Sec.Index.find(L.Key);
-    if (L.IsEntry && K != Sec.Index.end() && K->second == I) Result.push_back(L.Key);
+    if (L.IsEntry && Sec.Find(L.Key) == I) Result.push_back(L.Key);
   }
   return Result;
 }
@@ -474,15 +520,13 @@ void TIniFileStore::DeleteKey(const std::string& Section, const std::string& Ide
   auto S = FContents.Index.find(Section);
   if (S == FContents.Index.end()) return;
   TSection& Sec = FContents.Sections[S->second];
-  if (Sec.Index.find(Ident) == Sec.Index.end()) return;
+  if (Sec.Find(Ident) == TSection::NoLine) return;
   FModified = true;
   std::vector<TLine> Kept;
   for (TLine& L : Sec.Lines)
     if (!L.IsEntry || !TNoCaseEqual()(L.Key, Ident)) Kept.push_back(std::move(L));
   Sec.Lines = std::move(Kept);
-  Sec.Index.clear();
-  for (std::size_t I = 0; I < Sec.Lines.size(); ++I)
-    if (Sec.Lines[I].IsEntry) Sec.Index.emplace(Sec.Lines[I].Key, I);
+  Sec.Reindex();
 }
 
 void TIniFileStore::EraseSection(const std::string& Section) {

@@ -6,23 +6,25 @@
 //   ; comment                 lines starting with ";" or "#" are comments and are kept
 // Entries before the first header belong to the section with the empty name. Keys and section
 // names are compared without regard to ASCII letter case, as in other INI files; the spelling of
-// their first occurrence is kept. A section header that repeats an earlier one
-// continues that section; a key that repeats within a section is kept in the file, but reads and
-// writes use its first occurrence. Blanks around a plain key or value are not part of it.
+// their first occurrence is kept. A section header that repeats an earlier one continues that
+// section; a key that repeats within a section is kept in the file, but reads and writes use its
+// first occurrence. Blanks around a plain key or value are not part of it; blank lines are not
+// kept (one separates the sections of a written file).
 //
-// Quoting: a key, section name or value that is empty-safe plain text is written as it stands.
-// Any text that would not survive that (leading or trailing blanks, control characters such as
-// CR, LF or TAB, a leading double quote, bytes that are not UTF-8, and for keys "=" or a leading
-// "[", ";", "#" or byte-order mark, for section names "]") is written between double quotes with the escapes
+// Quoting: a key, section name or value that is plain text is written as it stands. Any text that
+// would not survive that (leading or trailing blanks, control characters such as CR, LF or TAB, a
+// leading double quote, bytes that are not UTF-8; for keys also an empty key, "=", or a leading
+// "[", ";", "#" or byte-order mark; for section names "]") is written between double quotes with
+// the escapes
 //   \\  \"  \n  \r  \t  \xHH (any other byte)
 // so every text the store is given reads back byte for byte. A plain value is taken verbatim
 // (including inner double quotes and backslashes), so hand-written files need no quoting.
 //
 // Numbers: integers in decimal; Booleans as 1 and 0 (reading also accepts true/false, any case);
 // doubles in the shortest text that reads back to the same double ("0.1", "1e+300", "-0", "inf",
-// "nan"), with "." as the decimal point whatever the locale. A value that is present but is not a
-// number of the asked kind raises EIniFileError naming the file, section, key and value; an absent
-// key gives the default.
+// "nan"; a NaN keeps its sign, not its payload), with "." as the decimal point whatever the
+// locale. A value that is present but is not a number of the asked kind raises EIniFileError
+// naming the file, section, key and value; an absent key gives the default.
 //
 // The store works on its contents in memory: the constructor reads the file (a missing file is an
 // empty store) and UpdateFile writes everything back. UpdateFile replaces the file atomically: it
@@ -32,6 +34,7 @@
 // was, and EIniFileError says what failed. Sections and keys that the store did not write are kept.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -123,7 +126,21 @@ private:
   struct TSection {
     std::string Name;
     std::vector<TLine> Lines;
-    TNameIndex Index;  // key -> first line holding it
+    // Key -> first line holding it: open addressing over line numbers, with a tag of the key's
+    // hash in each slot (a result of a large run has millions of keys).
+    struct TSlot {
+      std::uint32_t Tag;
+      std::uint32_t Line;  // NoLine: empty
+    };
+    static constexpr std::uint32_t NoLine = 0xFFFFFFFFu;
+    std::vector<TSlot> Slots;
+    std::size_t Used = 0;
+    // The line of Key, or NoLine.
+    std::uint32_t Find(const std::string& Key) const;
+    // The line of Key; when it is absent, Key is entered as line NewLine and Inserted is set.
+    std::uint32_t Enter(const std::string& Key, std::uint32_t NewLine, bool& Inserted);
+    void Reindex();
+    bool Empty() const { return Used == 0; }
   };
   struct TContents {
     std::vector<TSection> Sections;
