@@ -329,7 +329,10 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
 }
 
 std::string TAssnRulesTextView::FormatArticles(const TIndexSet& ItemSet) const {
-  TAssociationRules* Miner = TextMiner();
+  return ArticlesText(ItemSet, TextMiner());
+}
+
+std::string TAssnRulesTextView::ArticlesText(const TIndexSet& ItemSet, const TAssociationRules* Miner) const {
   if (Miner == nullptr) return std::string();
   std::vector<std::string> Ids;
   for (int i = 0; i < ItemSet.Count(); ++i) Ids.push_back(Miner->GetAID(ItemSet.Items(i)));
@@ -341,12 +344,9 @@ std::string TAssnRulesTextView::FormatArticles(const TIndexSet& ItemSet) const {
 
 std::string TAssnRulesTextView::FormatRule(const TRule& Rule, int Number) {
   TAssociationRules* Miner = Rule.Owner != nullptr ? Rule.Owner : TextMiner();
-  TAssociationRules* Saved = FRulesOwner;
-  FRulesOwner = Miner;
   TRuleBlockValues Values{Number, Rule.Support, Rule.Confidence,
-                          Rule.Antecedent != nullptr ? FormatArticles(*Rule.Antecedent) : std::string(),
-                          Rule.Consequent != nullptr ? FormatArticles(*Rule.Consequent) : std::string()};
-  FRulesOwner = Saved;
+                          Rule.Antecedent != nullptr ? ArticlesText(*Rule.Antecedent, Miner) : std::string(),
+                          Rule.Consequent != nullptr ? ArticlesText(*Rule.Consequent, Miner) : std::string()};
   const std::string T = ExpandRuleValues(StringsText(FTemplate), Values);
   TReservedWords Words;
   if (Miner != nullptr) Words = {Miner->IfStr(), Miner->ThenStr(), Miner->AndStr()};

@@ -195,6 +195,8 @@ private:
   void DoProgress(int Index, int Total, const std::string& Text);
   template <class T> void SetSetting(T& Field, T Value);
   TAssociationRules* TextMiner() const;
+  // FormatArticles with the articles and their text format taken from Miner.
+  std::string ArticlesText(const TIndexSet& ItemSet, const TAssociationRules* Miner) const;
 
   TRichEditControl* FControl = nullptr;
   TFont FFont;
