@@ -146,9 +146,36 @@ private slots:
     CreateWizard();
   }
 
+  // Esc presses Exit from every control that has no use for the key.
+  void EscPressesExit_data() {
+    QTest::addColumn<int>("Page");
+    QTest::addColumn<QString>("Control");
+    QTest::newRow("window") << int(TfrmWizard::tshFindDB) << QString();
+    QTest::newRow("file name") << int(TfrmWizard::tshFindDB) << "ledFileName";
+    QTest::newRow("field list") << int(TfrmWizard::tshFindDB) << "lvuFields";
+    QTest::newRow("percent field") << int(TfrmWizard::tshRanges) << "mkeSupportMin";
+    QTest::newRow("colouring box") << int(TfrmWizard::tshRanges) << "cbxColorize";
+    QTest::newRow("summary") << int(TfrmWizard::tshSummary) << "memSummary";
+    QTest::newRow("rule text") << int(TfrmWizard::tshRulesText) << "AssnRulesTextView";
+    QTest::newRow("rule tree") << int(TfrmWizard::tshRulesTree) << "AssnRulesTreeView";
+    QTest::newRow("node grid") << int(TfrmWizard::tshRulesTree) << "grdRuleNodes";
+    QTest::newRow("percent box") << int(TfrmWizard::tshRulesTree) << "cbxShowPercent";
+    QTest::newRow("rules grid") << int(TfrmWizard::tshRulesTable) << "grdRules";
+  }
   void EscPressesExit() {
+    QFETCH(int, Page);
+    QFETCH(QString, Control);
+    W()->PageControl->setCurrentIndex(Page);
+    QCoreApplication::processEvents();
+    QWidget* Target = W();
+    if (!Control.isEmpty()) {
+      Target = W()->findChild<QWidget*>(Control);
+      QVERIFY(Target);
+      Target->setFocus();
+      QCOMPARE(QApplication::focusWidget(), Target);
+    }
     QVERIFY(W()->isVisible());
-    QTest::keyClick(W(), Qt::Key_Escape);
+    QTest::keyClick(Target, Qt::Key_Escape);
     QTRY_VERIFY(!W()->isVisible());
   }
 
@@ -380,6 +407,24 @@ private slots:
     QTest::keyClick(W()->cmbColorType, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QVERIFY(W()->isVisible());  // Esc did not press Exit
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
+  }
+
+  // Esc that closes the colour list's drop-down closes only the drop-down. On X11 the key reaches
+  // the list of the drop-down once it is already closed; it must not press Exit from there.
+  void EscInTheColourDropDownLeavesTheWizardOpen() {
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshRulesTree);
+    QCoreApplication::processEvents();
+    W()->cmbColorType->setFocus();
+    W()->cmbColorType->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::keyClick(W()->cmbColorType->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QTest::qWait(150);  // Exit is pressed with a short animation
+    QVERIFY(W()->isVisible());
+    QCOMPARE(W()->cmbColorType->currentIndex(), 1);
     W()->PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
   }
 
