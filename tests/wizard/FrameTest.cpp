@@ -13,7 +13,10 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QPointer>
 #include <QTableView>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QTreeWidget>
 #include <QWhatsThis>
 #include <QTimer>
@@ -246,6 +249,25 @@ private slots:
     }
     for (int Page = 0; Page < TfrmWizard::StepCount; ++Page)
       QVERIFY(TfrmWizard::HelpContextOf(W()->Pages[Page]) > 0);
+  }
+
+  // Without a desktop program for HTML pages the program's own window shows the topic and follows
+  // its links; the wizard still ends the program when it closes.
+  void HelpWindowShowsTheTopicAndFollowsItsLinks() {
+    const QString HelpFile = QStringLiteral(SOLVANE_WIZARD_DIR) + QStringLiteral("/Solvane.hlp");
+    QTextBrowser* Help = ShowHelpWindow(HelpTopicFile(HelpFile, 20));
+    QVERIFY(Help && Help->isVisible());
+    QCOMPARE(Help->windowTitle(), QStringLiteral("Solvane: Шаг 1. Выбор таблицы транзакций (покупок)"));
+    QVERIFY(Help->toPlainText().contains(QStringLiteral("Типы полей")));
+    QVERIFY(!Help->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(ShowHelpWindow(HelpTopicFile(HelpFile, 30)), Help);  // one window, new topic
+    QVERIFY(Help->windowTitle().startsWith(QStringLiteral("Solvane: Шаг 2")));
+    Help->setSource(QUrl(QStringLiteral("Solvane-80.html")));  // a link of the page's own list
+    QVERIFY(Help->windowTitle().startsWith(QStringLiteral("Solvane: Шаг 3")));
+    QPointer<QTextBrowser> Watch(Help);
+    QApplication::setActiveWindow(Help);
+    QTest::keyClick(Help, Qt::Key_Escape);
+    QTRY_VERIFY(!Watch);
   }
 
   void StepButtonsMoveByExactlyTwentyHundredths_data() {
