@@ -635,6 +635,7 @@ void TfrmWizard::CreateResultPages() {
     Options->addWidget(cbxShowPercent);
     Options->addSpacing(24);
     Options->addWidget(ColorLabel);
+    Options->addSpacing(6);
     Options->addWidget(cmbColorType);
     Options->addStretch(1);
     Layout->addLayout(Options);

@@ -132,6 +132,30 @@ private slots:
     W()->PageControl->setCurrentIndex(0);
   }
 
+  // A label beside its control ("Тип раскраски:", "Минимальная (%):") keeps a gap to it.
+  void LabelsKeepAGapToTheControlBesideThem() {
+    int Checked = 0;
+    for (int Page = 0; Page < TfrmWizard::StepCount; ++Page) {
+      W()->PageControl->setCurrentIndex(Page);
+      QCoreApplication::processEvents();
+      for (QLabel* Label : W()->Pages[Page]->findChildren<QLabel*>()) {
+        QWidget* Buddy = Label->buddy();
+        if (!Buddy) continue;
+        const QRect L(Label->mapTo(W(), QPoint(0, 0)), Label->size());
+        const QRect B(Buddy->mapTo(W(), QPoint(0, 0)), Buddy->size());
+        if (B.left() < L.right()) continue;  // the control is below its label
+        ++Checked;
+        const int TextRight = L.left() + Label->contentsRect().left() +
+                              Label->fontMetrics().horizontalAdvance(QString(Label->text()).remove('&'));
+        QVERIFY2(B.left() - TextRight >= 4, qPrintable(QStringLiteral("label \"%1\" ends %2 pixels before its control")
+                                                            .arg(Label->text())
+                                                            .arg(B.left() - TextRight)));
+      }
+    }
+    QVERIFY(Checked >= 5);  // the four percent fields and the colour list
+    W()->PageControl->setCurrentIndex(0);
+  }
+
   // With a larger default font the window grows until every text fits again.
   void EveryTextFitsAtALargerFont() {
     const QFont Old = QApplication::font();
