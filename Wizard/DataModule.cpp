@@ -111,7 +111,10 @@ TDM::TDM(QObject* Parent) : QObject(Parent) {
       QApplication::setOverrideCursor(Qt::BusyCursor);
     }
   };
+  DataModuleCreate();
 }
+
+void TDM::DataModuleCreate() {}
 
 TDM::~TDM() {
   AssnRulesHost() = TAssnRulesHost();

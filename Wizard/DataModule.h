@@ -39,6 +39,9 @@ public:
   // format is invalid or the user cancelled.
   bool ImportTextFile(const QString& FileName);
 
+  // The module's creation handler, run once the components above are set up; it has nothing to add.
+  void DataModuleCreate();
+
   // Relays bound to the components' events.
   void OnBeforeRefresh(TObject* Sender);
   void OnAfterRefresh(TObject* Sender);
