@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -71,6 +72,10 @@ IDialogs* CurrentDialogs = nullptr;
 IDialogs& Dialogs() { return CurrentDialogs ? *CurrentDialogs : QtDialogs; }
 
 void SetDialogs(IDialogs* ADialogs) { CurrentDialogs = ADialogs; }
+
+std::optional<QString> TOpenDialog::Execute() const {
+  return Dialogs().OpenFileName(Filter, DefaultExt, QDir::current().filePath(InitialDir));
+}
 
 QString UserText(const std::string& Message) {
   QString Text = QString::fromStdString(Message);

@@ -29,6 +29,15 @@ public:
 
 // The dialogs in use; the Qt implementation unless a test has put its own in.
 IDialogs& Dialogs();
+
+// An open-file dialog with its settings; Execute runs it through the dialogs in use and gives
+// the name chosen, nothing when cancelled.
+struct TOpenDialog {
+  QString Filter;      // "name|pattern|name|pattern"
+  QString DefaultExt;  // ".txt"
+  QString InitialDir;  // relative to the current folder at the time the dialog runs
+  std::optional<QString> Execute() const;
+};
 // Replaces the dialogs in use (not owned); nullptr returns to the Qt implementation.
 void SetDialogs(IDialogs* ADialogs);
 

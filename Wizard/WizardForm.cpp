@@ -423,6 +423,9 @@ void TfrmWizard::CreateFindDBPage() {
   btnOpenFile->setObjectName(QStringLiteral("btnOpenFile"));
   btnOpenFile->setFixedWidth(28);
   btnOpenFile->setAutoDefault(false);
+  OpenDialog.Filter = QStringLiteral("текстовые файлы|*.txt|все файлы|*.*");
+  OpenDialog.DefaultExt = QStringLiteral(".txt");
+  OpenDialog.InitialDir = QStringLiteral("data");
   FileRow->addWidget(ledFileName, 1);
   FileRow->addWidget(btnOpenFile);
   Body->addLayout(FileRow, 1, 0, 1, 2);
@@ -492,8 +495,6 @@ void TfrmWizard::CreateRangesPage() {
     Field->setFixedWidth(Field->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     Spin = new TSpinButtons(Parent);
     Spin->setObjectName(QString::fromLatin1(SpinName));
-    connect(Spin, &TSpinButtons::UpClick, this, [this, Field] { StepPercent(Field, true); });
-    connect(Spin, &TSpinButtons::DownClick, this, [this, Field] { StepPercent(Field, false); });
     connect(Field, &QLineEdit::textChanged, this, [this] { mkeSupportMinChange(); });
     return Field;
   };
@@ -532,6 +533,21 @@ void TfrmWizard::CreateRangesPage() {
   MakeFrame("Достоверность", ConfidenceExplanation,
             mkeConfidenceMin, spbConfidenceMin, "mkeConfidenceMin", "070,00", "spbConfidenceMin", mkeConfidenceMax,
             spbConfidenceMax, "mkeConfidenceMax", "098,00", "spbConfidenceMax");
+  struct TStepHandlers {
+    TSpinButtons* Spin;
+    void (TfrmWizard::*Up)();
+    void (TfrmWizard::*Down)();
+  };
+  for (const TStepHandlers& H :
+       {TStepHandlers{spbSupportMin, &TfrmWizard::spbSupportMinUpClick, &TfrmWizard::spbSupportMinDownClick},
+        TStepHandlers{spbSupportMax, &TfrmWizard::spbSupportMaxUpClick, &TfrmWizard::spbSupportMaxDownClick},
+        TStepHandlers{spbConfidenceMin, &TfrmWizard::spbConfidenceMinUpClick,
+                      &TfrmWizard::spbConfidenceMinDownClick},
+        TStepHandlers{spbConfidenceMax, &TfrmWizard::spbConfidenceMaxUpClick,
+                      &TfrmWizard::spbConfidenceMaxDownClick}}) {
+    connect(H.Spin, &TSpinButtons::UpClick, this, H.Up);
+    connect(H.Spin, &TSpinButtons::DownClick, this, H.Down);
+  }
   cbxColorize = new QCheckBox(QStringLiteral("Раскрашивать текст правил"), Page);
   cbxColorize->setObjectName(QStringLiteral("cbxColorize"));
   cbxColorize->setChecked(true);
@@ -864,7 +880,7 @@ void TfrmWizard::btnNextClick() {
     PendingPage = NoPage;
     if (!Error) Error = std::current_exception();
   }
-  UpdateCaption();
+  PageControlChange();
   if (Error) ReportError(Error);
 }
 
@@ -878,11 +894,13 @@ void TfrmWizard::btnPrevClick() {
     Error = std::current_exception();
   }
   FocusActivePage();
-  UpdateCaption();
+  PageControlChange();
   if (Error) ReportError(Error);
 }
 
 void TfrmWizard::btnExitClick() { close(); }
+
+void TfrmWizard::PageControlChange() { UpdateCaption(); }
 
 // ---------------------------------------------------------------------------------------------
 // Process bracket, closing, re-entrancy
@@ -975,13 +993,8 @@ bool TfrmWizard::eventFilter(QObject* Watched, QEvent* Event) {
   // The colour list swallows every key (it is changed with the mouse only); Tab still moves on,
   // F1 still opens help.
   if (Watched == cmbColorType && (Type == QEvent::KeyPress || Type == QEvent::ShortcutOverride ||
-                                  Type == QEvent::KeyRelease)) {
-    auto* Key = static_cast<QKeyEvent*>(Event);
-    const int Code = Key->key();
-    if (Code == Qt::Key_Tab || Code == Qt::Key_Backtab || Code == Qt::Key_F1) return false;
-    Event->accept();
-    return true;
-  }
+                                  Type == QEvent::KeyRelease))
+    return cmbColorTypeKeyDown(static_cast<QKeyEvent*>(Event));
   if (Watched == cmbColorType && Type == QEvent::Wheel) return true;
   if (Watched == AssnRulesTextView && Type == QEvent::FocusIn) AssnRulesTextViewEnter();
   if (Watched == AssnRulesTextView && Type == QEvent::FocusOut) AssnRulesTextViewExit();
@@ -1021,9 +1034,7 @@ void TfrmWizard::tshFindDBShow() {
 
 void TfrmWizard::btnOpenFileClick() {
   if (WorkRunning()) return;
-  const std::optional<QString> Name =
-      Dialogs().OpenFileName(QStringLiteral("текстовые файлы|*.txt|все файлы|*.*"), QStringLiteral(".txt"),
-                             QDir::current().filePath(QStringLiteral("data")));
+  const std::optional<QString> Name = OpenDialog.Execute();
   if (!Name) return;
   OpenFile(*Name);
 }
@@ -1159,6 +1170,17 @@ QString TfrmWizard::DecPercent(int Hundredths) {
   return QStringLiteral("000,00");
 }
 
+void TfrmWizard::spbSupportMinUpClick() { StepPercent(mkeSupportMin, true); }
+void TfrmWizard::spbSupportMinDownClick() { StepPercent(mkeSupportMin, false); }
+void TfrmWizard::spbSupportMaxUpClick() { StepPercent(mkeSupportMax, true); }
+void TfrmWizard::spbSupportMaxDownClick() { StepPercent(mkeSupportMax, false); }
+void TfrmWizard::spbConfidenceMinUpClick() { StepPercent(mkeConfidenceMin, true); }
+void TfrmWizard::spbConfidenceMinDownClick() { StepPercent(mkeConfidenceMin, false); }
+void TfrmWizard::spbConfidenceMaxUpClick() { StepPercent(mkeConfidenceMax, true); }
+void TfrmWizard::spbConfidenceMaxDownClick() { StepPercent(mkeConfidenceMax, false); }
+
+// The up button sets its field to IncPercent of the value, the down button to DecPercent; the
+// change marks the parameters as changed through the field's change event.
 void TfrmWizard::StepPercent(QLineEdit* Field, bool Up) {
   const int Value = PercentHundredths(Field->displayText());
   Field->setText(Up ? IncPercent(Value) : DecPercent(Value));
@@ -1248,6 +1270,10 @@ void TfrmWizard::AssnRulesTextViewAfterRefresh() {
   frmProgress->btnCancel->show();
 }
 
+void TfrmWizard::AssnRulesTextViewProgress(TObject* Sender, int APercentValue, const std::string& AProgressText) {
+  DM->DBAssociationRulesProgress(Sender, APercentValue, AProgressText);
+}
+
 // While the rule text has the focus every selection collapses to the caret.
 void TfrmWizard::AssnRulesTextViewEnter() {
   disconnect(FTextSelectionConnection);
@@ -1284,11 +1310,18 @@ void TfrmWizard::cmbColorTypeChange(int Index) {
   }
 }
 
+bool TfrmWizard::cmbColorTypeKeyDown(QKeyEvent* Key) {
+  const int Code = Key->key();
+  if (Code == Qt::Key_Tab || Code == Qt::Key_Backtab || Code == Qt::Key_F1) return false;
+  Key->accept();
+  return true;
+}
+
 void TfrmWizard::ConnectViews() {
   auto Before = [this](TObject*) { AssnRulesTextViewBeforeRefresh(); };
   auto After = [this](TObject*) { AssnRulesTextViewAfterRefresh(); };
-  auto Progress = [](TObject* Sender, int Percent, const std::string& Text) {
-    DM->DBAssociationRulesProgress(Sender, Percent, Text);
+  auto Progress = [this](TObject* Sender, int Percent, const std::string& Text) {
+    AssnRulesTextViewProgress(Sender, Percent, Text);
   };
   TAssnRulesTextView& Text = AssnRulesTextView->View();
   Text.SetAssnRules(DM->AssociationRules);

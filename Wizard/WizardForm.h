@@ -7,7 +7,10 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <string>
 #include <vector>
+
+#include "Dialogs.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -28,6 +31,7 @@ class TAssnRulesTreeWidget;
 class TImageList;
 class TAssnRulesGridViewWidget;
 class TDBGridHinter;
+class TObject;
 
 // The up and down step buttons beside a percent field.
 class TSpinButtons : public QWidget {
@@ -86,6 +90,7 @@ public:
   // Step 1: data source.
   QLineEdit* ledFileName;
   QPushButton* btnOpenFile;
+  TOpenDialog OpenDialog;
   QTreeWidget* lvuFields;
   QGroupBox* rgpFieldType;
   QButtonGroup* rgpFieldTypeButtons;
@@ -141,6 +146,8 @@ public:
   void btnPrevClick();
   void btnNextClick();
   void btnExitClick();
+  // After every page change made by Back or Next: the caption names the step now shown.
+  void PageControlChange();
   void btnOpenFileClick();
   // Opens FileName as if it had been chosen in the file dialog (command line, drop, the dialog).
   void OpenFile(const QString& FileName);
@@ -155,6 +162,15 @@ public:
 
   // Steps 2 and 3.
   void mkeSupportMinChange();
+  // The step buttons of the four percent fields; all eight follow the one rule of StepPercent.
+  void spbSupportMinUpClick();
+  void spbSupportMinDownClick();
+  void spbSupportMaxUpClick();
+  void spbSupportMaxDownClick();
+  void spbConfidenceMinUpClick();
+  void spbConfidenceMinDownClick();
+  void spbConfidenceMaxUpClick();
+  void spbConfidenceMaxDownClick();
   void StepPercent(QLineEdit* Field, bool Up);
   void cbxColorizeClick();
   // The text view's PaintRules (taken at its next refresh).
@@ -174,11 +190,15 @@ public:
   // Steps 4 to 7.
   void AssnRulesTextViewBeforeRefresh();
   void AssnRulesTextViewAfterRefresh();
+  void AssnRulesTextViewProgress(TObject* Sender, int APercentValue, const std::string& AProgressText);
   void AssnRulesTextViewEnter();
   void AssnRulesTextViewExit();
   void AssnRulesTextViewSelectionChange();
   void cbxShowPercentClick();
   void cmbColorTypeChange(int Index);
+  // A key pressed while the colour list has the focus: true when it is discarded (every key but
+  // the ones that move the focus on or open help).
+  bool cmbColorTypeKeyDown(QKeyEvent* Key);
   void tshRulesTreeShow();
   void tshRulesTreeHide();
   void tshRulesTableShow();
