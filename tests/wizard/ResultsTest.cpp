@@ -62,6 +62,78 @@ private slots:
   void init() { CreateWizard(); }
   void cleanup() { DestroyWizard(); }
 
+  // The three views carry their pages' settings and are attached to the data module's miner.
+  void ResultViewsCarryTheirPageSettings() {
+    TFont Regular;
+    Regular.Name = "MS Sans Serif";
+    Regular.Height = 11;
+    Regular.Color = clWindowText;
+    TFont Bold = Regular;
+    Bold.Style = fsBold;
+
+    const TAssnRulesTextView& Text = W()->AssnRulesTextView->View();
+    QCOMPARE(Text.AssnRules(), DM->AssociationRules);
+    QVERIFY(Text.AutoRefresh());
+    QCOMPARE(Text.Template(), (std::vector<std::string>{"  Правило № [INDEX]", "[IF] [ANTECEDENT]",
+                                                        "[THEN] [CONSEQUENT]", "Поддержка = [SUPPORT]%",
+                                                        "Достоверность = [CONFIDENCE]%", ""}));
+    QCOMPARE(Text.AndTempl(), std::vector<std::string>{" [AND] "});
+    QVERIFY(Text.FontReservedWord() == Bold);
+    QVERIFY(Text.PaintRules());
+    QVERIFY(W()->AssnRulesTextView->isReadOnly());
+    QCOMPARE(W()->AssnRulesTextView->lineWrapMode(), QTextEdit::NoWrap);
+
+    const TAssnRulesTreeView* Tree = W()->AssnRulesTreeView->View();
+    QCOMPARE(Tree->AssnRules(), DM->AssociationRules);
+    QVERIFY(Tree->AutoRefresh());
+    QCOMPARE(Tree->BitMapWidth(), 50);
+    QCOMPARE(Tree->BitMapHeight(), 16);
+    QCOMPARE(Tree->BitMapMask(), clWhite);
+    QCOMPARE(Tree->OutHeight(), 2);
+    QCOMPARE(Tree->ColorBar(), clWhite);
+    QCOMPARE(Tree->ColorFrame(), clBlack);
+    QCOMPARE(Tree->ColorSupportAntecedent(), clGreen);
+    QCOMPARE(Tree->ColorSupportRule(), clBlue);
+    QCOMPARE(Tree->ColorConfidenceRule(), clYellow);
+    QCOMPARE(Tree->PaintType(), ptSupportAntecedent);
+    QCOMPARE(Tree->StandartImageList(), W()->iltTreeImages);
+    QVERIFY(Tree->ShowPercent());
+    QCOMPARE(Tree->Indent(), 19);
+    QCOMPARE(W()->AssnRulesTreeView->height(), 185);
+
+    const TAssnRulesGridView& Grid = W()->AssnRulesGridView->View();
+    QCOMPARE(Grid.AssnRules(), DM->AssociationRules);
+    QVERIFY(Grid.AutoRefresh());
+    QCOMPARE(Grid.ColorEmptyCell(), clWhite);
+    QCOMPARE(Grid.ColorAntecedent(), clBlue);
+    QCOMPARE(Grid.ColorConsequent(), clRed);
+    QCOMPARE(Grid.ColorArticle(), clLime);
+    QCOMPARE(Grid.ColorValues(), clAqua);
+    QVERIFY(Grid.FontArticle() == Regular);
+    QVERIFY(Grid.FontValues() == Regular);
+    QCOMPARE(Grid.PaintType(), ptImage);
+    QCOMPARE(Grid.ImageIndexAntecedent(), 0);
+    QCOMPARE(Grid.ImageIndexConsequent(), 1);
+    // The wizard's own grid pictures.
+    const QList<QPixmap>& Pictures = W()->AssnRulesGridView->Pictures();
+    QCOMPARE(Pictures.size(), 2);
+    for (int i = 0; i < 2; ++i)
+      QCOMPARE(Pictures[i].toImage(), W()->iltGrid.Pictures[static_cast<size_t>(i)].toImage());
+
+    // Both the text and the cross table show every rule, by support then confidence, descending.
+    auto CheckAllRulesBySupportAndConfidence = [](const auto& View) {
+      QCOMPARE(View.FilterSupportMin(), -1.0);
+      QCOMPARE(View.FilterSupportMax(), -1.0);
+      QCOMPARE(View.FilterConfidenceMin(), -1.0);
+      QCOMPARE(View.FilterConfidenceMax(), -1.0);
+      QCOMPARE(View.SortType(), stSupportConfidence);
+      QCOMPARE(View.SortBySupport(), soDesc);
+      QCOMPARE(View.SortByConfidence(), soDesc);
+    };
+    CheckAllRulesBySupportAndConfidence(Text);
+    CheckAllRulesBySupportAndConfidence(Grid);
+  }
+
   void RuleTextShowsSixLineBlocksWithBoldReservedWords() {
     Mine();
     const QString Text = W()->AssnRulesTextView->toPlainText();
