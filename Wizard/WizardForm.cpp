@@ -114,6 +114,19 @@ private:
   QTableView* FGrid;
 };
 
+// The text view and the cross table show every rule (no filter bound), by support and then
+// confidence, both descending.
+template <class TView>
+void ShowAllRulesBySupportAndConfidence(TView& View) {
+  View.SetFilterSupportMin(-1);
+  View.SetFilterSupportMax(-1);
+  View.SetFilterConfidenceMin(-1);
+  View.SetFilterConfidenceMax(-1);
+  View.SetSortType(stSupportConfidence);
+  View.SetSortBySupport(soDesc);
+  View.SetSortByConfidence(soDesc);
+}
+
 }  // namespace
 
 TSpinButtons::TSpinButtons(QWidget* Parent) : QWidget(Parent) {
@@ -606,27 +619,10 @@ void TfrmWizard::CreateResultPages() {
   {
     QVBoxLayout* Layout = PageLayout(tshRulesText, "Ассоциативные правила в текстовом виде",
                                      "Здесь представлены ассоциативные правила в виде форматированного текста.");
-    AssnRulesTextView = new TAssnRulesTextViewWidget(Pages[tshRulesText]);
+    // The miner is attached once the data module exists (ConnectViews).
+    AssnRulesTextView = TAssnRulesTextViewWidget::CreateForWizard(nullptr, Pages[tshRulesText]);
     AssnRulesTextView->setObjectName(QStringLiteral("AssnRulesTextView"));
-    TAssnRulesTextView& Text = AssnRulesTextView->View();
-    Text.SetAutoRefresh(true);
-    Text.SetTemplate({"  Правило № [INDEX]", "[IF] [ANTECEDENT]", "[THEN] [CONSEQUENT]", "Поддержка = [SUPPORT]%",
-                      "Достоверность = [CONFIDENCE]%", ""});
-    Text.SetAndTempl({" [AND] "});
-    TFont Reserved;
-    Reserved.Name = "MS Sans Serif";
-    Reserved.Height = 11;
-    Reserved.Style = fsBold;
-    Reserved.Color = clWindowText;
-    Text.SetFontReservedWord(Reserved);
-    Text.SetPaintRules(true);
-    Text.SetFilterSupportMin(-1);
-    Text.SetFilterSupportMax(-1);
-    Text.SetFilterConfidenceMin(-1);
-    Text.SetFilterConfidenceMax(-1);
-    Text.SetSortType(stSupportConfidence);
-    Text.SetSortBySupport(soDesc);
-    Text.SetSortByConfidence(soDesc);
+    ShowAllRulesBySupportAndConfidence(AssnRulesTextView->View());
     AssnRulesTextView->installEventFilter(this);
     Layout->addWidget(AssnRulesTextView, 1);
   }
@@ -655,7 +651,7 @@ void TfrmWizard::CreateResultPages() {
     Options->addWidget(cmbColorType);
     Options->addStretch(1);
     Layout->addLayout(Options);
-    AssnRulesTreeView = new TAssnRulesTreeWidget(Page);
+    AssnRulesTreeView = TAssnRulesTreeWidget::CreateForWizard(nullptr, Page);
     AssnRulesTreeView->setObjectName(QStringLiteral("AssnRulesTreeView"));
     AssnRulesTreeView->setFixedHeight(185);
     iltTreeImages = new TImageList;
@@ -663,21 +659,7 @@ void TfrmWizard::CreateResultPages() {
     iltTreeImages->SetHeight(iltTree.Height);
     for (const QPixmap& Picture : iltTree.Pictures)
       iltTreeImages->AddMasked(TAssnRulesTreeWidget::BitmapFromImage(Picture.toImage(), clWhite), clWhite);
-    TAssnRulesTreeView* Tree = AssnRulesTreeView->View();
-    Tree->SetAutoRefresh(true);
-    Tree->SetBitMapWidth(50);
-    Tree->SetBitMapHeight(16);
-    Tree->SetBitMapMask(clWhite);
-    Tree->SetOutHeight(2);
-    Tree->SetColorBar(clWhite);
-    Tree->SetColorFrame(clBlack);
-    Tree->SetColorSupportAntecedent(clGreen);
-    Tree->SetColorSupportRule(clBlue);
-    Tree->SetColorConfidenceRule(clYellow);
-    Tree->SetPaintType(ptSupportAntecedent);
-    Tree->SetStandartImageList(iltTreeImages);
-    Tree->SetShowPercent(true);
-    Tree->SetIndent(19);
+    AssnRulesTreeView->View()->SetStandartImageList(iltTreeImages);
     Layout->addWidget(AssnRulesTreeView);
     grdRuleNodes = MakeGrid(Page, "grdRuleNodes");
     Layout->addWidget(grdRuleNodes, 1);
@@ -688,31 +670,10 @@ void TfrmWizard::CreateResultPages() {
   {
     QVBoxLayout* Layout =
         PageLayout(tshColorTable, "Перекрестная таблица", ColorTableDescription);
-    AssnRulesGridView = new TAssnRulesGridViewWidget(Pages[tshColorTable]);
+    AssnRulesGridView = TAssnRulesGridViewWidget::CreateForWizard(nullptr, Pages[tshColorTable]);
     AssnRulesGridView->setObjectName(QStringLiteral("AssnRulesGridView"));
-    TAssnRulesGridView& Grid = AssnRulesGridView->View();
-    Grid.SetAutoRefresh(true);
-    Grid.SetFilterSupportMin(-1);
-    Grid.SetFilterSupportMax(-1);
-    Grid.SetFilterConfidenceMin(-1);
-    Grid.SetFilterConfidenceMax(-1);
-    Grid.SetSortType(stSupportConfidence);
-    Grid.SetSortBySupport(soDesc);
-    Grid.SetSortByConfidence(soDesc);
-    Grid.SetColorEmptyCell(clWhite);
-    Grid.SetColorAntecedent(clBlue);
-    Grid.SetColorConsequent(clRed);
-    Grid.SetColorArticle(clLime);
-    Grid.SetColorValues(clAqua);
-    TFont Font;
-    Font.Name = "MS Sans Serif";
-    Font.Height = 11;
-    Font.Color = clWindowText;
-    Grid.SetFontArticle(Font);
-    Grid.SetFontValues(Font);
-    Grid.SetPaintType(ptImage);
-    Grid.SetImageIndexAntecedent(0);
-    Grid.SetImageIndexConsequent(1);
+    ShowAllRulesBySupportAndConfidence(AssnRulesGridView->View());
+    // The wizard's own pictures in place of the standard ones.
     AssnRulesGridView->SetPictures(QList<QPixmap>(iltGrid.Pictures.begin(), iltGrid.Pictures.end()));
     Layout->addWidget(AssnRulesGridView, 1);
   }
