@@ -407,16 +407,22 @@ void TfrmWizard::HideTabs() {
   PageControl->setGeometry(0, 0, Size.width(), Size.height() - 48);
 }
 
-void TfrmWizard::CreateFindDBPage() {
-  QWidget* Page = Pages[tshFindDB];
+QVBoxLayout* TfrmWizard::CreatePageLayout(int Index, const QString& Title, const QString& Description, bool White) {
+  QWidget* Page = Pages[Index];
   auto* Layout = new QVBoxLayout(Page);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->setSpacing(0);
-  Layout->addWidget(CreateHeaderBand(Page, QStringLiteral("Выбор таблицы транзакций (покупок)"),
-                                     QStringLiteral("Укажите путь к таблице транзакций (покупок), затем задайте тип "
-                                                    "каждого поля. После этого будут автоматически заполнены "
-                                                    "транзакции."),
-                                     false));
+  Layout->addWidget(CreateHeaderBand(Page, Title, Description, White));
+  return Layout;
+}
+
+void TfrmWizard::CreateFindDBPage() {
+  QWidget* Page = Pages[tshFindDB];
+  QVBoxLayout* Layout =
+      CreatePageLayout(tshFindDB, QStringLiteral("Выбор таблицы транзакций (покупок)"),
+                       QStringLiteral("Укажите путь к таблице транзакций (покупок), затем задайте тип каждого поля. "
+                                      "После этого будут автоматически заполнены транзакции."),
+                       false);
   auto* Body = new QGridLayout;
   Body->setContentsMargins(16, 8, 16, 10);
   Body->setHorizontalSpacing(8);
@@ -487,12 +493,9 @@ void TfrmWizard::CreateFindDBPage() {
 
 void TfrmWizard::CreateRangesPage() {
   QWidget* Page = Pages[tshRanges];
-  auto* Layout = new QVBoxLayout(Page);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->setSpacing(0);
-  Layout->addWidget(CreateHeaderBand(Page, QStringLiteral("Ввод даных для расчета правил"),
-                                     QStringLiteral("Введите необходимые числовые характеристики для поиска правил."),
-                                     true));
+  QVBoxLayout* Layout =
+      CreatePageLayout(tshRanges, QStringLiteral("Ввод даных для расчета правил"),
+                       QStringLiteral("Введите необходимые числовые характеристики для поиска правил."), true);
   auto* Body = new QVBoxLayout;
   Body->setContentsMargins(16, 10, 16, 10);
   Body->setSpacing(10);
@@ -572,11 +575,8 @@ void TfrmWizard::CreateRangesPage() {
 
 void TfrmWizard::CreateSummaryPage() {
   QWidget* Page = Pages[tshSummary];
-  auto* Layout = new QVBoxLayout(Page);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->setSpacing(0);
-  Layout->addWidget(CreateHeaderBand(Page, QStringLiteral("Параметры поиска"),
-                                     QStringLiteral("Перед началом извлечения правил проверьте все параметры."), true));
+  QVBoxLayout* Layout = CreatePageLayout(tshSummary, QStringLiteral("Параметры поиска"),
+                                         QStringLiteral("Перед началом извлечения правил проверьте все параметры."), true);
   memSummary = new QPlainTextEdit(Page);
   memSummary->setObjectName(QStringLiteral("memSummary"));
   memSummary->setReadOnly(true);
@@ -591,12 +591,7 @@ void TfrmWizard::CreateSummaryPage() {
 
 void TfrmWizard::CreateResultPages() {
   auto PageLayout = [this](int Index, const char* Title, const char* Description) {
-    QWidget* Page = Pages[Index];
-    auto* Layout = new QVBoxLayout(Page);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
-    Layout->addWidget(CreateHeaderBand(Page, QString::fromUtf8(Title), Lines(Description), true));
-    return Layout;
+    return CreatePageLayout(Index, QString::fromUtf8(Title), Lines(Description), true);
   };
   auto MakeGrid = [this](QWidget* Parent, const char* Name) {
     auto* Grid = new QTableView(Parent);
@@ -1309,28 +1304,29 @@ void TfrmWizard::ConnectViews() {
   Tree->OnProgress = Progress;
 }
 
-void TfrmWizard::tshRulesTreeShow() {
-  GridHinter->Grid = grdRuleNodes;
+void TfrmWizard::AttachGridHints(QTableView* Grid) {
+  GridHinter->Grid = Grid;
   tmrShowHint->start();
 }
 
-void TfrmWizard::tshRulesTreeHide() {
+void TfrmWizard::DetachGridHints() {
   tmrShowHint->stop();
   GridHinter->HideCellHint();
   GridHinter->Grid = nullptr;
 }
 
+void TfrmWizard::tshRulesTreeShow() { AttachGridHints(grdRuleNodes); }
+
+void TfrmWizard::tshRulesTreeHide() { DetachGridHints(); }
+
 void TfrmWizard::tshRulesTableShow() {
   btnNext->setEnabled(false);  // the last step
-  GridHinter->Grid = grdRules;
-  tmrShowHint->start();
+  AttachGridHints(grdRules);
 }
 
 void TfrmWizard::tshRulesTableHide() {
   btnNext->setEnabled(true);
-  tmrShowHint->stop();
-  GridHinter->HideCellHint();
-  GridHinter->Grid = nullptr;
+  DetachGridHints();
 }
 
 void TfrmWizard::tmrShowHintTimer() {

@@ -26,6 +26,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QVBoxLayout;
 class TAssnRulesTextViewWidget;
 class TAssnRulesTreeWidget;
 class TImageList;
@@ -204,6 +205,9 @@ public:
   void tshRulesTableShow();
   void tshRulesTableHide();
   void tmrShowHintTimer();
+  // The grid line hints follow Grid while its page is shown.
+  void AttachGridHints(QTableView* Grid);
+  void DetachGridHints();
 
   // Help: the help file of the program and the context that F1 opens for a widget.
   QString HelpFile;
@@ -232,6 +236,8 @@ private:
   void CreateResultPages();
   void CreatePictures();
   QWidget* CreateHeaderBand(QWidget* Page, const QString& Title, const QString& Description, bool White);
+  // The layout of page Index with its header band at the top.
+  QVBoxLayout* CreatePageLayout(int Index, const QString& Title, const QString& Description, bool White);
   // Shows page Index: its show handler runs, then the hide handler of the page left.
   void ChangePage(int Index);
   void CallShowHandler(int Page);
