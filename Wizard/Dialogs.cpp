@@ -73,6 +73,16 @@ IDialogs& Dialogs() { return CurrentDialogs ? *CurrentDialogs : QtDialogs; }
 
 void SetDialogs(IDialogs* ADialogs) { CurrentDialogs = ADialogs; }
 
+void ReportError(std::exception_ptr Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const std::exception& E) {
+    Dialogs().ShowError(UserText(E.what()));
+  } catch (...) {
+    Dialogs().ShowError(QStringLiteral("Неизвестная ошибка"));
+  }
+}
+
 std::optional<QString> TOpenDialog::Execute() const {
   return Dialogs().OpenFileName(Filter, DefaultExt, QDir::current().filePath(InitialDir));
 }

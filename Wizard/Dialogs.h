@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,10 @@ struct TOpenDialog {
 };
 // Replaces the dialogs in use (not owned); nullptr returns to the Qt implementation.
 void SetDialogs(IDialogs* ADialogs);
+
+// Reports Error in the application's standard error box: its message, or "Неизвестная ошибка"
+// for an error that carries none.
+void ReportError(std::exception_ptr Error);
 
 // A message of the components as the boxes show it: UTF-8, its CR LF and lone CR line breaks
 // turned into LF.

@@ -35,10 +35,8 @@ public:
   bool notify(QObject* Receiver, QEvent* Event) override {
     try {
       return QApplication::notify(Receiver, Event);
-    } catch (const std::exception& E) {
-      Dialogs().ShowError(UserText(E.what()));
     } catch (...) {
-      Dialogs().ShowError(QStringLiteral("Неизвестная ошибка"));
+      ReportError(std::current_exception());
     }
     return false;
   }

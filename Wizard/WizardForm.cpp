@@ -797,16 +797,6 @@ void TfrmWizard::CallHideHandler(int Page) {
   }
 }
 
-void TfrmWizard::ReportError(std::exception_ptr Error) {
-  try {
-    std::rethrow_exception(Error);
-  } catch (const std::exception& E) {
-    Dialogs().ShowError(UserText(E.what()));
-  } catch (...) {
-    Dialogs().ShowError(QStringLiteral("Неизвестная ошибка"));
-  }
-}
-
 void TfrmWizard::btnNextClick() {
   // No second Next can start inside the event processing of a running one.
   if (WorkRunning() || ActivePage() >= StepCount - 1) return;

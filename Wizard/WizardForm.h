@@ -243,8 +243,6 @@ private:
   void CallShowHandler(int Page);
   void CallHideHandler(int Page);
   void FocusActivePage();
-  // Reports an error of work started by the user in the application's error box.
-  static void ReportError(std::exception_ptr Error);
   void WorkEnded();
 
   void PlaceFrame();
