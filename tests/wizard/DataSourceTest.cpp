@@ -94,11 +94,7 @@ private slots:
   }
 
   void NextBuildsTheTransactionsAndShowsStepTwo() {
-    ChooseFile(FourColumns());
-    ClickFieldLine(2);
-    ChooseRole(0);
-    ClickFieldLine(3);
-    ChooseRole(1);
+    ChooseFileAndRoles(FourColumns(), 2, 3);
     Next();
     QVERIFY(Fake.Errors.isEmpty());
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
@@ -117,13 +113,24 @@ private slots:
     QVERIFY(W()->DataChanged);  // only mining clears it
   }
 
-  void NextWithoutAnArticleColumnStaysOnStepOne() {
+  // The default transaction or article column given "Не используется": Next reports the missing
+  // role and step 1 stays shown.
+  void NextWithoutARoleColumnStaysOnStepOne_data() {
+    QTest::addColumn<int>("Line");
+    QTest::addColumn<QString>("Error");
+    QTest::newRow("no article column")
+        << 1 << QStringLiteral("Не выбрано поле, данные которого являются идентификаторами товаров");
+    QTest::newRow("no transaction column")
+        << 0 << QStringLiteral("Не выбрано поле, данные которого являются идентификаторами транзакций");
+  }
+  void NextWithoutARoleColumnStaysOnStepOne() {
+    QFETCH(int, Line);
+    QFETCH(QString, Error);
     ChooseFile(FourColumns());
-    ClickFieldLine(1);
+    ClickFieldLine(Line);
     ChooseRole(2);
     Next();
-    QCOMPARE(Fake.Errors,
-             QStringList{QStringLiteral("Не выбрано поле, данные которого являются идентификаторами товаров")});
+    QCOMPARE(Fake.Errors, QStringList{Error});
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 1 из 7)"));
     QCOMPARE(W()->PendingPage, int(TfrmWizard::NoPage));
@@ -131,16 +138,6 @@ private slots:
     QVERIFY(!frmProgress->isVisible());
     QVERIFY(W()->btnNext->isEnabled());
     QVERIFY(!W()->btnPrev->isEnabled());  // the first page has nowhere to go back to
-  }
-
-  void NextWithoutATransactionColumnStaysOnStepOne() {
-    ChooseFile(FourColumns());
-    ClickFieldLine(0);
-    ChooseRole(2);
-    Next();
-    QCOMPARE(Fake.Errors,
-             QStringList{QStringLiteral("Не выбрано поле, данные которого являются идентификаторами транзакций")});
-    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
   }
 
   void ADifferentFileResetsTheRoles() {
@@ -168,11 +165,7 @@ private slots:
 
   void SummaryListsEverythingChosen() {
     const QString File = FourColumns();
-    ChooseFile(File);
-    ClickFieldLine(2);
-    ChooseRole(0);
-    ClickFieldLine(3);
-    ChooseRole(1);
+    ChooseFileAndRoles(File, 2, 3);
     Next();
     W()->mkeConfidenceMax->setText(QStringLiteral("09_,5_"));
     Next();

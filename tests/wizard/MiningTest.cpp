@@ -64,15 +64,9 @@ private slots:
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
     QCOMPARE(DM->AssociationRules->Rules()->Rules(0), First);
     // Back to step 1 and forward again: the transactions are rebuilt only while the data changed.
-    Back();
-    Back();
-    Back();
-    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
-    Next();
-    Next();
-    Next();
+    GoTo(TfrmWizard::tshFindDB);
+    GoTo(TfrmWizard::tshRulesText);
     QCOMPARE(Runs, 1);
-    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
   }
 
   void BackFromTheSummaryDoesNotMine() {
@@ -87,8 +81,7 @@ private slots:
     WalkToSummary(FiveBaskets(), 0, 1, Found);
     CountRuns();
     Next();
-    Back();
-    Back();
+    GoTo(TfrmWizard::tshRanges);
     QTest::mouseClick(W()->spbConfidenceMin->UpButton, Qt::LeftButton);
     QVERIFY(W()->ParamsChanged);
     Next();
@@ -103,8 +96,7 @@ private slots:
     WalkToSummary(FiveBaskets(), 0, 1, Found);
     CountRuns();
     Next();
-    Back();
-    Back();
+    GoTo(TfrmWizard::tshRanges);
     QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
     Next();
     Next();
@@ -149,8 +141,7 @@ private slots:
   void AFailingRunAfterASuccessfulOneEndsOnStepTwo() {
     WalkToSummary(FiveBaskets(), 0, 1, Found);
     Next();
-    Back();
-    Back();
+    GoTo(TfrmWizard::tshRanges);
     W()->mkeSupportMin->setText(QStringLiteral("000,00"));
     Next();
     Next();
@@ -230,9 +221,7 @@ private slots:
     WalkToSummary(FiveBaskets(), 0, 1, Found);
     Next();
     QVERIFY(DM->AssociationRules->RulesMined());
-    Back();
-    Back();
-    Back();
+    GoTo(TfrmWizard::tshFindDB);
     ChooseFile(WritePurchases(Dir, "other.txt", "a\tb", {"1\tx", "2\ty"}));
     QVERIFY(!DM->AssociationRules->RulesMined());
     QCOMPARE(DM->RuleCount(), 0);

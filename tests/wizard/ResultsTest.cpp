@@ -52,11 +52,6 @@ class ResultsTest : public TWizardTest {
     const int Need = QFontMetrics(Header->font()).horizontalAdvance(Title) + 8;
     QCOMPARE(Header->sectionSize(Column), std::max(Designed, Need));
   }
-  void GoTo(int Page) {
-    while (W()->ActivePage() < Page) Next();
-    while (W()->ActivePage() > Page) Back();
-    QCOMPARE(W()->ActivePage(), Page);
-  }
 
 private slots:
   void init() { CreateWizard(); }
@@ -146,8 +141,7 @@ private slots:
     QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
     QVERIFY(W()->AssnRulesTextView->isReadOnly());
     // Colouring off: the next pass through step 3 mines again and the text has no bold words.
-    Back();
-    Back();
+    GoTo(TfrmWizard::tshRanges);
     QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
     Next();
     Next();

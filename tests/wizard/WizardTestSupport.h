@@ -101,6 +101,16 @@ protected:
   }
   void Next() { QTest::mouseClick(frmWizard->btnNext, Qt::LeftButton); }
   void Back() { QTest::mouseClick(frmWizard->btnPrev, Qt::LeftButton); }
+  // Walks with Next or Back until Page is shown (at most one step per page), and checks it is.
+  void GoTo(int Page) {
+    for (int i = 0; i < TfrmWizard::StepCount && frmWizard->ActivePage() != Page; ++i) {
+      if (frmWizard->ActivePage() < Page)
+        Next();
+      else
+        Back();
+    }
+    QCOMPARE(frmWizard->ActivePage(), Page);
+  }
   // Selects line Index of the field list with the mouse.
   void ClickFieldLine(int Index) {
     QTreeWidgetItem* Item = frmWizard->lvuFields->topLevelItem(Index);
@@ -128,14 +138,18 @@ protected:
         frmWizard->iltField.Pictures[static_cast<size_t>(Image)].toImage().convertToFormat(QImage::Format_ARGB32);
     return Shown == Expected ? Image : -2;
   }
-  // Opens FileName, makes column Tid the transaction and Aid the article column, and goes on
-  // to step 3 with the given percent texts (min support, max support, min and max confidence).
-  void WalkToSummary(const QString& FileName, int Tid, int Aid, const QStringList& Percents) {
+  // Opens FileName and makes column Tid the transaction and Aid the article column.
+  void ChooseFileAndRoles(const QString& FileName, int Tid, int Aid) {
     ChooseFile(FileName);
     ClickFieldLine(Tid);
     ChooseRole(0);
     ClickFieldLine(Aid);
     ChooseRole(1);
+  }
+  // Opens FileName with its roles as ChooseFileAndRoles, and goes on to step 3 with the given
+  // percent texts (min support, max support, min and max confidence).
+  void WalkToSummary(const QString& FileName, int Tid, int Aid, const QStringList& Percents) {
+    ChooseFileAndRoles(FileName, Tid, Aid);
     Next();
     QCOMPARE(frmWizard->ActivePage(), int(TfrmWizard::tshRanges));
     QLineEdit* Fields[] = {frmWizard->mkeSupportMin, frmWizard->mkeSupportMax, frmWizard->mkeConfidenceMin,
