@@ -172,23 +172,29 @@ private slots:
     QVERIFY(!EnterTwo.isAccepted());
   }
 
+  void CommandLineAnswersHelpAndVersion_data() {
+    QTest::addColumn<QString>("Option");
+    QTest::addColumn<int>("ExitCode");
+    QTest::addColumn<bool>("ToErrors");  // the answer goes to standard error, not to standard output
+    QTest::addColumn<QString>("Expected");
+    QTest::addColumn<bool>("AtStart");   // the answer starts with Expected, else contains it
+    QTest::newRow("help") << "--help" << 0 << false << "solvane [ФАЙЛ]" << false;
+    QTest::newRow("version") << "--version" << 0 << false << "Solvane " << true;
+    QTest::newRow("unknown option") << "--frobnicate" << 2 << true << "--frobnicate" << false;
+  }
   void CommandLineAnswersHelpAndVersion() {
-    const QString Program = QStringLiteral(SOLVANE_WIZARD_DIR) + QStringLiteral("/solvane");
-    QProcess Help;
-    Help.start(Program, {QStringLiteral("--help")});
-    QVERIFY(Help.waitForFinished(10000));
-    QCOMPARE(Help.exitCode(), 0);
-    QVERIFY(QString::fromUtf8(Help.readAllStandardOutput()).contains(QStringLiteral("solvane [ФАЙЛ]")));
-    QProcess Version;
-    Version.start(Program, {QStringLiteral("--version")});
-    QVERIFY(Version.waitForFinished(10000));
-    QCOMPARE(Version.exitCode(), 0);
-    QVERIFY(QString::fromUtf8(Version.readAllStandardOutput()).startsWith(QStringLiteral("Solvane ")));
-    QProcess Wrong;
-    Wrong.start(Program, {QStringLiteral("--frobnicate")});
-    QVERIFY(Wrong.waitForFinished(10000));
-    QCOMPARE(Wrong.exitCode(), 2);
-    QVERIFY(QString::fromUtf8(Wrong.readAllStandardError()).contains(QStringLiteral("--frobnicate")));
+    QFETCH(QString, Option);
+    QFETCH(int, ExitCode);
+    QFETCH(bool, ToErrors);
+    QFETCH(QString, Expected);
+    QFETCH(bool, AtStart);
+    QProcess Program;
+    Program.start(QStringLiteral(SOLVANE_WIZARD_DIR) + QStringLiteral("/solvane"), {Option});
+    QVERIFY(Program.waitForFinished(10000));
+    QCOMPARE(Program.exitCode(), ExitCode);
+    const QString Answer =
+        QString::fromUtf8(ToErrors ? Program.readAllStandardError() : Program.readAllStandardOutput());
+    QVERIFY2(AtStart ? Answer.startsWith(Expected) : Answer.contains(Expected), qPrintable(Answer));
   }
 };
 
