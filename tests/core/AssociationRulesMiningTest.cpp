@@ -291,24 +291,35 @@ TEST_F(MinerFixture, RunBracketsCursorAndMessagesAndRefreshesViews) {
 }
 
 TEST_F(MinerFixture, StorageErrorEndsTheRunLikeAFailedFirstPass) {
-  // 1 500 articles in two transactions make 1.1 million candidate pairs; a small budget of the
-  // candidate list's memory manager ends the join with the manager's error.
-  const std::size_t Saved = DefaultByteBudget();
-  std::vector<int> All;
-  for (int I = 0; I < 1500; ++I) All.push_back(I);
-  Use({All, All}, 1500, 50);
-  SetDefaultByteBudget(8u << 20);
-  LogEvents(false);
-  std::string Error = MineError();
-  SetDefaultByteBudget(Saved);
-  EXPECT_EQ(Error, "Не удается выделить кусок памяти размером 4194240 байт");
-  EXPECT_EQ(Log, (std::vector<std::string>{"refresh", "before", "refresh"}));
-  EXPECT_FALSE(Miner->RulesMined());
-  EXPECT_EQ(ServingMemMgr(), nullptr);
-  // The miner stays usable.
-  Use(WorkedRun, 4, 40);
-  Miner->MineRules();
-  EXPECT_EQ(Miner->Rules()->Count(), 12);
+  // 1 500 articles in two transactions make 1.1 million large pairs. A budget of 8 MiB holds
+  // their counts (4.5 MB) but not the pairs themselves, which outgrow it when they are selected;
+  // one of 2 MiB refuses the room for the counts when the join begins. Either ends the run with
+  // the manager's error.
+  struct TCase {
+    std::size_t Budget;
+    std::string Error;
+  };
+  const std::string Prefix = "Не удается выделить кусок памяти размером ";
+  const std::size_t Counts = TBigBlockMemMgr::ChunkSize(sizeof(int) * (1500u * 1499u / 2));
+  for (const TCase& C : {TCase{8u << 20, Prefix + "4194240 байт"}, TCase{2u << 20, Prefix + std::to_string(Counts) + " байт"}}) {
+    const std::size_t Saved = DefaultByteBudget();
+    std::vector<int> All;
+    for (int I = 0; I < 1500; ++I) All.push_back(I);
+    Use({All, All}, 1500, 50);
+    SetDefaultByteBudget(C.Budget);
+    Log.clear();
+    LogEvents(false);
+    std::string Error = MineError();
+    SetDefaultByteBudget(Saved);
+    EXPECT_EQ(Error, C.Error);
+    EXPECT_EQ(Log, (std::vector<std::string>{"refresh", "before", "refresh"}));
+    EXPECT_FALSE(Miner->RulesMined());
+    EXPECT_EQ(ServingMemMgr(), nullptr);
+    // The miner stays usable.
+    Use(WorkedRun, 4, 40);
+    Miner->MineRules();
+    EXPECT_EQ(Miner->Rules()->Count(), 12);
+  }
 }
 
 TEST_F(MinerFixture, StopIsAnsweredAfterTheElementInEveryStep) {

@@ -486,6 +486,15 @@ private:
   void Select();
   // The newest level holds a set equal to C's items without the one at position Q.
   bool LevelHoldsWithout(const int* C, int K, int Q) const;
+  // Level 2, where the candidates are every pair of the large single articles: the join, prune
+  // and tree build step through the pairs in their lexicographic order (the order of their
+  // cells in a triangular array of counts) with the same reports and stop polls, and no
+  // candidate object is made; the select takes the large pairs from the array. False when the
+  // level loop is to be left.
+  bool PairLevel();
+  // Reports Total elements of one step, Percent = element x 100 div Total, polling the stop after
+  // each; false when stopped.
+  bool StepThrough(std::int64_t Total, const std::string& Text);
 
   TAssociationRules& Miner;
   TItemSets& LIS;
@@ -502,6 +511,14 @@ private:
   std::vector<std::int64_t> Starts;
   std::vector<unsigned char> Done;
   std::vector<TTransaction*> Sorted;
+  // Level 2: the rank of each article among the large singles (-1: none), per rank the offset
+  // of its row in the array of pair counts, and the counts (in a manager of their own, so that
+  // the run's budget applies and the room is fresh and zero-filled).
+  std::vector<int> Rank;
+  std::vector<std::int64_t> RowBase;
+  std::unique_ptr<TBigBlockMemMgr> PairMemory;
+  int* PairCounts = nullptr;
+  std::vector<int> Ranks;  // of the transaction being counted
 };
 
 void TAssnRulesMiningRun::Report(int Percent, const std::string& Text) {
@@ -523,6 +540,10 @@ void TAssnRulesMiningRun::Run() {
   Tree = std::make_unique<THashTree>();
   FirstPass();
   while (!Stop()) {
+    if (Level == 0) {
+      if (!PairLevel()) break;
+      continue;
+    }
     Join();
     if (Stop() || Candidates->Count() == 0) break;
     Prune();
@@ -696,6 +717,72 @@ void TAssnRulesMiningRun::BuildTree() {
   }
 }
 
+bool TAssnRulesMiningRun::StepThrough(std::int64_t Total, const std::string& Text) {
+  // The percent changes only at the first element of each new value; in between it is known.
+  int Percent = 0;
+  std::int64_t NextChange = 0;
+  for (std::int64_t I = 0; I < Total; ++I) {
+    if (I >= NextChange) {
+      Percent = PercentOf(I, Total);
+      // The first element whose percent is Percent + 1: ceil((Percent + 1) x Total / 100).
+      NextChange = ((static_cast<std::int64_t>(Percent) + 1) * Total + 99) / 100;
+    }
+    Report(Percent, Text);
+    if (Stop()) return false;
+  }
+  return true;
+}
+
+bool TAssnRulesMiningRun::PairLevel() {
+  const int Count = LIS.Count();
+  const int N = Count - LevelStart;
+  const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
+  // The join makes one candidate per pair; their counts take the room here.
+  PairMemory = std::make_unique<TBigBlockMemMgr>();
+  PairCounts = static_cast<int*>(PairMemory->Allocate(sizeof(int) * static_cast<std::size_t>(Cells)));
+  Rank.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), -1);
+  RowBase.assign(static_cast<std::size_t>(N), 0);
+  for (int R = 0; R < N; ++R) {
+    Rank[static_cast<std::size_t>(LIS.Items(LevelStart + R)->Data()[0])] = R;
+    // Cell of ranks (R, S), R < S: R x (2N - R - 1) / 2 + S - R - 1.
+    RowBase[static_cast<std::size_t>(R)] = static_cast<std::int64_t>(R) * (2 * static_cast<std::int64_t>(N) - R - 1) / 2 - R - 1;
+  }
+  // Join: one report per single article, after its pairs.
+  for (int I = 0; I < N; ++I) {
+    Report(PercentOf(I, N), sJoinSetsProgressName);
+    if (Stop()) return false;
+  }
+  // Prune: a pair's one-item subsets are the singles it was joined from.
+  if (!StepThrough(Cells, sPruneItemsProgressName)) return false;
+  // Tree build: every pair is counted, so only the articles of large singles matter.
+  Used.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), 0);
+  for (int R = LevelStart; R < Count; ++R) Used[static_cast<std::size_t>(LIS.Items(R)->Data()[0])] = 1;
+  if (!StepThrough(Cells, sConstructTreeProgressName)) return false;
+  CountSupport();
+  if (Stop()) return false;
+  ++Level;
+  Miner.FPositions.push_back(LIS.Count());
+  LevelStart = LIS.Count();
+  // Select, in candidate order: the large pairs, copied as the candidates would have been.
+  const int MinCount = Miner.FMinSupportCount;
+  TItemSet Pair;
+  int Items[2];
+  for (int R = 0; R < N; ++R) {
+    Items[0] = LIS.Items(Count - N + R)->Data()[0];
+    const int* Row = PairCounts + RowBase[static_cast<std::size_t>(R)];
+    for (int S = R + 1; S < N; ++S) {
+      if (Row[S] < MinCount) continue;
+      Items[1] = LIS.Items(Count - N + S)->Data()[0];
+      Pair.SetItems(Items, 2);
+      Pair.SupportCount = Row[S];
+      LIS.AddCopy(&Pair);
+    }
+  }
+  PairCounts = nullptr;
+  PairMemory.reset();
+  return true;
+}
+
 void TAssnRulesMiningRun::CountSupport() {
   const int K = Level + 2;
   const int TranCount = Miner.FTranCount;
@@ -739,7 +826,23 @@ void TAssnRulesMiningRun::CountSupport() {
       for (int J = 0, M = Kept[X]; J < M; ++J)
         if (Used[static_cast<std::size_t>(Items[J])]) Items[MF++] = Items[J];
       Kept[X] = MF;
-      if (Tree->CountItems(Items, MF, K)) {
+      if (K == 2) {
+        // Every pair of large singles is a candidate: the transaction holds one when it has two
+        // such articles.
+        const int* RK = Rank.data();
+        if (Ranks.size() < static_cast<std::size_t>(MF)) Ranks.resize(static_cast<std::size_t>(MF));
+        int* RT = Ranks.data();
+        for (int J = 0; J < MF; ++J) RT[J] = RK[Items[J]];
+        const std::int64_t* Base = RowBase.data();
+        for (int J = 0; J + 1 < MF; ++J) {
+          int* Row = PairCounts + Base[RT[J]];
+          for (int Q = J + 1; Q < MF; ++Q) ++Row[RT[Q]];
+        }
+        if (MF < 2) {
+          Done[X] = 1;
+          Sorted[X]->Done = true;
+        }
+      } else if (Tree->CountItems(Items, MF, K)) {
         Done[X] = 1;
         Sorted[X]->Done = true;
       }
