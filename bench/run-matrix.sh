@@ -7,11 +7,12 @@
 #                            [--memory-limit-run]
 #   --runs N            runs per row (default 5; rows slower than 20 s run 3 times at most)
 #   --quick             only the rows that finish within a few seconds
-#   --rows REGEX        only the rows whose label matches REGEX (grep -E)
+#   --rows REGEX        only the rows whose "label support" matches REGEX (grep -E)
 #   --memory-limit-run  finally mine retail.dat at a support so low that the candidates need more
 #                       than 1 GiB, with --memory-limit 1G, and show how the run ends
 # Rules are written as TSV to /dev/null. The baseline column is the median time of reading the
-# file's bytes and splitting them into words (wc -w) in the same run.
+# file's bytes and splitting them into words (wc -w) in the same run. The last column checks the
+# counts against the README's reference figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +30,7 @@ while [[ $# -gt 0 ]]; do
     --quick) quick=1; shift ;;
     --rows) rows_re=$2; shift 2 ;;
     --memory-limit-run) memory_run=1; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -40,31 +41,33 @@ scripts/build.sh "$build" -DSOLVANE_WITH_QT=OFF -DSOLVANE_TESTS=OFF -DSOLVANE_BE
 tool=$build/Tools/solvane-mine/solvane-mine
 [[ -x $tool ]] || { echo "no solvane-mine in $build/Tools/solvane-mine" >&2; exit 2; }
 
-# label | file | kind (basket/purchase) | min support | min confidence | extra options | quick?
+# label | file | kind (basket/purchase) | min support | min confidence | extra options | quick? |
+# reference counts of the data folder's README (frequent item sets, rules), where it gives them
 matrix=(
-  "retail.dat|retail.dat|basket|1|50||1"
-  "retail.dat|retail.dat|basket|0.5|50||1"
-  "retail.dat|retail.dat|basket|0.1|50||1"
-  "retail.dat|retail.dat|basket|0.05|50||1"
-  "T10I4D100K.dat|T10I4D100K.dat|basket|1|50||1"
-  "T10I4D100K.dat|T10I4D100K.dat|basket|0.5|50||1"
-  "T10I4D100K.dat|T10I4D100K.dat|basket|0.1|50||1"
-  "chess.dat|chess.dat|basket|80|80||0"
-  "chess.dat|chess.dat|basket|70|80||0"
-  "mushroom.dat|mushroom.dat|basket|20|80||0"
-  "retail-long.tsv|retail-long.tsv|purchase|0.1|50||1"
-  "bakery.txt|bakery.txt|purchase|1|50|--tid Transaction --aid Item|1"
-  "bakery-ru.txt|bakery-ru.txt|purchase|1|50|--tid Чек --aid Товар|1"
+  "retail.dat|retail.dat|basket|1|50||1|159 124"
+  "retail.dat|retail.dat|basket|0.5|50||1|580 438"
+  "retail.dat|retail.dat|basket|0.1|50||1|7589 6192"
+  "retail.dat|retail.dat|basket|0.05|50||1|19242 16960"
+  "T10I4D100K.dat|T10I4D100K.dat|basket|1|50||1|385 7"
+  "T10I4D100K.dat|T10I4D100K.dat|basket|0.5|50||1|1073 1145"
+  "T10I4D100K.dat|T10I4D100K.dat|basket|0.1|50||1|27532 333757"
+  "chess.dat|chess.dat|basket|80|80||0|8227 552564"
+  "chess.dat|chess.dat|basket|70|80||0|48731 6710303"
+  "mushroom.dat|mushroom.dat|basket|20|80||0|53583 13734285"
+  "retail-long.tsv|retail-long.tsv|purchase|0.1|50||1|7589 6192"
+  "bakery.txt|bakery.txt|purchase|1|50|--tid Transaction --aid Item|1|"
+  "bakery-ru.txt|bakery-ru.txt|purchase|1|50|--tid Чек --aid Товар|1|"
 )
 
 median() { sort -g | awk '{a[NR]=$1} END {if (NR==0) print "-"; else if (NR%2) print a[(NR+1)/2]; else printf "%.3f\n", (a[NR/2]+a[NR/2+1])/2}'; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-printf '%-16s %8s %6s %10s %10s %10s %11s %11s %9s %9s %9s\n' \
-  data "supp%" "conf%" "wall s" "peak MiB" "large" rules "baseline s" "load s" "mine s" "write s"
+printf '%-16s %8s %6s %10s %10s %10s %11s %11s %9s %9s %9s  %s\n' \
+  data "supp%" "conf%" "wall s" "peak MiB" "large" rules "baseline s" "load s" "mine s" "write s" \
+  "reference check"
 for row in "${matrix[@]}"; do
-  IFS='|' read -r label file kind support confidence extra isquick <<<"$row"
+  IFS='|' read -r label file kind support confidence extra isquick reference <<<"$row"
   [[ $quick -eq 1 && $isquick -ne 1 ]] && continue
   echo "$label $support" | grep -Eq -- "$rows_re" || continue
   path=$data/$file
@@ -103,9 +106,23 @@ for row in "${matrix[@]}"; do
     if [[ $r -eq 0 && $n -gt 3 ]] && awk -v w="$wall" 'BEGIN {exit !(w > 20)}'; then n=3; fi
   done
   [[ $status -gt 1 ]] && continue
-  printf '%-16s %8s %6s %10s %10s %10s %11s %11s %9s %9s %9s\n' "$label" "$support" "$confidence" \
+  # The README counts with a support count of at least ceil(N x support / 100); the program
+  # rounds N x support / 100. One more run at the support whose rounded count is that ceiling
+  # must give the README's figures.
+  check=-
+  if [[ -n $reference ]]; then
+    n=$(sed -E 's/.*transactions ([0-9]+),.*/\1/' <<<"$stats")
+    ceil_support=$(awk -v n="$n" -v s="$support" 'BEGIN {x = n * s / 100; c = int(x); if (c < x - 1e-9) c++; printf "%.12g", c * 100 / n}')
+    cargs=("${args[@]}")
+    for ((k = 0; k < ${#cargs[@]}; k++)); do [[ ${cargs[k]} == --min-support ]] && cargs[k + 1]=$ceil_support; done
+    "$tool" "${cargs[@]}" "$path" >/dev/null 2>"$tmp/err" || true
+    cstats=$(grep '^solvane-mine: transactions' "$tmp/err" || true)
+    got="$(sed -E 's/.*large item sets ([0-9]+).*/\1/' <<<"$cstats") $(sed -E 's/.*rules ([0-9]+).*/\1/' <<<"$cstats")"
+    if [[ $got == "$reference" ]]; then check="ok at $ceil_support %: $got"; else check="DIFFERS at $ceil_support %: $got, README $reference"; fi
+  fi
+  printf '%-16s %8s %6s %10s %10s %10s %11s %11s %9s %9s %9s  %s\n' "$label" "$support" "$confidence" \
     "$(median <"$tmp/wall")" "$(median <"$tmp/rss")" "$large" "$rules" "$(median <"$tmp/base")" \
-    "$(median <"$tmp/load")" "$(median <"$tmp/mine")" "$(median <"$tmp/write")"
+    "$(median <"$tmp/load")" "$(median <"$tmp/mine")" "$(median <"$tmp/write")" "$check"
 done
 
 if [[ $memory_run -eq 1 ]]; then

@@ -52,7 +52,7 @@ private:
 }  // namespace
 
 std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEvent& OnArticle,
-                           const TBasketProgressEvent& OnProgress) {
+                           const TBasketProgressEvent& OnProgress, const TBasketShapeEvent& OnShape) {
   TFileHandle File(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
   if (File.Handle() < 0) RaiseOpenError(FileName, errno);
   struct stat Info;
@@ -61,15 +61,29 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
   const long long Size = Info.st_size > 0 ? static_cast<long long>(Info.st_size) : 0;
   std::vector<char> Buffer(ChunkSize);
 
-  // First pass: the encoding.
+  // First pass: the encoding, and the shape when it is asked for.
   TUtf8Validator Validator;
   bool Bom = false;
   bool FirstChunk = true;
+  std::size_t Ids = 0, IdBytes = 0, Lines = 0;
+  bool InId = false;
   ReadChunks(File.Handle(), FileName, Buffer, [&](const char* Data, std::size_t Got) {
     if (FirstChunk && Got >= 3 && std::memcmp(Data, "\xEF\xBB\xBF", 3) == 0) Bom = true;
     FirstChunk = false;
     if (Validator.Valid()) Validator.Feed(Data, Got);
+    if (!OnShape) return;
+    for (std::size_t i = 0; i < Got; ++i) {
+      char C = Data[i];
+      bool Separator = C == ' ' || C == '\t' || C == '\n' || C == '\r';
+      if (C == '\n' || C == '\r') ++Lines;
+      if (!Separator) {
+        ++IdBytes;
+        if (!InId) ++Ids;
+      }
+      InId = !Separator;
+    }
   });
+  if (OnShape) OnShape(Ids, IdBytes, Lines + 1);
   const bool Utf8 = Validator.Finish() && (Bom || Validator.HasMultiByte());
   if (::lseek(File.Handle(), 0, SEEK_SET) != 0) RaiseReadError(FileName, errno);
 

@@ -10,6 +10,9 @@
 using TBasketArticleEvent = std::function<void(std::size_t Transaction, std::string_view Article)>;
 // Called when the integer percent of the file read so far changes.
 using TBasketProgressEvent = std::function<void(int Percent)>;
+// Called once before the first id with the shape of the file: the number of ids, their bytes
+// as they stand in the file, and the number of lines (an upper bound of the transactions).
+using TBasketShapeEvent = std::function<void(std::size_t Ids, std::size_t IdBytes, std::size_t Lines)>;
 
 // Reads the whole file in large chunks. Lines end in LF, CR LF or CR; a line holding only
 // blanks and TABs is no transaction. Text is decoded as the purchase-file import decodes it:
@@ -18,4 +21,5 @@ using TBasketProgressEvent = std::function<void(int Percent)>;
 // transactions. A file that cannot be opened or read raises EInOutError naming the file and
 // the system's reason.
 std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEvent& OnArticle,
-                           const TBasketProgressEvent& OnProgress = nullptr);
+                           const TBasketProgressEvent& OnProgress = nullptr,
+                           const TBasketShapeEvent& OnShape = nullptr);

@@ -1,6 +1,8 @@
 #include "MineData.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "BasketFile.h"
@@ -104,7 +106,18 @@ void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std:
         Aid->SetAsString(Article);
         Table.Post();
       },
-      [&](int Percent) { Progress.Show(Percent, sImportProgress); });
+      [&](int Percent) { Progress.Show(Percent, sImportProgress); },
+      [&](std::size_t Ids, std::size_t IdBytes, std::size_t Lines) {
+        // Room for every record at once, so the columns are not copied while they grow. The
+        // transaction column holds the line numbers.
+        if (Ids > static_cast<std::size_t>(0x7FFFFFFF)) return;
+        const std::size_t TidBytes = Ids * std::to_string(Lines).size();
+        try {
+          Table.Reserve(static_cast<int>(Ids), std::max(TidBytes, IdBytes));
+        } catch (const std::bad_alloc&) {
+          // Only a hint.
+        }
+      });
   WireProgress(Source, Progress);
   Source.SetDataSet(&Table);
   Source.AddFields();

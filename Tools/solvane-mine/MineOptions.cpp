@@ -201,7 +201,7 @@ std::string UsageText() {
          "  --max-confidence PCT   maximum confidence in percent (default 98)\n"
          "                         (plain decimal numbers, a point or a comma, 0 to 100)\n"
          "  --format text|tsv|json output format (default text: the rule template per rule)\n"
-         "  --memory-limit SIZE    budget of each memory arena of the run, e.g. 512M or 2G\n"
+         "  --memory-limit SIZE    memory budget of all arenas of the run together, e.g. 512M or 2G\n"
          "                         (default three quarters of the physical memory)\n"
          "  --save-results FILE    after a completed run, write the settings and results to the\n"
          "                         INI file FILE (other sections of FILE are kept)\n"

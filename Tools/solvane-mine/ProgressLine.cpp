@@ -3,11 +3,10 @@
 #include <cstdio>
 
 void TProgressLine::Show(int Percent, const std::string& Text) {
-  if (!FEnabled) return;
-  std::string NewText = Text.empty() ? FText : Text;
-  if (FShown && Percent == FPercent && NewText == FText) return;
+  if (!FEnabled || Text.empty()) return;
+  if (FShown && Percent == FPercent && Text == FText) return;
   FPercent = Percent;
-  FText = NewText;
+  FText = Text;
   // CR to the start of the line, the text, then erase the rest of the old line.
   std::fprintf(stderr, "\r%s: %3d %%\x1b[K", FText.c_str(), Percent);
   std::fflush(stderr);

@@ -9,8 +9,9 @@ public:
   explicit TProgressLine(bool Enabled) : FEnabled(Enabled) {}
   ~TProgressLine() { Clear(); }
   bool Enabled() const { return FEnabled; }
-  // Writes "Text: Percent %" over the previous line when the text or the percent changed; an
-  // empty text keeps the last one.
+  // Writes "Text: Percent %" over the previous line when the text or the percent changed. A
+  // report without text (the miner's start and end notifications) shows nothing: it belongs
+  // to no stage.
   void Show(int Percent, const std::string& Text);
   // Removes the line, so that messages that follow start on a clean line.
   void Clear();

@@ -163,15 +163,14 @@ int main(int argc, char** argv) {
   static char OutBuffer[1 << 20];
   std::setvbuf(stdout, OutBuffer, _IOFBF, sizeof OutBuffer);
   try {
-    // Every arena created from here on (transactions, item sets, candidates, hash tree) has
-    // this budget.
-    if (Options.MemoryLimit > 0) SetDefaultByteBudget(static_cast<std::size_t>(Options.MemoryLimit));
+    // The arenas of the run (transactions, item sets, candidates, hash tree) share this budget.
+    if (Options.MemoryLimit > 0) SetTotalByteBudget(static_cast<std::size_t>(Options.MemoryLimit));
     if (!Options.ShowResults.empty()) return ShowStoredResults(Options, Progress);
     return MineAndPrint(Options, Progress);
   } catch (const EBigBlockMemMgrErr& E) {
     Report(Progress, E.Message());
-    std::fprintf(stderr, "solvane-mine: each mining arena may hold %zu MiB; --memory-limit sets that budget\n",
-                 DefaultByteBudget() >> 20);
+    std::fprintf(stderr, "solvane-mine: the mining arenas may hold %zu MiB together; --memory-limit sets that budget\n",
+                 TotalByteBudget() >> 20);
   } catch (const Exception& E) {
     Report(Progress, E.Message());
   } catch (const std::bad_alloc&) {

@@ -254,6 +254,22 @@ TEST(BigBlockMemMgr, DefaultBudgetIsThreeQuartersOfPhysicalMemoryAndSettable) {
   SetDefaultByteBudget(Default);
 }
 
+TEST(BigBlockMemMgr, AllManagersTogetherKeepTheTotalBudget) {
+  const std::size_t Before = TotalBytesHeld();
+  SetTotalByteBudget(Before + 3 * std::size_t(TBigBlockMemMgr::DefaultBlockSize));
+  {
+    TBigBlockMemMgr A, B;  // each within its own budget
+    Alloc(A, 16);
+    Alloc(A, 5000000);
+    EXPECT_EQ(TotalBytesHeld(), Before + std::size_t(TBigBlockMemMgr::DefaultBlockSize) + TBigBlockMemMgr::ChunkSize(5000000));
+    EXPECT_EQ(ErrorOf(B, 16), "Не удается выделить кусок памяти размером 4194240 байт");
+    EXPECT_EQ(B.BlockCount(), 0);
+  }
+  EXPECT_EQ(TotalBytesHeld(), Before);  // released blocks leave the total
+  SetTotalByteBudget(0);                // back to the default budget
+  EXPECT_EQ(TotalByteBudget(), DefaultByteBudget());
+}
+
 TEST(BigBlockMemMgr, ArenaAllocatorAndArenaObjects) {
   struct Node : TArenaAllocated {
     int Key[3] = {1, 2, 3};

@@ -116,6 +116,29 @@ TEST(MineBasket, LinesBlanksAndLineEnds) {
   EXPECT_EQ(ReadBasket("\n\r\n \n").Count, 0u);
 }
 
+TEST(MineBasket, ShapeIsReportedBeforeTheFirstId) {
+  std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                               ("solvane_mine_shape_" + std::to_string(::getpid()) + ".dat");
+  {
+    std::ofstream Out(Path, std::ios::binary);
+    Out << "1 22 333\n\n  \t \n4\t55 \r\n6";
+  }
+  std::size_t Ids = 0, Bytes = 0, Lines = 0;
+  bool BeforeFirst = false;
+  ReadBasketFile(
+      Path.string(), [&](std::size_t, std::string_view) { BeforeFirst = BeforeFirst || Ids > 0; }, nullptr,
+      [&](std::size_t I, std::size_t B, std::size_t L) {
+        Ids = I;
+        Bytes = B;
+        Lines = L;
+      });
+  std::filesystem::remove(Path);
+  EXPECT_TRUE(BeforeFirst);
+  EXPECT_EQ(Ids, 6u);
+  EXPECT_EQ(Bytes, 10u);
+  EXPECT_EQ(Lines, 6u);  // five line ends: an upper bound of the four transactions
+}
+
 TEST(MineBasket, EncodingsAsTheImportDecodesThem) {
   // Windows-1251 bytes of "Хлеб Молоко" become UTF-8.
   TBasketRead Read = ReadBasket("\xD5\xEB\xE5\xE1 \xCC\xEE\xEB\xEE\xEA\xEE\nA");

@@ -50,6 +50,12 @@ expect_equal("${R_OUT}" "${tsv}" "rules with --stats")
 if(NOT R_ERR MATCHES "^solvane-mine: transactions 5, articles 4, large item sets 7, levels 3, rules 9; load [0-9.]+ s, mine [0-9.]+ s, write [0-9.]+ s\n$")
   message(FATAL_ERROR "--stats: ${R_ERR}")
 endif()
+# A line with a value too many: the import keeps its first values and says so; the run goes on.
+run_mine(R ${T} --format tsv ${FIXTURES}/long-line.txt)
+expect_equal("${R_RC}" "0" "status with a long line")
+expect_equal("${R_OUT}" "${tsv}" "rules with a long line")
+expect_equal("${R_ERR}" "solvane-mine: Число значений не совпадает с заголовком в строках файла: 1 (первая из них - строка 8)\n"
+             "note on the long line")
 # A decimal comma reads like the point.
 run_mine(R --min-support 40,0 --max-support 100 --min-confidence 60,00 --max-confidence 100 --format tsv ${W})
 expect_equal("${R_OUT}" "${tsv}" "rules with decimal commas")

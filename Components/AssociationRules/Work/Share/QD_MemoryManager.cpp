@@ -41,6 +41,8 @@ std::vector<TBigBlockMemMgr*>& ActiveStack() {
 }
 
 std::size_t GDefaultBudget = 0;
+std::size_t GTotalBudget = 0;  // 0: not set, the default budget applies
+std::size_t GTotalHeld = 0;    // bytes held in blocks by all managers together
 
 }  // namespace
 
@@ -110,6 +112,9 @@ using namespace QDMemoryManagerDetail;
 
 std::size_t DefaultByteBudget() { return QDMemoryManagerDetail::DefaultBudget(); }
 void SetDefaultByteBudget(std::size_t Bytes) { QDMemoryManagerDetail::DefaultBudget() = Bytes; }
+std::size_t TotalByteBudget() { return GTotalBudget != 0 ? GTotalBudget : DefaultByteBudget(); }
+void SetTotalByteBudget(std::size_t Bytes) { GTotalBudget = Bytes; }
+std::size_t TotalBytesHeld() { return GTotalHeld; }
 
 TBigBlockMemMgr::TBigBlockMemMgr() : FByteBudget(DefaultByteBudget()) {}
 
@@ -219,7 +224,8 @@ void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
   if (FBlockCount == FTableCapacity) GrowTable();
   const std::size_t Rounded = ChunkSize(Size);
   const std::size_t Length = std::max(Rounded, static_cast<std::size_t>(FBlockSize));
-  if (Length > FByteBudget || FBytesHeld > FByteBudget - Length)
+  const std::size_t Total = TotalByteBudget();
+  if (Length > FByteBudget || FBytesHeld > FByteBudget - Length || Length > Total || GTotalHeld > Total - Length)
     RaiseError(msgCannotAllocateBlock, static_cast<long long>(Length));
   void* Mem = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (Mem == MAP_FAILED) RaiseError(msgCannotAllocateBlock, static_cast<long long>(Length));
@@ -238,6 +244,7 @@ void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
   FCurrent = FBlockCount;
   ++FBlockCount;
   FBytesHeld += Length;
+  GTotalHeld += Length;
   RegisterBlock(Base, Length, this);
   return Base;
 }
@@ -261,6 +268,7 @@ void TBigBlockMemMgr::ReleaseBlock(int I) {
   }
   UnregisterBlock(Base);
   FBytesHeld -= Size;
+  GTotalHeld -= Size;
   --FBlockCount;
   if (I < FBlockCount)
     std::memmove(FBlocks + I, FBlocks + I + 1,

@@ -184,6 +184,12 @@ class TBigBlockMemMgr : public TObject {
 // unless set.
 std::size_t DefaultByteBudget();
 void SetDefaultByteBudget(std::size_t Bytes);
+// The most bytes all managers together may hold in blocks, so that many arenas cannot pass a
+// limit that each one keeps: the default budget unless set. A block that would pass it is refused
+// like one past the manager's own budget.
+std::size_t TotalByteBudget();
+void SetTotalByteBudget(std::size_t Bytes);
+std::size_t TotalBytesHeld();
 
 namespace QDMemoryManagerDetail {
 extern TBigBlockMemMgr* GServing;
