@@ -291,22 +291,25 @@ TEST_F(MinerFixture, RunBracketsCursorAndMessagesAndRefreshesViews) {
 }
 
 TEST_F(MinerFixture, StorageErrorEndsTheRunLikeAFailedFirstPass) {
-  // 1 500 articles in two transactions make 1.1 million large pairs. A budget of 8 MiB holds
-  // their counts (4.5 MB) but not the pairs themselves, which outgrow it when they are selected;
-  // one of 2 MiB refuses the room for the counts when the join begins. Either ends the run with
-  // the manager's error.
-  struct TCase {
-    std::size_t Budget;
-    std::string Error;
-  };
+  // 1 500 articles in two transactions make 1.1 million large pairs. Beyond what the source
+  // holds, a budget with room for one block of large sets and the pairs' counts (4.5 MB) is
+  // outgrown by the pairs themselves when they are selected; one without room for the counts
+  // refuses them when the join begins. Either ends the run with the manager's error.
   const std::string Prefix = "Не удается выделить кусок памяти размером ";
   const std::size_t Counts = TBigBlockMemMgr::ChunkSize(sizeof(int) * (1500u * 1499u / 2));
-  for (const TCase& C : {TCase{8u << 20, Prefix + "4194240 байт"}, TCase{2u << 20, Prefix + std::to_string(Counts) + " байт"}}) {
+  const std::size_t Block = TBigBlockMemMgr::DefaultBlockSize;
+  struct TCase {
+    std::size_t Room;
+    std::string Error;
+  };
+  for (const TCase& C : {TCase{Block + Counts + (1u << 20), Prefix + std::to_string(Block) + " байт"},
+                         TCase{Block + Counts / 2, Prefix + std::to_string(Counts) + " байт"}}) {
     const std::size_t Saved = DefaultByteBudget();
     std::vector<int> All;
     for (int I = 0; I < 1500; ++I) All.push_back(I);
     Use({All, All}, 1500, 50);
-    SetDefaultByteBudget(C.Budget);
+    Miner->ClearResults();
+    SetDefaultByteBudget(TotalBytesHeld() + C.Room);
     Log.clear();
     LogEvents(false);
     std::string Error = MineError();
