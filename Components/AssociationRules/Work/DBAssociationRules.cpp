@@ -507,14 +507,42 @@ void TDBAssociationRules::FillProgress(int Percent) {
   if (OnAfterFillTransaction) OnAfterFillTransaction(this);
 }
 
-void TDBAssociationRules::FillTransactions() {
+namespace {
+// The records of a table: its transaction and article columns, record by record.
+class TTableRecords : public TTransactionRecords {
+public:
+  TTableRecords(TMemoryTable* ATable, TMemoryField* ATID, TMemoryField* AAID) : Table(ATable), TIDField(ATID), AIDField(AAID) {}
+  int Count() const override { return Table->RecordCount(); }
+  bool Read(std::string_view& TID, std::string_view& AID) override {
+    if (Started)
+      Table->Next();
+    else
+      Table->First();
+    Started = true;
+    if (Table->Eof()) return false;
+    TID = TIDField->AsText();
+    AID = AIDField->AsText();
+    return true;
+  }
+
+private:
+  TMemoryTable* Table;
+  TMemoryField* TIDField;
+  TMemoryField* AIDField;
+  bool Started = false;
+};
+}  // namespace
+
+void TDBAssociationRules::BeginFill() {
   FFilled = false;
   FArticleIDs->Clear();
   FTransactions->Clear();
-  const int TIDIndex = FFields->IndexOfTID();
-  if (TIDIndex < 0) throw Exception(msgTIDNotSet);
-  const int AIDIndex = FFields->IndexOfAID();
-  if (AIDIndex < 0) throw Exception(msgAIDNotSet);
+  if (FFields->IndexOfTID() < 0) throw Exception(msgTIDNotSet);
+  if (FFields->IndexOfAID() < 0) throw Exception(msgAIDNotSet);
+}
+
+void TDBAssociationRules::FillTransactions() {
+  BeginFill();
   CheckDataSet();
 
   if (OnBeforeFillTransactions) OnBeforeFillTransactions(this);
@@ -524,27 +552,42 @@ void TDBAssociationRules::FillTransactions() {
   }
 
   // The columns, found by their names.
-  TMemoryField* TIDField = FDataSet->FindField(FFields->Items(TIDIndex)->FieldName());
-  TMemoryField* AIDField = FDataSet->FindField(FFields->Items(AIDIndex)->FieldName());
+  TMemoryField* TIDField = FDataSet->FindField(FFields->Items(FFields->IndexOfTID())->FieldName());
+  TMemoryField* AIDField = FDataSet->FindField(FFields->Items(FFields->IndexOfAID())->FieldName());
   if (TIDField == nullptr || AIDField == nullptr) throw Exception(msgFieldNotFound);
+  TTableRecords Records(FDataSet, TIDField, AIDField);
+  FillFrom(Records);
+}
+
+void TDBAssociationRules::FillTransactionsFrom(TTransactionRecords& Records) {
+  BeginFill();
+  if (OnBeforeFillTransactions) OnBeforeFillTransactions(this);
+  if (OnProgress) {
+    FLastPercent = 0;
+    Report(0, sFillTransaction);
+  }
+  FillFrom(Records);
+}
+
+void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   THashedTextList TIDs;
 
   // First pass: the distinct ids. Each record's article and transaction positions are kept, so
   // the second pass needs no lookups; a record whose text equals the previous record's takes
   // its position without hashing.
-  const int N = FDataSet->RecordCount();
+  const int N = Records.Count();
   std::vector<int> RecordArticle(static_cast<std::size_t>(N)), RecordTransaction(static_cast<std::size_t>(N));
   {
     std::string PrevA, PrevT;
     int PrevAIndex = -1, PrevTIndex = -1;
     int R = 0;
-    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
-      std::string_view A = AIDField->AsText();
+    std::string_view T, A;
+    while (Records.Read(T, A)) {
+      Assert(R < N, "TDBAssociationRules.FillTransactions: as many records as counted");
       if (PrevAIndex < 0 || A != PrevA) {
         PrevAIndex = FArticleIDs->AddIfNew(A);
         PrevA.assign(A.data(), A.size());
       }
-      std::string_view T = TIDField->AsText();
       if (PrevTIndex < 0 || T != PrevT) {
         PrevTIndex = TIDs.AddIfNew(T);
         PrevT.assign(T.data(), T.size());
@@ -554,6 +597,7 @@ void TDBAssociationRules::FillTransactions() {
       ++R;
       FillProgress(static_cast<int>(static_cast<long long>(R) * 50 / N));
     }
+    Assert(R == N, "TDBAssociationRules.FillTransactions: as many records as counted");
   }
 
   const std::vector<int> ArticlePosition = FArticleIDs->Sort();
@@ -569,8 +613,7 @@ void TDBAssociationRules::FillTransactions() {
   std::vector<int> SliceEnd(SliceStart.begin(), SliceStart.end() - 1);
   std::vector<int> Bought(static_cast<std::size_t>(N));
   {
-    int R = 0;
-    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
+    for (int R = 0; R < N;) {
       const int T = RecordTransaction[static_cast<std::size_t>(R)];
       if (T == FTransactions->Count()) {
         FTransactions->Add();
