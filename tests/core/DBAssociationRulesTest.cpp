@@ -354,7 +354,8 @@ namespace {
 // Records handed over directly, as a basket reader does.
 class TVectorRecords : public TTransactionRecords {
 public:
-  explicit TVectorRecords(const Rows& ARecords) : Records(ARecords) {}
+  explicit TVectorRecords(const Rows& ARecords, bool AContiguous = false) : Records(ARecords), Contiguous(AContiguous) {}
+  bool TransactionsContiguous() const override { return Contiguous; }
   int Count() const override { return static_cast<int>(Records.size()); }
   bool Read(std::string_view& TID, std::string_view& AID) override {
     if (Next >= Records.size()) return false;
@@ -366,6 +367,7 @@ public:
 
 private:
   const Rows& Records;
+  bool Contiguous;
   std::size_t Next = 0;
 };
 
@@ -398,15 +400,20 @@ TFillResult FillAndRecord(TDBAssociationRules& Source, const std::function<void(
 
 TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
   // Case variants in every script, repeated articles, transactions whose records are not
-  // contiguous, and empty inputs: the records handed over give what the table of them gives.
+  // contiguous, and empty inputs: the records handed over give what the table of them gives. In
+  // the odd rounds the records of each transaction are contiguous and their ids distinct, and
+  // the records say so.
   std::mt19937 Rng(77);
   const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж", "Ёж", "еж", "milk", "Milk", "MILK",
                                           "straße", "STRASSE", "10", "9", "x-1", "X-1", "Ω", "ω"};
   for (int Round = 0; Round < 25; ++Round) {
     Rows Records;
     const int N = Round == 0 ? 0 : std::uniform_int_distribution<int>(1, 400)(Rng);
+    const bool Contiguous = Round % 2 == 1;
+    int Line = 0;
     for (int r = 0; r < N; ++r) {
-      std::string Tid = (Rng() % 2 ? "t" : "T") + std::to_string(Rng() % 50);
+      if (Contiguous && Rng() % 4 == 0) ++Line;
+      std::string Tid = Contiguous ? std::to_string(Line + 1) : (Rng() % 2 ? "t" : "T") + std::to_string(Rng() % 50);
       std::string Aid = Words[Rng() % Words.size()] + (Rng() % 3 == 0 ? std::to_string(Rng() % 7) : "");
       Records.push_back({Tid, Aid});
     }
@@ -418,7 +425,7 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
     TDBAssociationRules Direct;
     Direct.SetDataSet(&Table);
     Direct.AddFields();
-    TVectorRecords Given(Records);
+    TVectorRecords Given(Records, Contiguous);
     const TFillResult FromRecords = FillAndRecord(Direct, [&] { Direct.FillTransactionsFrom(Given); });
     ASSERT_TRUE(Direct.Filled());
     ASSERT_EQ(FromRecords, FromTable) << "round " << Round;

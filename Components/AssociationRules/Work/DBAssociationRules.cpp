@@ -576,6 +576,8 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   // the second pass needs no lookups; a record whose text equals the previous record's takes
   // its position without hashing.
   const int N = Records.Count();
+  const bool Contiguous = Records.TransactionsContiguous();
+  int Transactions = 0;
   std::vector<int> RecordArticle(static_cast<std::size_t>(N)), RecordTransaction(static_cast<std::size_t>(N));
   {
     std::string PrevA, PrevT;
@@ -589,7 +591,7 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
         PrevA.assign(A.data(), A.size());
       }
       if (PrevTIndex < 0 || T != PrevT) {
-        PrevTIndex = TIDs.AddIfNew(T);
+        PrevTIndex = Contiguous ? PrevTIndex + 1 : TIDs.AddIfNew(T);
         PrevT.assign(T.data(), T.size());
       }
       RecordArticle[static_cast<std::size_t>(R)] = PrevAIndex;
@@ -598,10 +600,11 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
       FillProgress(static_cast<int>(static_cast<long long>(R) * 50 / N));
     }
     Assert(R == N, "TDBAssociationRules.FillTransactions: as many records as counted");
+    Transactions = Contiguous ? PrevTIndex + 1 : TIDs.Count();
   }
 
   const std::vector<int> ArticlePosition = FArticleIDs->Sort();
-  const int TCount = TIDs.Count();
+  const int TCount = Transactions;
   FTransactions->SetCapacity(TCount);
   TIDs.Clear();
 

@@ -224,6 +224,10 @@ public:
   // The next record's ids (the first on the first call); false after the last. The texts stay
   // valid until the next call.
   virtual bool Read(std::string_view& TID, std::string_view& AID) = 0;
+  // True when the records of each transaction are contiguous and no two transactions have ids
+  // that are equal ignoring case (line numbers, say): each change of the id then begins the next
+  // transaction, and the ids need not be looked up.
+  virtual bool TransactionsContiguous() const { return false; }
 };
 
 // ---- The transaction source ----
