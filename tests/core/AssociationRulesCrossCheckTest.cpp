@@ -296,3 +296,53 @@ TEST(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
   }
   EXPECT_GT(Compared, 20);
 }
+
+TEST(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
+  // Many frequent articles and a low support: long runs of pairs with the same first article
+  // (found by search as well as by walking), long transactions beside short ones, and article
+  // indexes that share hash-tree slots for the levels from 4 on.
+  int Deep = 0;
+  for (unsigned Seed = 1; Seed <= 12; ++Seed) {
+    std::mt19937 Rng(Seed * 104729u);
+    const int Articles = 1200;
+    std::vector<int> Hot;
+    for (int I = 0; I < 45; ++I) Hot.push_back(static_cast<int>(Rng() % Articles));
+    TTestTransactions T;
+    for (int I = 0; I < 160; ++I) {
+      std::vector<int> X;
+      const bool Long = I % 10 == 0;
+      const int M = Long ? 10 + static_cast<int>(Rng() % 5) : 2 + static_cast<int>(Rng() % 4);
+      // The long ones share a pool of 20 articles, so that larger sets are frequent too.
+      for (int J = 0; J < M; ++J) X.push_back(Hot[Rng() % (Long ? 20 : Hot.size())]);
+      std::sort(X.begin(), X.end());
+      X.erase(std::unique(X.begin(), X.end()), X.end());
+      T.push_back(X);
+    }
+    const double MinSup = 1.5 + static_cast<double>(Rng() % 3);
+    const TExpected E = BruteForce(T, Articles, MinSup, 100, 30, 100);
+    auto Source = MakeTrainSet(T, Articles);
+    TAssociationRules Miner;
+    Miner.SetTrainSet(Source.get());
+    Miner.SetMinSupport(MinSup);
+    Miner.SetMaxSupport(100);
+    Miner.SetMinConfidence(30);
+    Miner.SetMaxConfidence(100);
+    Miner.MineRules();
+    Deep += Miner.PositionCount() >= 4;
+    ASSERT_EQ(Miner.LargeItemSets()->Count(), static_cast<int>(E.Sets.size())) << "seed " << Seed;
+    for (int I = 0; I < Miner.LargeItemSets()->Count(); ++I) {
+      const TItemSet* S = Miner.LargeItemSets()->Items(I);
+      ASSERT_EQ(TSet(S->begin(), S->end()), E.Sets[static_cast<std::size_t>(I)].first) << "seed " << Seed << " set " << I;
+      ASSERT_EQ(S->SupportCount, E.Sets[static_cast<std::size_t>(I)].second) << "seed " << Seed << " set " << I;
+    }
+    ASSERT_EQ(Miner.Rules()->Count(), static_cast<int>(E.Rules.size())) << "seed " << Seed;
+    for (int I = 0; I < Miner.Rules()->Count(); ++I) {
+      const TRule* R = Miner.Rules()->Rules(I);
+      const auto& X = E.Rules[static_cast<std::size_t>(I)];
+      ASSERT_EQ(TSet(R->Antecedent->begin(), R->Antecedent->end()), X.A) << "seed " << Seed << " rule " << I;
+      ASSERT_EQ(TSet(R->Consequent->begin(), R->Consequent->end()), X.C) << "seed " << Seed << " rule " << I;
+      ASSERT_EQ(R->Confidence, X.Confidence);
+    }
+  }
+  EXPECT_GE(Deep, 6);
+}
