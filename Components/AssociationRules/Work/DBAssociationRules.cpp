@@ -578,7 +578,9 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   const int N = Records.Count();
   const bool Contiguous = Records.TransactionsContiguous();
   int Transactions = 0;
-  std::vector<int> RecordArticle(static_cast<std::size_t>(N)), RecordTransaction(static_cast<std::size_t>(N));
+  // Contiguous transactions need no per-record transaction: their first records say it all.
+  std::vector<int> RecordArticle(static_cast<std::size_t>(N)), RecordTransaction(Contiguous ? 0 : static_cast<std::size_t>(N));
+  std::vector<int> FirstRecord;
   {
     std::string PrevA, PrevT;
     int PrevAIndex = -1, PrevTIndex = -1;
@@ -591,11 +593,16 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
         PrevA.assign(A.data(), A.size());
       }
       if (PrevTIndex < 0 || T != PrevT) {
-        PrevTIndex = Contiguous ? PrevTIndex + 1 : TIDs.AddIfNew(T);
+        if (Contiguous) {
+          ++PrevTIndex;
+          FirstRecord.push_back(R);
+        } else {
+          PrevTIndex = TIDs.AddIfNew(T);
+        }
         PrevT.assign(T.data(), T.size());
       }
       RecordArticle[static_cast<std::size_t>(R)] = PrevAIndex;
-      RecordTransaction[static_cast<std::size_t>(R)] = PrevTIndex;
+      if (!Contiguous) RecordTransaction[static_cast<std::size_t>(R)] = PrevTIndex;
       ++R;
       FillProgress(static_cast<int>(static_cast<long long>(R) * 50 / N));
     }
@@ -610,30 +617,41 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
 
   // Second pass: the transactions, in the order their ids first occur. Each record's article
   // goes into its transaction's slice of one flat array; the slices become the sets at the end.
+  // With contiguous transactions the slices are the records' own places, so the records'
+  // articles are turned into positions where they stand.
   std::vector<int> SliceStart(static_cast<std::size_t>(TCount) + 1, 0);
-  for (int T : RecordTransaction) ++SliceStart[static_cast<std::size_t>(T) + 1];
-  for (std::size_t k = 1; k < SliceStart.size(); ++k) SliceStart[k] += SliceStart[k - 1];
+  if (Contiguous) {
+    std::copy(FirstRecord.begin(), FirstRecord.end(), SliceStart.begin());
+    SliceStart[static_cast<std::size_t>(TCount)] = N;
+    FirstRecord = std::vector<int>();
+  } else {
+    for (int T : RecordTransaction) ++SliceStart[static_cast<std::size_t>(T) + 1];
+    for (std::size_t k = 1; k < SliceStart.size(); ++k) SliceStart[k] += SliceStart[k - 1];
+  }
   std::vector<int> SliceEnd(SliceStart.begin(), SliceStart.end() - 1);
-  std::vector<int> Bought(static_cast<std::size_t>(N));
+  std::vector<int> BoughtRoom(Contiguous ? 0 : static_cast<std::size_t>(N));
+  int* const Bought = Contiguous ? RecordArticle.data() : BoughtRoom.data();
   {
+    int Current = -1;  // contiguous: the transaction of record R
     for (int R = 0; R < N;) {
-      const int T = RecordTransaction[static_cast<std::size_t>(R)];
+      if (Contiguous)
+        while (SliceStart[static_cast<std::size_t>(Current) + 1] <= R) ++Current;
+      const int T = Contiguous ? Current : RecordTransaction[static_cast<std::size_t>(R)];
       if (T == FTransactions->Count()) {
         FTransactions->Add();
         Assert(T == FTransactions->Count() - 1, "TDBAssociationRules.FillTransactions: transaction order");
       } else {
         Assert(T >= 0 && T < FTransactions->Count(), "TDBAssociationRules.FillTransactions: transaction order");
       }
-      Bought[static_cast<std::size_t>(SliceEnd[static_cast<std::size_t>(T)]++)] =
-          ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
+      Bought[SliceEnd[static_cast<std::size_t>(T)]++] = ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
       ++R;
       FillProgress(static_cast<int>((static_cast<long long>(R) * 50 / N + 50) % 101));
     }
     // Each article once per transaction, in increasing order.
     TMemMgrActivation Active(FTransactions->MemoryManager());
     for (int T = 0; T < FTransactions->Count(); ++T) {
-      int* Begin = Bought.data() + SliceStart[static_cast<std::size_t>(T)];
-      int* End = Bought.data() + SliceEnd[static_cast<std::size_t>(T)];
+      int* Begin = Bought + SliceStart[static_cast<std::size_t>(T)];
+      int* End = Bought + SliceEnd[static_cast<std::size_t>(T)];
       std::sort(Begin, End);
       End = std::unique(Begin, End);
       FTransactions->Items(T)->SetMembers(Begin, static_cast<int>(End - Begin));
