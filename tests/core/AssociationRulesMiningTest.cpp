@@ -292,18 +292,17 @@ TEST_F(MinerFixture, RunBracketsCursorAndMessagesAndRefreshesViews) {
 
 TEST_F(MinerFixture, StorageErrorEndsTheRunLikeAFailedFirstPass) {
   // 1 500 articles in two transactions make 1.1 million large pairs. Beyond what the source
-  // holds, a budget with room for one block of large sets and the pairs' counts (4.5 MB) is
-  // outgrown by the pairs themselves when they are selected; one without room for the counts
-  // refuses them when the join begins. Either ends the run with the manager's error.
-  const std::string Prefix = "Не удается выделить кусок памяти размером ";
-  const std::size_t Counts = TBigBlockMemMgr::ChunkSize(sizeof(int) * (1500u * 1499u / 2));
+  // holds, a budget with room for a block of large sets and one for the pairs' counts (2.2 MB)
+  // is outgrown by the pairs themselves when they are selected; one without room for the counts
+  // refuses them when the join begins, before any pair is large. Either ends the run with the
+  // manager's error.
+  const std::string Error = "Не удается выделить кусок памяти размером " + std::to_string(TBigBlockMemMgr::DefaultBlockSize) + " байт";
   const std::size_t Block = TBigBlockMemMgr::DefaultBlockSize;
   struct TCase {
     std::size_t Room;
-    std::string Error;
+    int Levels;  // Positions when the error came
   };
-  for (const TCase& C : {TCase{Block + Counts + (1u << 20), Prefix + std::to_string(Block) + " байт"},
-                         TCase{Block + Counts / 2, Prefix + std::to_string(Counts) + " байт"}}) {
+  for (const TCase& C : {TCase{2 * Block + (1u << 20), 2}, TCase{Block + Block / 2, 1}}) {
     const std::size_t Saved = DefaultByteBudget();
     std::vector<int> All;
     for (int I = 0; I < 1500; ++I) All.push_back(I);
@@ -312,9 +311,10 @@ TEST_F(MinerFixture, StorageErrorEndsTheRunLikeAFailedFirstPass) {
     SetDefaultByteBudget(TotalBytesHeld() + C.Room);
     Log.clear();
     LogEvents(false);
-    std::string Error = MineError();
+    const std::string Got = MineError();
     SetDefaultByteBudget(Saved);
-    EXPECT_EQ(Error, C.Error);
+    EXPECT_EQ(Got, Error);
+    EXPECT_EQ(Miner->PositionCount(), C.Levels);
     EXPECT_EQ(Log, (std::vector<std::string>{"refresh", "before", "refresh"}));
     EXPECT_FALSE(Miner->RulesMined());
     EXPECT_EQ(ServingMemMgr(), nullptr);
@@ -323,6 +323,18 @@ TEST_F(MinerFixture, StorageErrorEndsTheRunLikeAFailedFirstPass) {
     Miner->MineRules();
     EXPECT_EQ(Miner->Rules()->Count(), 12);
   }
+}
+
+TEST_F(MinerFixture, PairCountsBeyondSixteenBitsAreExact) {
+  // Pair counts are kept in 16 bits with the wraps counted aside: 65 539 transactions hold
+  // {0, 1}, two of them {0, 1, 2}.
+  TTestTransactions T(65537, std::vector<int>{0, 1});
+  T.push_back({0, 1, 2});
+  T.push_back({0, 1, 2});
+  Use(T, 3, 0.001);
+  Miner->MineRules();
+  EXPECT_EQ(LargeSetsOf(*Miner), (std::vector<TLevelSet>{{{0}, 65539}, {{1}, 65539}, {{2}, 2}, {{0, 1}, 65539},
+                                                         {{0, 2}, 2}, {{1, 2}, 2}, {{0, 1, 2}, 2}}));
 }
 
 TEST_F(MinerFixture, StopIsAnsweredAfterTheElementInEveryStep) {

@@ -523,11 +523,13 @@ private:
   std::vector<TTransaction*> Sorted;
   // Level 2: the rank of each article among the large singles (-1: none), per rank the offset
   // of its row in the array of pair counts, and the counts (in a manager of their own, so that
-  // the run's budget applies and the room is fresh and zero-filled).
+  // the run's budget applies and the room is fresh and zero-filled). A count is kept in 16 bits;
+  // each time one wraps, its cell gains 65 536 in the spill table.
   std::vector<int> Rank;
   std::vector<std::int64_t> RowBase;
   std::unique_ptr<TBigBlockMemMgr> PairMemory;
-  int* PairCounts = nullptr;
+  std::uint16_t* PairCounts = nullptr;
+  std::unordered_map<std::int64_t, int> PairSpill;
   std::vector<int> Ranks;  // of the transaction being counted
   // Level 3: per large pair (by its index in the level) the first candidate it begins and the end
   // of its group of pairs with the same first item; the candidates' counts and pruned flags; an
@@ -764,7 +766,8 @@ bool TAssnRulesMiningRun::PairLevel() {
   const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
   // The join makes one candidate per pair; their counts take the room here.
   PairMemory = std::make_unique<TBigBlockMemMgr>();
-  PairCounts = static_cast<int*>(PairMemory->Allocate(sizeof(int) * static_cast<std::size_t>(Cells)));
+  PairCounts = static_cast<std::uint16_t*>(PairMemory->Allocate(sizeof(std::uint16_t) * static_cast<std::size_t>(Cells)));
+  PairSpill.clear();
   Rank.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), -1);
   RowBase.assign(static_cast<std::size_t>(N), 0);
   for (int R = 0; R < N; ++R) {
@@ -794,16 +797,23 @@ bool TAssnRulesMiningRun::PairLevel() {
   int Items[2];
   for (int R = 0; R < N; ++R) {
     Items[0] = LIS.Items(Count - N + R)->Data()[0];
-    const int* Row = PairCounts + RowBase[static_cast<std::size_t>(R)];
+    const std::int64_t Base = RowBase[static_cast<std::size_t>(R)];
+    const std::uint16_t* Row = PairCounts + Base;
     for (int S = R + 1; S < N; ++S) {
-      if (Row[S] < MinCount) continue;
+      int C = Row[S];
+      if (!PairSpill.empty()) {
+        const auto It = PairSpill.find(Base + S);
+        if (It != PairSpill.end()) C += It->second * 65536;
+      }
+      if (C < MinCount) continue;
       Items[1] = LIS.Items(Count - N + S)->Data()[0];
       Pair.SetItems(Items, 2);
-      Pair.SupportCount = Row[S];
+      Pair.SupportCount = C;
       LIS.AddCopy(&Pair);
     }
   }
   PairCounts = nullptr;
+  PairSpill.clear();
   PairMemory.reset();
   return true;
 }
@@ -972,8 +982,9 @@ void TAssnRulesMiningRun::CountSupport() {
         for (int J = 0; J < MF; ++J) RT[J] = RK[Items[J]];
         const std::int64_t* Base = RowBase.data();
         for (int J = 0; J + 1 < MF; ++J) {
-          int* Row = PairCounts + Base[RT[J]];
-          for (int Q = J + 1; Q < MF; ++Q) ++Row[RT[Q]];
+          std::uint16_t* Row = PairCounts + Base[RT[J]];
+          for (int Q = J + 1; Q < MF; ++Q)
+            if (++Row[RT[Q]] == 0) ++PairSpill[Base[RT[J]] + RT[Q]];
         }
         if (MF < 2) {
           Done[X] = 1;
