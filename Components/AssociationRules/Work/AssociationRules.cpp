@@ -940,25 +940,33 @@ void TAssnRulesMiningRun::CountSupport() {
         ScanStart = B;
         break;
       }
-    // One compact copy of the transactions in sorted order, holding only the articles of
-    // candidates; later levels shrink it in place (their articles are a subset).
+    // The transactions in sorted order, their sizes and Done flags. Pairs are counted from the
+    // transactions themselves.
     Sizes.assign(static_cast<std::size_t>(TranCount), 0);
-    Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
-    Kept.assign(static_cast<std::size_t>(TranCount), 0);
     Done.assign(static_cast<std::size_t>(TranCount), 0);
     Sorted.assign(static_cast<std::size_t>(TranCount), nullptr);
-    Flat.clear();
     for (int B = 0; B < TranCount; ++B) {
       TTransaction* T = Trans->SortedItems(B);
       Sorted[static_cast<std::size_t>(B)] = T;
-      const int M = T->Count();
-      Sizes[static_cast<std::size_t>(B)] = M;
+      Sizes[static_cast<std::size_t>(B)] = T->Count();
+      Done[static_cast<std::size_t>(B)] = T->Done != 0;
+    }
+    Flat.clear();
+    Starts.clear();
+    Kept.clear();
+  } else if (Starts.empty()) {
+    // From level 3 on: one compact copy of the transactions still to be scanned, holding only
+    // the articles of candidates; later levels shrink it in place (their articles are a subset).
+    Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
+    Kept.assign(static_cast<std::size_t>(TranCount), 0);
+    for (int B = 0; B < TranCount; ++B) {
       Starts[static_cast<std::size_t>(B)] = static_cast<std::int64_t>(Flat.size());
+      if (B < ScanStart || Done[static_cast<std::size_t>(B)]) continue;
+      const TTransaction* T = Sorted[static_cast<std::size_t>(B)];
       const int* Items = T->Data();
-      for (int J = 0; J < M; ++J)
+      for (int J = 0, M = T->Count(); J < M; ++J)
         if (Used[static_cast<std::size_t>(Items[J])]) Flat.push_back(Items[J]);
       Kept[static_cast<std::size_t>(B)] = static_cast<int>(Flat.size() - static_cast<std::size_t>(Starts[static_cast<std::size_t>(B)]));
-      Done[static_cast<std::size_t>(B)] = T->Done != 0;
     }
     Starts[static_cast<std::size_t>(TranCount)] = static_cast<std::int64_t>(Flat.size());
   }
@@ -967,19 +975,19 @@ void TAssnRulesMiningRun::CountSupport() {
   for (int B = ScanStart; B < TranCount; ++B) {
     const std::size_t X = static_cast<std::size_t>(B);
     if (Sizes[X] == K) NewStart = B + 1;
-    if (!Done[X]) {
-      int* Items = Flat.data() + Starts[X];
+    if (!Done[X] && K == 2) {
+      // Every pair of large singles is a candidate: the transaction holds one when it has two
+      // such articles.
+      const TTransaction* T = Sorted[X];
+      const int* TI = T->Data();
+      const int M = T->Count();
+      const int* RK = Rank.data();
+      if (Ranks.size() < static_cast<std::size_t>(M)) Ranks.resize(static_cast<std::size_t>(M));
+      int* RT = Ranks.data();
       int MF = 0;
-      for (int J = 0, M = Kept[X]; J < M; ++J)
-        if (Used[static_cast<std::size_t>(Items[J])]) Items[MF++] = Items[J];
-      Kept[X] = MF;
-      if (K == 2) {
-        // Every pair of large singles is a candidate: the transaction holds one when it has two
-        // such articles.
-        const int* RK = Rank.data();
-        if (Ranks.size() < static_cast<std::size_t>(MF)) Ranks.resize(static_cast<std::size_t>(MF));
-        int* RT = Ranks.data();
-        for (int J = 0; J < MF; ++J) RT[J] = RK[Items[J]];
+      for (int J = 0; J < M; ++J)
+        if (RK[TI[J]] >= 0) RT[MF++] = RK[TI[J]];
+      {
         const std::int64_t* Base = RowBase.data();
         for (int J = 0; J + 1 < MF; ++J) {
           std::uint16_t* Row = PairCounts + Base[RT[J]];
@@ -990,7 +998,14 @@ void TAssnRulesMiningRun::CountSupport() {
           Done[X] = 1;
           Sorted[X]->Done = true;
         }
-      } else if (K == 3) {
+      }
+    } else if (!Done[X]) {
+      int* Items = Flat.data() + Starts[X];
+      int MF = 0;
+      for (int J = 0, M = Kept[X]; J < M; ++J)
+        if (Used[static_cast<std::size_t>(Items[J])]) Items[MF++] = Items[J];
+      Kept[X] = MF;
+      if (K == 3) {
         // A triple (a, b, c) of the transaction is a candidate when (a, b) and (a, c) are large
         // pairs and it was not pruned; each is met once, at its own three positions. The pairs
         // of a are found by walking their second items along the transaction's.
