@@ -354,8 +354,18 @@ namespace {
 // Records handed over directly, as a basket reader does.
 class TVectorRecords : public TTransactionRecords {
 public:
-  explicit TVectorRecords(const Rows& ARecords, bool AContiguous = false) : Records(ARecords), Contiguous(AContiguous) {}
+  // Keyed: each article text is numbered by its first occurrence (for every third record the
+  // number is left out, to mix both kinds).
+  TVectorRecords(const Rows& ARecords, bool AContiguous = false, bool AKeyed = false)
+      : Records(ARecords), Contiguous(AContiguous), Keyed(AKeyed) {}
   bool TransactionsContiguous() const override { return Contiguous; }
+  int ArticleKey() const override {
+    if (!Keyed || Next % 3 == 0) return -1;
+    const std::string& A = Records[Next - 1][1];
+    for (std::size_t I = 0; I < Next; ++I)
+      if (Records[I][1] == A) return static_cast<int>(I);
+    return -1;
+  }
   int Count() const override { return static_cast<int>(Records.size()); }
   bool Read(std::string_view& TID, std::string_view& AID) override {
     if (Next >= Records.size()) return false;
@@ -367,7 +377,7 @@ public:
 
 private:
   const Rows& Records;
-  bool Contiguous;
+  bool Contiguous, Keyed;
   std::size_t Next = 0;
 };
 
@@ -402,7 +412,7 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
   // Case variants in every script, repeated articles, transactions whose records are not
   // contiguous, and empty inputs: the records handed over give what the table of them gives. In
   // the odd rounds the records of each transaction are contiguous and their ids distinct, and
-  // the records say so.
+  // the records say so; in half of the rounds the records number their article texts.
   std::mt19937 Rng(77);
   const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж", "Ёж", "еж", "milk", "Milk", "MILK",
                                           "straße", "STRASSE", "10", "9", "x-1", "X-1", "Ω", "ω"};
@@ -425,7 +435,7 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
     TDBAssociationRules Direct;
     Direct.SetDataSet(&Table);
     Direct.AddFields();
-    TVectorRecords Given(Records, Contiguous);
+    TVectorRecords Given(Records, Contiguous, Round % 4 >= 2);
     const TFillResult FromRecords = FillAndRecord(Direct, [&] { Direct.FillTransactionsFrom(Given); });
     ASSERT_TRUE(Direct.Filled());
     ASSERT_EQ(FromRecords, FromTable) << "round " << Round;

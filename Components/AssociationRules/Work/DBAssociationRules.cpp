@@ -584,13 +584,23 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   {
     std::string PrevA, PrevT;
     int PrevAIndex = -1, PrevTIndex = -1;
+    // Records that number their article texts: each text is looked up once.
+    std::vector<int> ArticleOfKey;
+    bool PrevAKeyed = false;
     int R = 0;
     std::string_view T, A;
     while (Records.Read(T, A)) {
       Assert(R < N, "TDBAssociationRules.FillTransactions: as many records as counted");
-      if (PrevAIndex < 0 || A != PrevA) {
+      if (const int Key = Records.ArticleKey(); Key >= 0) {
+        if (static_cast<std::size_t>(Key) >= ArticleOfKey.size()) ArticleOfKey.resize(static_cast<std::size_t>(Key) + 1, -1);
+        int& Known = ArticleOfKey[static_cast<std::size_t>(Key)];
+        if (Known < 0) Known = FArticleIDs->AddIfNew(A);
+        PrevAIndex = Known;
+        PrevAKeyed = true;
+      } else if (PrevAIndex < 0 || PrevAKeyed || A != PrevA) {
         PrevAIndex = FArticleIDs->AddIfNew(A);
         PrevA.assign(A.data(), A.size());
+        PrevAKeyed = false;
       }
       if (PrevTIndex < 0 || T != PrevT) {
         if (Contiguous) {

@@ -228,6 +228,10 @@ public:
   // that are equal ignoring case (line numbers, say): each change of the id then begins the next
   // transaction, and the ids need not be looked up.
   virtual bool TransactionsContiguous() const { return false; }
+  // A number for the text of the last record's article, the same for the same bytes (the index
+  // of the text among the records' distinct texts, say), or -1 when the records keep none: the
+  // source then looks up each text once.
+  virtual int ArticleKey() const { return -1; }
 };
 
 // ---- The transaction source ----
