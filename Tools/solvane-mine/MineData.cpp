@@ -53,9 +53,11 @@ public:
     }
     if (NewLine) FTid = std::to_string(FLine);  // line numbers count from 1
     TID = FTid;
-    AID = Text(FTextOf[FNext++]);
+    FKey = FTextOf[FNext++];
+    AID = Text(FKey);
     return true;
   }
+  int ArticleKey() const override { return static_cast<int>(FKey); }
 
 private:
   static std::uint64_t Hash(std::string_view S) {
@@ -96,6 +98,7 @@ private:
   std::vector<std::uint32_t> FTextOf;      // per record
   std::vector<std::uint32_t> FLineStart;   // per transaction, its first record
   std::size_t FNext = 0;
+  std::uint32_t FKey = 0;  // the text of the last record read
   std::size_t FLine = 0;  // lines passed: the current record's line number
   std::string FTid;
 };
