@@ -223,8 +223,9 @@ int TDM::RuleCount() const { return AssociationRules->Rules()->Count(); }
 void TDM::RequestMinerStop() { AssociationRules->SetStopRequested(true); }
 
 void InitializeApplication() {
+  // The title: the name, which is also the display name. A display name set on its own would be
+  // appended by the X11 platform to every window caption ("Solvane (Шаг 1 из 7) — Solvane").
   QCoreApplication::setApplicationName(QStringLiteral("Solvane"));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Solvane"));
   // The window icon: a basket with two linked articles.
   QIcon Icon;
   for (int Size : {16, 32, 48, 64}) {

@@ -5,8 +5,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QKeySequence>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QStringList>
+#include <QTextBrowser>
 #include <QUrl>
 
 namespace {
@@ -52,7 +57,9 @@ public:
   }
 
   void ShowHelp(const QString& HelpFile, int Context) override {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpTopicFile(HelpFile, Context)));
+    const QString Page = HelpTopicFile(HelpFile, Context);
+    // Without a desktop program for HTML pages the program shows the page itself.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Page))) ShowHelpWindow(Page);
   }
 };
 
@@ -73,6 +80,32 @@ QString UserText(const std::string& Message) {
 }
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+QTextBrowser* ShowHelpWindow(const QString& Page) {
+  static QPointer<QTextBrowser> Window;
+  if (!Window) {
+    Window = new QTextBrowser();
+    Window->setObjectName(QStringLiteral("frmHelp"));
+    Window->setAttribute(Qt::WA_DeleteOnClose);
+    Window->setAttribute(Qt::WA_QuitOnClose, false);  // closing the wizard still ends the program
+    Window->setOpenLinks(true);
+    Window->setOpenExternalLinks(true);
+    Window->resize(640, 560);
+    QObject::connect(Window, &QTextBrowser::sourceChanged, Window, [W = Window.data()] {
+      const QString Title = W->documentTitle();
+      W->setWindowTitle(Title.isEmpty() ? QStringLiteral("Solvane: справка") : Title);
+    });
+    auto* Close = new QShortcut(QKeySequence(Qt::Key_Escape), Window);
+    QObject::connect(Close, &QShortcut::activated, Window, &QWidget::close);
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+      Window->move(Screen->availableGeometry().center() - Window->rect().center());
+  }
+  Window->setSource(QUrl::fromLocalFile(Page));
+  Window->show();
+  Window->raise();
+  Window->activateWindow();
+  return Window;
+}
 
 QString HelpTopicFile(const QString& HelpFile, int Context) {
   const QFileInfo Info(HelpFile);

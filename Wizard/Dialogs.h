@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+class QTextBrowser;
 class QWidget;
 
 class IDialogs {
@@ -41,3 +42,7 @@ QWidget* DialogParent();
 // The HTML page of help topic Context for the help file name HelpFile: the file's folder, its base
 // name, "-" and the context number, ".html" ("/opt/solvane/Solvane-20.html").
 QString HelpTopicFile(const QString& HelpFile, int Context);
+
+// The program's own help window (one for the run): shows the HTML page Page and follows its links;
+// Esc closes it. Used when the desktop has no program that opens HTML pages.
+QTextBrowser* ShowHelpWindow(const QString& Page);

@@ -2,8 +2,11 @@
 // the command line (a purchase file to open on step 1, --help, --version) and the event loop.
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -58,6 +61,12 @@ int main(int argc, char* argv[]) {
 
   TApplication Application(argc, argv);
   InitializeApplication();
+  // The program speaks Russian whatever the desktop's language: Qt's own texts (the file dialog,
+  // the text boxes' context menus) too, when Qt's translations are installed.
+  QTranslator QtTexts;
+  if (QtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&QtTexts);
   QApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("solvane"));
 

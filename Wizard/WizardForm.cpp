@@ -362,12 +362,17 @@ void TfrmWizard::CreateFrame() {
   connect(btnPrev, &QPushButton::clicked, this, [this] { btnPrevClick(); });
   connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
   connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
-  // Exit is the window's cancel button: Esc presses it.
-  auto* Esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  Esc->setContext(Qt::WindowShortcut);
-  connect(Esc, &QShortcut::activated, this, [this] {
+}
+
+// Exit is the window's cancel button: Esc presses it when the control that has the focus leaves
+// the key unused (a key that closes a drop-down list or a menu never reaches the window).
+void TfrmWizard::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Escape && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
     if (btnExit->isEnabled()) btnExit->animateClick();
-  });
+    Event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
 }
 
 void TfrmWizard::PlaceFrame() {
@@ -630,6 +635,7 @@ void TfrmWizard::CreateResultPages() {
     Options->addWidget(cbxShowPercent);
     Options->addSpacing(24);
     Options->addWidget(ColorLabel);
+    Options->addSpacing(6);
     Options->addWidget(cmbColorType);
     Options->addStretch(1);
     Layout->addLayout(Options);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev)
-QT_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
+QT_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core)
 if [[ "${1:-}" != "--no-qt" ]]; then PACKAGES+=("${QT_PACKAGES[@]}"); fi
 
 missing=()

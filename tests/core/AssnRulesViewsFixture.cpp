@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "RuleViewsFixture.h"
 #include "TextFileImport.h"
 
 TPurchases WorkedPurchases() {
@@ -28,15 +29,7 @@ TMinedRules::TMinedRules(const TPurchases& Purchases, double MinSupport, double 
   }
   ImportTextFile(*FTable, File.string(), {}, NoImportRecordLimit);
   std::filesystem::remove(File);
-  FSource->SetDataSet(FTable.get());
-  FSource->AddFields();
-  FSource->FillTransactions();
-  FMiner->SetTrainSet(FSource.get());
-  FMiner->SetMinSupport(MinSupport);
-  FMiner->SetMaxSupport(MaxSupport);
-  FMiner->SetMinConfidence(MinConfidence);
-  FMiner->SetMaxConfidence(MaxConfidence);
-  FMiner->MineRules();
+  MineTable(FTable.get(), FSource.get(), FMiner.get(), MinSupport, MaxSupport, MinConfidence, MaxConfidence);
 }
 
 TMinedRules::~TMinedRules() {

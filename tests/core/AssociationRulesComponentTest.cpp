@@ -23,8 +23,6 @@ struct TLogLink : TAssnRulesDataLink {
   std::string Name;
 };
 
-const TTestTransactions WorkedRun = {{0, 1, 2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2, 3}};
-
 struct ComponentFixture : ::testing::Test {
   std::vector<std::string> Log;
   std::unique_ptr<TDBAssociationRules> Source;

@@ -34,7 +34,6 @@ int SupportOf(const TTestTransactions& T, const TSet& S) {
   return N;
 }
 
-double Pct(int A, int B) { return static_cast<double>(static_cast<long double>(A) / static_cast<long double>(B) * 100.0L); }
 
 TExpected BruteForce(const TTestTransactions& T, int Articles, double MinSup, double MaxSup, double MinConf, double MaxConf) {
   const int N = static_cast<int>(T.size());

@@ -13,8 +13,6 @@ using namespace AssociationRulesTexts;
 
 namespace {
 
-std::vector<int> ItemsOf(const TIndexSet* S) { return std::vector<int>(S->begin(), S->end()); }
-
 struct TLevelSet {
   std::vector<int> Items;
   int SupportCount;
@@ -41,8 +39,6 @@ struct TLogLink : TAssnRulesDataLink {
   std::vector<std::string>* Log;
   std::string Name;
 };
-
-const TTestTransactions WorkedRun = {{0, 1, 2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2, 3}};
 
 // A miner over a source, with every event written into one log.
 struct MinerFixture : ::testing::Test {

@@ -12,8 +12,6 @@ using namespace AssociationRulesTexts;
 
 namespace {
 
-std::vector<int> ItemsOf(const TIndexSet* S) { return std::vector<int>(S->begin(), S->end()); }
-
 struct TRuleView {
   std::vector<int> A, C;
   double Support, Confidence;
@@ -42,11 +40,6 @@ struct RulesFixture : ::testing::Test {
     return R;
   }
 };
-
-const TTestTransactions WorkedRun = {{0, 1, 2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2, 3}};
-
-// The percent as the miner forms it: extended precision, stored as a double.
-double Pct(int A, int B) { return static_cast<double>(static_cast<long double>(A) / B * 100.0L); }
 
 }  // namespace
 

@@ -4,6 +4,12 @@
 
 #include "MemoryTable.h"
 
+std::vector<int> ItemsOf(const TIndexSet* S) { return std::vector<int>(S->begin(), S->end()); }
+
+double Pct(int A, int B) { return static_cast<double>(static_cast<long double>(A) / B * 100.0L); }
+
+const TTestTransactions WorkedRun = {{0, 1, 2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2, 3}};
+
 std::string TestArticleID(int Index) {
   char Buffer[16];
   std::snprintf(Buffer, sizeof Buffer, "A%05d", Index);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CollationLocaleGuard.h"
 #include "DBAssociationRules.h"
 #include "MemoryTable.h"
 #include "QD_SettingsStore.h"
@@ -46,15 +47,6 @@ std::vector<TDataSetFieldType> Roles(const TDBAssociationRules& R) {
   for (int i = 0; i < R.Fields()->Count(); ++i) V.push_back(R.Fields()->Items(i)->FieldType());
   return V;
 }
-
-class CollationLocaleGuard {
-public:
-  explicit CollationLocaleGuard(const std::string& Locale) : FOld(CollationLocale()) { SetCollationLocale(Locale); }
-  ~CollationLocaleGuard() { SetCollationLocale(FOld); }
-
-private:
-  std::string FOld;
-};
 
 class DBAssociationRulesTest : public ::testing::Test {
 protected:

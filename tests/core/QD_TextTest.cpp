@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CollationLocaleGuard.h"
 #include "QD_Text.h"
 
 namespace {
@@ -45,15 +46,6 @@ std::string IcuFold(const std::string& S) {
   Out.resize(static_cast<std::size_t>(Len));
   return Out;
 }
-
-class CollationLocaleGuard {
-public:
-  explicit CollationLocaleGuard(const std::string& Locale) : FOld(CollationLocale()) { SetCollationLocale(Locale); }
-  ~CollationLocaleGuard() { SetCollationLocale(FOld); }
-
-private:
-  std::string FOld;
-};
 
 }  // namespace
 

@@ -12,6 +12,21 @@
 #include "MemoryTable.h"
 #include "SysUtils.h"
 
+// Lets Source read the purchase table Table and Miner mine Source's transactions with the given
+// thresholds.
+inline void MineTable(TMemoryTable* Table, TDBAssociationRules* Source, TAssociationRules* Miner, double MinSupport,
+                      double MaxSupport, double MinConfidence, double MaxConfidence) {
+  Source->SetDataSet(Table);
+  Source->AddFields();
+  Source->FillTransactions();
+  Miner->SetTrainSet(Source);
+  Miner->SetMinSupport(MinSupport);
+  Miner->SetMaxSupport(MaxSupport);
+  Miner->SetMinConfidence(MinConfidence);
+  Miner->SetMaxConfidence(MaxConfidence);
+  Miner->MineRules();
+}
+
 struct TMinedRun {
   // Baskets of article ids, one per transaction; the article index is the position of the id in
   // the sorted list of ids ("A" 0, "B" 1, ...).
@@ -29,16 +44,8 @@ struct TMinedRun {
         Table->Post();
       }
     Source = new TDBAssociationRules(&Root);
-    Source->SetDataSet(Table);
-    Source->AddFields();
-    Source->FillTransactions();
     Miner = new TAssociationRules(&Root);
-    Miner->SetTrainSet(Source);
-    Miner->SetMinSupport(MinSupport);
-    Miner->SetMaxSupport(100);
-    Miner->SetMinConfidence(MinConfidence);
-    Miner->SetMaxConfidence(MaxConfidence);
-    Miner->MineRules();
+    MineTable(Table, Source, Miner, MinSupport, 100, MinConfidence, MaxConfidence);
   }
 
   TComponent Root;

@@ -27,7 +27,7 @@ class AssnRulesGridViewWidgetTest : public QObject {
   Q_OBJECT
 private slots:
   void HeaderLinesAreColouredAndCaptionedOneByOne() {
-    TQtMinedRules Mined(WorkedPurchasesQt(), 40, 100, 60, 100);
+    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
     std::unique_ptr<TAssnRulesGridViewWidget> W(TAssnRulesGridViewWidget::CreateForWizard(&Mined.Miner()));
     W->resize(700, 220);
     W->show();
@@ -60,7 +60,7 @@ private slots:
   }
 
   void CellColoursFollowThePaintType() {
-    TQtMinedRules Mined(WorkedPurchasesQt(), 40, 100, 60, 100);
+    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
     TAssnRulesGridViewWidget W;
     W.View().SetPaintType(ptBG);
     W.View().SetAssnRules(&Mined.Miner());
@@ -89,7 +89,7 @@ private slots:
   }
 
   void PicturesAreDrawnCentredOnWhite() {
-    TQtMinedRules Mined(WorkedPurchasesQt(), 40, 100, 60, 100);
+    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
     std::unique_ptr<TAssnRulesGridViewWidget> W(TAssnRulesGridViewWidget::CreateForWizard(&Mined.Miner()));
     W->resize(700, 220);
     W->show();
@@ -113,7 +113,7 @@ private slots:
   }
 
   void ColumnWidthsAreMeasuredWithTheRealFonts() {
-    TQtMinedRules Mined({{"a-very-long-article-name", "b"}, {"a-very-long-article-name", "b"}}, 50, 100, 0, 100);
+    TMinedRules Mined({{"a-very-long-article-name", "b"}, {"a-very-long-article-name", "b"}}, 50, 100, 0, 100);
     TAssnRulesGridViewWidget W;
     TFont Big;
     Big.Height = 20;
@@ -139,7 +139,7 @@ private slots:
         const std::string Number = std::to_string(i);
         Purchases.push_back({std::string("a").append(Number), std::string("b").append(Number)});
       }
-    TQtMinedRules Mined(Purchases, 1, 100, 0, 100);
+    TMinedRules Mined(Purchases, 1, 100, 0, 100);
     std::unique_ptr<TAssnRulesGridViewWidget> W(TAssnRulesGridViewWidget::CreateForWizard(&Mined.Miner()));
     W->resize(500, 300);
     W->show();
@@ -163,7 +163,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&W));
     QCOMPARE(W.RulesTable()->model()->columnCount(), 0);
     QCOMPARE(W.FixedTable()->isVisible(), false);
-    TQtMinedRules Mined(WorkedPurchasesQt(), 40, 100, 60, 100);
+    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
     W.View().SetFilterSupportMin(99);  // drops every rule: only the captioned article column
     W.View().SetAssnRules(&Mined.Miner());
     QCOMPARE(W.FixedTable()->isVisible(), true);

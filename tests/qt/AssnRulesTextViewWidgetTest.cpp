@@ -98,7 +98,7 @@ private slots:
   }
 
   void WizardViewShowsExactlyTheReservedWordsInBold() {
-    TQtMinedRules Mined(WorkedPurchasesQt(), 40, 100, 60, 100);
+    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
     std::unique_ptr<TAssnRulesTextViewWidget> W(TAssnRulesTextViewWidget::CreateForWizard(&Mined.Miner()));
     W->resize(420, 300);
     W->show();
@@ -130,7 +130,7 @@ private slots:
   }
 
   void PaintRulesOffOrAnEmptyMinerLeavesNoBold() {
-    TQtMinedRules Mined(WorkedPurchasesQt(), 40, 100, 60, 100);
+    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
     std::unique_ptr<TAssnRulesTextViewWidget> W(TAssnRulesTextViewWidget::CreateForWizard(nullptr));
     W->View().SetPaintRules(false);
     W->View().SetAssnRules(&Mined.Miner());

@@ -13,7 +13,10 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QPointer>
 #include <QTableView>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QTreeWidget>
 #include <QWhatsThis>
 #include <QTimer>
@@ -129,6 +132,30 @@ private slots:
     W()->PageControl->setCurrentIndex(0);
   }
 
+  // A label beside its control ("Тип раскраски:", "Минимальная (%):") keeps a gap to it.
+  void LabelsKeepAGapToTheControlBesideThem() {
+    int Checked = 0;
+    for (int Page = 0; Page < TfrmWizard::StepCount; ++Page) {
+      W()->PageControl->setCurrentIndex(Page);
+      QCoreApplication::processEvents();
+      for (QLabel* Label : W()->Pages[Page]->findChildren<QLabel*>()) {
+        QWidget* Buddy = Label->buddy();
+        if (!Buddy) continue;
+        const QRect L(Label->mapTo(W(), QPoint(0, 0)), Label->size());
+        const QRect B(Buddy->mapTo(W(), QPoint(0, 0)), Buddy->size());
+        if (B.left() < L.right()) continue;  // the control is below its label
+        ++Checked;
+        const int TextRight = L.left() + Label->contentsRect().left() +
+                              Label->fontMetrics().horizontalAdvance(QString(Label->text()).remove('&'));
+        QVERIFY2(B.left() - TextRight >= 4, qPrintable(QStringLiteral("label \"%1\" ends %2 pixels before its control")
+                                                            .arg(Label->text())
+                                                            .arg(B.left() - TextRight)));
+      }
+    }
+    QVERIFY(Checked >= 5);  // the four percent fields and the colour list
+    W()->PageControl->setCurrentIndex(0);
+  }
+
   // With a larger default font the window grows until every text fits again.
   void EveryTextFitsAtALargerFont() {
     const QFont Old = QApplication::font();
@@ -146,9 +173,36 @@ private slots:
     CreateWizard();
   }
 
+  // Esc presses Exit from every control that has no use for the key.
+  void EscPressesExit_data() {
+    QTest::addColumn<int>("Page");
+    QTest::addColumn<QString>("Control");
+    QTest::newRow("window") << int(TfrmWizard::tshFindDB) << QString();
+    QTest::newRow("file name") << int(TfrmWizard::tshFindDB) << "ledFileName";
+    QTest::newRow("field list") << int(TfrmWizard::tshFindDB) << "lvuFields";
+    QTest::newRow("percent field") << int(TfrmWizard::tshRanges) << "mkeSupportMin";
+    QTest::newRow("colouring box") << int(TfrmWizard::tshRanges) << "cbxColorize";
+    QTest::newRow("summary") << int(TfrmWizard::tshSummary) << "memSummary";
+    QTest::newRow("rule text") << int(TfrmWizard::tshRulesText) << "AssnRulesTextView";
+    QTest::newRow("rule tree") << int(TfrmWizard::tshRulesTree) << "AssnRulesTreeView";
+    QTest::newRow("node grid") << int(TfrmWizard::tshRulesTree) << "grdRuleNodes";
+    QTest::newRow("percent box") << int(TfrmWizard::tshRulesTree) << "cbxShowPercent";
+    QTest::newRow("rules grid") << int(TfrmWizard::tshRulesTable) << "grdRules";
+  }
   void EscPressesExit() {
+    QFETCH(int, Page);
+    QFETCH(QString, Control);
+    W()->PageControl->setCurrentIndex(Page);
+    QCoreApplication::processEvents();
+    QWidget* Target = W();
+    if (!Control.isEmpty()) {
+      Target = W()->findChild<QWidget*>(Control);
+      QVERIFY(Target);
+      Target->setFocus();
+      QCOMPARE(QApplication::focusWidget(), Target);
+    }
     QVERIFY(W()->isVisible());
-    QTest::keyClick(W(), Qt::Key_Escape);
+    QTest::keyClick(Target, Qt::Key_Escape);
     QTRY_VERIFY(!W()->isVisible());
   }
 
@@ -219,6 +273,25 @@ private slots:
     }
     for (int Page = 0; Page < TfrmWizard::StepCount; ++Page)
       QVERIFY(TfrmWizard::HelpContextOf(W()->Pages[Page]) > 0);
+  }
+
+  // Without a desktop program for HTML pages the program's own window shows the topic and follows
+  // its links; the wizard still ends the program when it closes.
+  void HelpWindowShowsTheTopicAndFollowsItsLinks() {
+    const QString HelpFile = QStringLiteral(SOLVANE_WIZARD_DIR) + QStringLiteral("/Solvane.hlp");
+    QTextBrowser* Help = ShowHelpWindow(HelpTopicFile(HelpFile, 20));
+    QVERIFY(Help && Help->isVisible());
+    QCOMPARE(Help->windowTitle(), QStringLiteral("Solvane: Шаг 1. Выбор таблицы транзакций (покупок)"));
+    QVERIFY(Help->toPlainText().contains(QStringLiteral("Типы полей")));
+    QVERIFY(!Help->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(ShowHelpWindow(HelpTopicFile(HelpFile, 30)), Help);  // one window, new topic
+    QVERIFY(Help->windowTitle().startsWith(QStringLiteral("Solvane: Шаг 2")));
+    Help->setSource(QUrl(QStringLiteral("Solvane-80.html")));  // a link of the page's own list
+    QVERIFY(Help->windowTitle().startsWith(QStringLiteral("Solvane: Шаг 3")));
+    QPointer<QTextBrowser> Watch(Help);
+    QApplication::setActiveWindow(Help);
+    QTest::keyClick(Help, Qt::Key_Escape);
+    QTRY_VERIFY(!Watch);
   }
 
   void StepButtonsMoveByExactlyTwentyHundredths_data() {
@@ -380,6 +453,24 @@ private slots:
     QTest::keyClick(W()->cmbColorType, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QVERIFY(W()->isVisible());  // Esc did not press Exit
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
+  }
+
+  // Esc that closes the colour list's drop-down closes only the drop-down. On X11 the key reaches
+  // the list of the drop-down once it is already closed; it must not press Exit from there.
+  void EscInTheColourDropDownLeavesTheWizardOpen() {
+    W()->PageControl->setCurrentIndex(TfrmWizard::tshRulesTree);
+    QCoreApplication::processEvents();
+    W()->cmbColorType->setFocus();
+    W()->cmbColorType->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::keyClick(W()->cmbColorType->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QTest::qWait(150);  // Exit is pressed with a short animation
+    QVERIFY(W()->isVisible());
+    QCOMPARE(W()->cmbColorType->currentIndex(), 1);
     W()->PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
   }
 

@@ -4,10 +4,7 @@
 
 QColor ToQColor(TColor Color) { return QColor(ColorRed(Color), ColorGreen(Color), ColorBlue(Color)); }
 
-TColor FromQColor(const QColor& Color) {
-  return (static_cast<TColor>(Color.red()) << 16) | (static_cast<TColor>(Color.green()) << 8) |
-         static_cast<TColor>(Color.blue());
-}
+TColor FromQColor(const QColor& Color) { return ColorFromRGB(Color.red(), Color.green(), Color.blue()); }
 
 QFont ToQFont(const TFont& Font) {
   QFont F(QString::fromStdString(Font.Name));

@@ -21,7 +21,7 @@ private:
 
 TAssnRulesRecordModel::TAssnRulesRecordModel(TRulesMemTable* Table, QObject* Parent)
     : QAbstractTableModel(Parent), FTable(Table), FWatch(std::make_unique<TTableWatch>(this)) {
-  for (int I = 0; I < 4; ++I) FTitles << QString();
+  for (int I = 0; I < TRulesMemTable::FieldCount; ++I) FTitles << QString();
   if (FTable != nullptr) {
     FTable->FreeNotification(FWatch.get());
     FObserver = FTable->AddObserver([this] { TableChanged(); });
@@ -74,7 +74,9 @@ int TAssnRulesRecordModel::rowCount(const QModelIndex& Parent) const {
   return FTable->RecordCount();
 }
 
-int TAssnRulesRecordModel::columnCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : 4; }
+int TAssnRulesRecordModel::columnCount(const QModelIndex& Parent) const {
+  return Parent.isValid() ? 0 : TRulesMemTable::FieldCount;
+}
 
 QVariant TAssnRulesRecordModel::data(const QModelIndex& Index, int Role) const {
   if (FTable == nullptr || !Index.isValid() || Index.row() >= FTable->RecordCount()) return {};
@@ -93,7 +95,8 @@ QVariant TAssnRulesRecordModel::data(const QModelIndex& Index, int Role) const {
 }
 
 QVariant TAssnRulesRecordModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
-  if (Orientation != Qt::Horizontal || Section < 0 || Section >= 4) return QAbstractTableModel::headerData(Section, Orientation, Role);
+  if (Orientation != Qt::Horizontal || Section < 0 || Section >= TRulesMemTable::FieldCount)
+    return QAbstractTableModel::headerData(Section, Orientation, Role);
   if (Role != Qt::DisplayRole) return {};
   if (!FTitles[Section].isEmpty()) return FTitles[Section];
   if (FTable == nullptr) return {};

@@ -80,7 +80,7 @@ TBitmap TAssnRulesTreeWidget::BitmapFromImage(const QImage& Source, TColor Mask)
       int A = qAlpha(P);
       if (A < 128) continue;
       auto Blend = [A](int C) { return (C * A + 255 * (255 - A)) / 255; };
-      TColor C = (TColor(Blend(qRed(P))) << 16) | (TColor(Blend(qGreen(P))) << 8) | TColor(Blend(qBlue(P)));
+      TColor C = ColorFromRGB(Blend(qRed(P)), Blend(qGreen(P)), Blend(qBlue(P)));
       if (C == Mask) C ^= 1;  // keep a drawn pixel visible
       Bitmap.SetPixel(X, Y, C);
     }
@@ -117,18 +117,20 @@ void TAssnRulesTreeWidget::UpdateFromView() {
     AddItems(FView->Items(I), Item, Icons);
   }
   for (auto It = FItems.cbegin(); It != FItems.cend(); ++It) It.value()->setExpanded(It.key()->Expanded);
-  QTreeWidgetItem* Current = ItemOf(FView->Selected());
-  setCurrentItem(Current);
-  if (Current == nullptr) clearSelection();
+  ShowSelected();
   FUpdating = false;
 }
 
 void TAssnRulesTreeWidget::SelectFromView() {
   FUpdating = true;
+  ShowSelected();
+  FUpdating = false;
+}
+
+void TAssnRulesTreeWidget::ShowSelected() {
   QTreeWidgetItem* Current = ItemOf(FView->Selected());
   setCurrentItem(Current);
   if (Current == nullptr) clearSelection();
-  FUpdating = false;
 }
 
 void TAssnRulesTreeWidget::CurrentChanged(QTreeWidgetItem* Current) {

@@ -43,6 +43,8 @@ public:
 
 private:
   void SelectFromView();
+  // Makes the item of the view's selected node current (none clears the selection).
+  void ShowSelected();
   void CurrentChanged(QTreeWidgetItem* Current);
   void AddItems(TTreeNode* Node, QTreeWidgetItem* Item, const QList<QIcon>& Icons);
 

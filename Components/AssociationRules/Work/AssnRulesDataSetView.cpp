@@ -43,8 +43,7 @@ void TAssnRulesDataSetViewDataLink::RefreshPresentation() {
 TAssnRulesDataSetView::TAssnRulesDataSetView(TComponent* AOwner)
     : TRulesMemTable(AOwner), FDataLink(std::make_unique<TAssnRulesDataSetViewDataLink>(this)) {
   SetLabels();
-  FieldByName("ANTECEDENT").DisplayWidth = 30;
-  FieldByName("CONSEQUENT").DisplayWidth = 30;
+  SetRuleTextDisplayWidths();
 }
 
 TAssnRulesDataSetView::~TAssnRulesDataSetView() {
@@ -54,11 +53,7 @@ TAssnRulesDataSetView::~TAssnRulesDataSetView() {
 }
 
 void TAssnRulesDataSetView::SetLabels() {
-  FieldByName("ANTECEDENT").DisplayLabel = sAntecedentField;
-  FieldByName("CONSEQUENT").DisplayLabel = sConsequentField;
-  FieldByName("SUPPORT").DisplayLabel = sSupportField;
-  FieldByName("CONFIDENCE").DisplayLabel = sConfidenceField;
-  DataChanged();
+  SetDisplayLabels(sAntecedentField, sConsequentField, sSupportField, sConfidenceField);
 }
 
 TAssociationRules* TAssnRulesDataSetView::AssnRules() const { return FDataLink->AssnRules(); }
@@ -77,68 +72,36 @@ void TAssnRulesDataSetView::SetAutoRefresh(bool Value) {
 void TAssnRulesDataSetView::SetActive(bool Value) {
   TRulesMemTable::SetActive(Value);
   if (Active()) {
-    FieldByName("ANTECEDENT").DisplayWidth = 30;
-    FieldByName("CONSEQUENT").DisplayWidth = 30;
+    SetRuleTextDisplayWidths();
     RefreshRules();
   }
 }
 
-void TAssnRulesDataSetView::ClearRules() {
-  if (IsLoadingOrDestroying()) return;
-  SetReadOnly(false);
-  if (!Active()) {
-    Open();  // the activation refills and sets the flag again; the records go below
-    SetReadOnly(false);
-  }
-  EmptyTable();
-  SetReadOnly(true);
-}
+void TAssnRulesDataSetView::ClearRules() { ClearRecords(); }
 
 void TAssnRulesDataSetView::RefreshRules() {
-  if (IsLoadingOrDestroying()) return;
-  SetReadOnly(false);
-  if (!Active()) {
-    // Opening refills the now active table through the activation.
-    Open();
-    SetReadOnly(true);
-    return;
-  }
-  DisableControls();
-  struct Resume {
-    TAssnRulesDataSetView* D;
-    ~Resume() {
-      D->SetReadOnly(true);
-      D->EnableControls();
-    }
-  };
-  {
-    Resume R{this};
+  const bool Refilled = Refill([this] {
     FLastPercent = -1;
     if (OnBeforeRefresh) OnBeforeRefresh(this);
     EmptyTable();
     SetLabels();
     TAssociationRules* Miner = AssnRules();
-    if (Miner != nullptr && Miner->RulesMined()) {
-      TRules* Rules = Miner->Rules();
-      const int N = Rules->Count();
-      DoProgress(-1, N);
-      for (int I = 0; I < N; ++I) {
-        TRule* Rule = Rules->Rules(I);
-        Append({Rule->AntecedentText(), Rule->ConsequentText(), RoundToDigits(Rule->Support, 2),
-                RoundToDigits(Rule->Confidence, 2)});
-        DoProgress(I, N);
-      }
+    if (Miner == nullptr || !Miner->RulesMined()) return;
+    TRules* Rules = Miner->Rules();
+    const int N = Rules->Count();
+    DoProgress(-1, N);
+    for (int I = 0; I < N; ++I) {
+      AppendRule(*Rules->Rules(I));
+      DoProgress(I, N);
     }
-  }
-  if (OnAfterRefresh) OnAfterRefresh(this);
+  });
+  if (Refilled && OnAfterRefresh) OnAfterRefresh(this);
 }
 
 void TAssnRulesDataSetView::DoProgress(int Index, int Total) {
-  if (!OnProgress || Total == 0) return;
-  int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
-  if (Percent == FLastPercent) return;
-  FLastPercent = Percent;
-  OnProgress(this, Percent, sAssnRulesDataSetViewProcessName);
+  if (Total == 0) return;
+  const int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
+  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, sAssnRulesDataSetViewProcessName);
 }
 
 void TAssnRulesDataSetView::Notification(TComponent* AComponent, TOperation Operation) {

@@ -88,23 +88,6 @@ void TAssnRulesGridView::SetFontValues(const TFont& Value) {
   if (FAutoRefresh) RefreshRules();
 }
 
-template <class T> void TAssnRulesGridView::SetSetting(T& Field, T Value) {
-  if (Field == Value) return;
-  Field = Value;
-  if (FAutoRefresh)
-    RefreshRules();
-  else if (FControl != nullptr)
-    FControl->Repaint();
-}
-
-// The setters in the header use these.
-template void TAssnRulesGridView::SetSetting<double>(double&, double);
-template void TAssnRulesGridView::SetSetting<int>(int&, int);
-template void TAssnRulesGridView::SetSetting<TColor>(TColor&, TColor);
-template void TAssnRulesGridView::SetSetting<TAssnRulesGVPainType>(TAssnRulesGVPainType&, TAssnRulesGVPainType);
-template void TAssnRulesGridView::SetSetting<TAssnRulesSortType>(TAssnRulesSortType&, TAssnRulesSortType);
-template void TAssnRulesGridView::SetSetting<TAssnRulesSortOrder>(TAssnRulesSortOrder&, TAssnRulesSortOrder);
-
 int TAssnRulesGridView::TextWidth(const TFont& Font, const std::string& Text) const {
   if (FControl != nullptr) return FControl->TextWidth(Font, Text);
   // Without a control: an average character half as wide as the font is high.
@@ -112,11 +95,9 @@ int TAssnRulesGridView::TextWidth(const TFont& Font, const std::string& Text) co
 }
 
 void TAssnRulesGridView::DoProgress(int Index, int Total) {
-  if (!OnProgress || Total == 0) return;
-  const int Percent = Index * 100 / Total;
-  if (Percent == FLastPercent) return;
-  FLastPercent = Percent;
-  OnProgress(this, Percent, sAssnRulesGVProcessName);
+  if (Total == 0) return;
+  const int Percent = static_cast<int>(static_cast<long long>(Index) * 100 / Total);
+  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, sAssnRulesGVProcessName);
 }
 
 void TAssnRulesGridView::ClearRules() {
@@ -139,16 +120,11 @@ void TAssnRulesGridView::RefreshRules() {
   if (OnBeforeRefresh) OnBeforeRefresh(this);
   FLastPercent = -1;
 
-  const int Count = Rules.Count();
-  TVectorFloat Supports(static_cast<std::size_t>(Count)), Confidences(static_cast<std::size_t>(Count));
-  for (int i = 0; i < Count; ++i) {
-    Supports[static_cast<std::size_t>(i)] = Rules.Rules(i)->Support;
-    Confidences[static_cast<std::size_t>(i)] = Rules.Rules(i)->Confidence;
-  }
+  TVectorFloat Supports, Confidences;
+  RuleMeasures(Rules, Supports, Confidences);
   FColumnMap = AssnRulesShownOrder(Supports, Confidences, FSettings);
   const int n = static_cast<int>(FColumnMap.size());
 
-  FRowOrder.clear();
   int W = -1;
   if (n > 0) {
     FArticleSet.SetCount(0);
@@ -173,7 +149,6 @@ void TAssnRulesGridView::RefreshRules() {
 
   int V = TextWidth(FFontValues, "100.00");
   if (PicturesShown()) V = std::max(V, FImages->Width);
-  FRowCount = 0;
   for (int i = 0; i < n; ++i) {
     const TRule* Rule = Rules.Rules(FColumnMap[static_cast<std::size_t>(i)]);
     TGridViewColumn Column;
@@ -218,24 +193,33 @@ std::string TAssnRulesGridView::CellText(int Column, int Row) const {
   return FArticleTexts[static_cast<std::size_t>(Position)];
 }
 
+TAssnRulesGridView::TCellPart TAssnRulesGridView::CellPart(int Column, int Row) const {
+  const TRule* Rule = ColumnRule(Column);
+  const int Article = RowArticle(Row);
+  if (Rule == nullptr || Article < 0) return TCellPart::cpNone;
+  if (Rule->Antecedent != nullptr && Rule->Antecedent->Contains(Article)) return TCellPart::cpAntecedent;
+  if (Rule->Consequent != nullptr && Rule->Consequent->Contains(Article)) return TCellPart::cpConsequent;
+  return TCellPart::cpNone;
+}
+
 TColor TAssnRulesGridView::CellColor(int Column, int Row) const {
   if (Column == 0) return FColorArticle;
   if (FPaintType == ptImage) return FColorEmptyCell;
-  const TRule* Rule = ColumnRule(Column);
-  const int Article = RowArticle(Row);
-  if (Rule == nullptr || Article < 0) return FColorEmptyCell;
-  if (Rule->Antecedent != nullptr && Rule->Antecedent->Contains(Article)) return FColorAntecedent;
-  if (Rule->Consequent != nullptr && Rule->Consequent->Contains(Article)) return FColorConsequent;
+  switch (CellPart(Column, Row)) {
+    case TCellPart::cpAntecedent: return FColorAntecedent;
+    case TCellPart::cpConsequent: return FColorConsequent;
+    case TCellPart::cpNone: break;
+  }
   return FColorEmptyCell;
 }
 
 int TAssnRulesGridView::CellImage(int Column, int Row) const {
   if (FImages == nullptr || Column == 0 || FPaintType == ptBG) return -1;
-  const TRule* Rule = ColumnRule(Column);
-  const int Article = RowArticle(Row);
-  if (Rule == nullptr || Article < 0) return -1;
-  if (Rule->Antecedent != nullptr && Rule->Antecedent->Contains(Article)) return FImageIndexAntecedent;
-  if (Rule->Consequent != nullptr && Rule->Consequent->Contains(Article)) return FImageIndexConsequent;
+  switch (CellPart(Column, Row)) {
+    case TCellPart::cpAntecedent: return FImageIndexAntecedent;
+    case TCellPart::cpConsequent: return FImageIndexConsequent;
+    case TCellPart::cpNone: break;
+  }
   return -1;
 }
 

@@ -172,12 +172,23 @@ public:
   void Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) override;
 
 private:
-  template <class T> void SetSetting(T& Field, T Value);
+  // Takes a changed setting: rebuilds with AutoRefresh on, otherwise repaints.
+  template <class T> void SetSetting(T& Field, T Value) {
+    if (Field == Value) return;
+    Field = Value;
+    if (FAutoRefresh)
+      RefreshRules();
+    else if (FControl != nullptr)
+      FControl->Repaint();
+  }
   int TextWidth(const TFont& Font, const std::string& Text) const;
   void DoProgress(int Index, int Total);
   // The rule of a rule column and the article of a row, or none.
   const TRule* ColumnRule(int Column) const;
   int RowArticle(int Row) const;
+  // Where the article of Row stands in the rule of Column.
+  enum class TCellPart { cpNone, cpAntecedent, cpConsequent };
+  TCellPart CellPart(int Column, int Row) const;
   bool PicturesShown() const;
 
   TGridViewControl* FControl = nullptr;

@@ -35,8 +35,6 @@ const bool GInit = (InitializeAssnRulesTextView(), true);
 
 constexpr char CRLF[] = "\r\n";
 
-char AsciiUpper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
-
 // Byte position of Token in S from From on, ASCII letters compared without case; npos if none.
 // The tokens are ASCII, and no byte of a multi-byte UTF-8 character equals an ASCII one.
 std::size_t FindIgnoreCase(const std::string& S, const std::string& Token, std::size_t From) {
@@ -143,6 +141,17 @@ std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Value
   return ReplaceFirstIgnoreCase(S, "[CONSEQUENT]", Values.Consequent);
 }
 
+void RuleMeasures(const TRules& Rules, TVectorFloat& Supports, TVectorFloat& Confidences) {
+  const auto N = static_cast<std::size_t>(Rules.Count());
+  Supports.resize(N);
+  Confidences.resize(N);
+  for (std::size_t i = 0; i < N; ++i) {
+    const TRule* Rule = Rules.Rules(static_cast<int>(i));
+    Supports[i] = Rule->Support;
+    Confidences[i] = Rule->Confidence;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void TPosition::AddRange(int Start, int Length, const TFont* Font) { FRanges.push_back({Start, Length, Font}); }
@@ -238,12 +247,6 @@ void TAssnRulesTextView::SetFontReservedWord(const TFont& Value) {
   if (FAutoRefresh) RefreshRules();
 }
 
-void TAssnRulesTextView::SetSetting(double& Field, double Value) {
-  if (Field == Value) return;
-  Field = Value;
-  if (FAutoRefresh) RefreshRules();
-}
-
 template <class T> void TAssnRulesTextView::SetSetting(T& Field, T Value) {
   if (Field == Value) return;
   Field = Value;
@@ -278,11 +281,9 @@ void TAssnRulesTextView::RefreshRules() {
 }
 
 void TAssnRulesTextView::DoProgress(int Index, int Total, const std::string& Text) {
-  if (!OnProgress || Total == 0) return;
-  const int Percent = (Index + 1) * 100 / Total;
-  if (Percent == FLastPercent) return;
-  FLastPercent = Percent;
-  OnProgress(this, Percent, Text);
+  if (Total == 0) return;
+  const int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
+  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, Text);
 }
 
 TAssociationRules* TAssnRulesTextView::TextMiner() const {
@@ -300,14 +301,11 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
   if (OnBeforeRefresh) OnBeforeRefresh(this);
   if (FControl != nullptr) FControl->BeginUpdate();
   const int n = Rules->Count();
-  TVectorFloat Supports(static_cast<std::size_t>(n)), Confidences(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    Supports[static_cast<std::size_t>(i)] = Rules->Rules(i)->Support;
-    Confidences[static_cast<std::size_t>(i)] = Rules->Rules(i)->Confidence;
-  }
+  TVectorFloat Supports, Confidences;
+  RuleMeasures(*Rules, Supports, Confidences);
   const TVectorInt Order = AssnRulesDisplayOrder(Supports, Confidences, FSettings);
   FRanges.Clear();
-  FDocument.clear();
+  std::string Document;
   FDocumentLength = 0;
   DoProgress(-1, n, sAssnRulesTextViewProcessName);
   int Number = 1;
@@ -318,11 +316,10 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
                                FSettings))
       continue;
     const std::string Block = FormatRule(*Rules->Rules(Index), Number++);
-    FDocument += Block;
+    Document += Block;
     FDocumentLength += CharCount(Block);
   }
-  SetDocument(FDocument);
-  FDocument.clear();
+  SetDocument(Document);
   FDocumentLength = 0;
   if (FPaintRules)
     FRanges.PaintRanges(FControl, [this](int i, int Total) { DoProgress(i, Total, sAssnRulesTextViewPaintProcessName); });
@@ -332,7 +329,10 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
 }
 
 std::string TAssnRulesTextView::FormatArticles(const TIndexSet& ItemSet) const {
-  TAssociationRules* Miner = TextMiner();
+  return ArticlesText(ItemSet, TextMiner());
+}
+
+std::string TAssnRulesTextView::ArticlesText(const TIndexSet& ItemSet, const TAssociationRules* Miner) const {
   if (Miner == nullptr) return std::string();
   std::vector<std::string> Ids;
   for (int i = 0; i < ItemSet.Count(); ++i) Ids.push_back(Miner->GetAID(ItemSet.Items(i)));
@@ -344,12 +344,9 @@ std::string TAssnRulesTextView::FormatArticles(const TIndexSet& ItemSet) const {
 
 std::string TAssnRulesTextView::FormatRule(const TRule& Rule, int Number) {
   TAssociationRules* Miner = Rule.Owner != nullptr ? Rule.Owner : TextMiner();
-  TAssociationRules* Saved = FRulesOwner;
-  FRulesOwner = Miner;
   TRuleBlockValues Values{Number, Rule.Support, Rule.Confidence,
-                          Rule.Antecedent != nullptr ? FormatArticles(*Rule.Antecedent) : std::string(),
-                          Rule.Consequent != nullptr ? FormatArticles(*Rule.Consequent) : std::string()};
-  FRulesOwner = Saved;
+                          Rule.Antecedent != nullptr ? ArticlesText(*Rule.Antecedent, Miner) : std::string(),
+                          Rule.Consequent != nullptr ? ArticlesText(*Rule.Consequent, Miner) : std::string()};
   const std::string T = ExpandRuleValues(StringsText(FTemplate), Values);
   TReservedWords Words;
   if (Miner != nullptr) Words = {Miner->IfStr(), Miner->ThenStr(), Miner->AndStr()};

@@ -87,6 +87,9 @@ struct TRuleBlockValues {
 // this order, each its first occurrence, letters compared without case.
 std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Values);
 
+// The supports and the confidences of Rules, in rule order (the input of the display order).
+void RuleMeasures(const TRules& Rules, TVectorFloat& Supports, TVectorFloat& Confidences);
+
 // The control the view writes into: a rich-text edit whose offsets count CR LF as two characters.
 class TRichEditControl {
 public:
@@ -190,9 +193,10 @@ protected:
 private:
   void SetDocument(const std::string& Text);
   void DoProgress(int Index, int Total, const std::string& Text);
-  void SetSetting(double& Field, double Value);
   template <class T> void SetSetting(T& Field, T Value);
   TAssociationRules* TextMiner() const;
+  // FormatArticles with the articles and their text format taken from Miner.
+  std::string ArticlesText(const TIndexSet& ItemSet, const TAssociationRules* Miner) const;
 
   TRichEditControl* FControl = nullptr;
   TFont FFont;
@@ -205,7 +209,6 @@ private:
   bool FPaintRules = true;
   TAssnRulesDisplaySettings FSettings;
   int FLastPercent = -1;
-  std::string FDocument;
   int FDocumentLength = 0;
   TPosition FRanges;
   TAssociationRules* FRulesOwner = nullptr;

@@ -43,8 +43,7 @@ void TAssnRulesTreeNodeDataSetDataLink::RefreshPresentation() {
 TAssnRulesTreeNodeDataSet::TAssnRulesTreeNodeDataSet(TComponent* AOwner)
     : TRulesMemTable(AOwner), FDataLink(std::make_unique<TAssnRulesTreeNodeDataSetDataLink>(this)) {
   SetLabels();
-  FieldByName("ANTECEDENT").DisplayWidth = 30;
-  FieldByName("CONSEQUENT").DisplayWidth = 30;
+  SetRuleTextDisplayWidths();
   SetReadOnly(true);
 }
 
@@ -55,11 +54,7 @@ TAssnRulesTreeNodeDataSet::~TAssnRulesTreeNodeDataSet() {
 }
 
 void TAssnRulesTreeNodeDataSet::SetLabels() {
-  FieldByName("ANTECEDENT").DisplayLabel = sAntecedentField;
-  FieldByName("CONSEQUENT").DisplayLabel = sConsequentField;
-  FieldByName("SUPPORT").DisplayLabel = sSupportField;
-  FieldByName("CONFIDENCE").DisplayLabel = sConfidenceField;
-  DataChanged();
+  SetDisplayLabels(sAntecedentField, sConsequentField, sSupportField, sConfidenceField);
 }
 
 void TAssnRulesTreeNodeDataSet::SetAssnRulesTreeView(TAssnRulesTreeView* Value) {
@@ -75,49 +70,22 @@ void TAssnRulesTreeNodeDataSet::SetAutoRefresh(bool Value) {
 void TAssnRulesTreeNodeDataSet::SetActive(bool Value) {
   TRulesMemTable::SetActive(Value);
   if (Active()) {
-    FieldByName("ANTECEDENT").DisplayWidth = 30;
-    FieldByName("CONSEQUENT").DisplayWidth = 30;
+    SetRuleTextDisplayWidths();
     RefreshRules();
   }
 }
 
-void TAssnRulesTreeNodeDataSet::ClearRules() {
-  if (IsLoadingOrDestroying()) return;
-  SetReadOnly(false);
-  if (!Active()) {
-    Open();  // the activation refills and sets the flag again; the records go below
-    SetReadOnly(false);
-  }
-  EmptyTable();
-  SetReadOnly(true);
-}
+void TAssnRulesTreeNodeDataSet::ClearRules() { ClearRecords(); }
 
 void TAssnRulesTreeNodeDataSet::RefreshRules() {
-  if (IsLoadingOrDestroying()) return;
-  SetReadOnly(false);
-  if (!Active()) {
-    Open();
-    SetReadOnly(true);
-    return;
-  }
-  DisableControls();
-  struct Resume {
-    TAssnRulesTreeNodeDataSet* D;
-    ~Resume() {
-      D->SetReadOnly(true);
-      D->EnableControls();
-    }
-  } R{this};
-  EmptyTable();
-  SetLabels();
-  TAssnRulesTreeView* Tree = AssnRulesTreeView();
-  TRuleNode* Node = Tree != nullptr ? Tree->SelectedRuleNode() : nullptr;
-  if (Node != nullptr)
-    for (int I = 0; I < Node->RuleCount(); ++I) {
-      TRule* Rule = Node->Rules(I);
-      Append({Rule->AntecedentText(), Rule->ConsequentText(), RoundToDigits(Rule->Support, 2),
-              RoundToDigits(Rule->Confidence, 2)});
-    }
+  Refill([this] {
+    EmptyTable();
+    SetLabels();
+    TAssnRulesTreeView* Tree = AssnRulesTreeView();
+    TRuleNode* Node = Tree != nullptr ? Tree->SelectedRuleNode() : nullptr;
+    if (Node == nullptr) return;
+    for (int I = 0; I < Node->RuleCount(); ++I) AppendRule(*Node->Rules(I));
+  });
 }
 
 void TAssnRulesTreeNodeDataSet::Notification(TComponent* AComponent, TOperation Operation) {

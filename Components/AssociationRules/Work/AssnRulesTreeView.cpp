@@ -192,53 +192,55 @@ void TAssnRulesTreeView::RefreshRules() {
     ClearItems();
     FDataStale = false;
     TAssociationRules* Miner = AssnRules();
-    if (Miner != nullptr && Miner->RulesMined()) {
-      FLastPercent = -1;
-      if (OnBeforeRefresh) OnBeforeRefresh(this);
-      SetImages(nullptr);
-      FIndent = 0;
-      FTempImageList = std::make_unique<TImageList>();
-      FTempImageList->SetWidth(FBitMapWidth);
-      FTempImageList->SetHeight(FBitMapHeight);
-
-      auto Caption = std::make_unique<TTreeNode>();
-      switch (FPaintType) {
-        case ptStandart: Caption->Text = sAssnRulesStandart; break;
-        case ptSupportAntecedent: Caption->Text = sAssnRulesSupportAntecedent; break;
-        case ptSupportRule: Caption->Text = sAssnRulesSupportRule; break;
-        case ptConfidenceRule: Caption->Text = sAssnRulesConfidenceRule; break;
-      }
-      TTreeNode* CaptionNode = Caption.get();
-      FItems.push_back(std::move(Caption));
-      FItemsChanged = true;
-
-      Miner->SetBuildTreeAutomatic(true);
-      TRuleTree* Tree = Miner->RuleTree();
-      if (FPaintType != ptStandart) {
-        FTempImageList->AddMasked(DrawBar(nullptr), FBitMapMask);
-        CaptionNode->ImageIndex = CaptionNode->SelectedIndex = 0;
-      } else {
-        CaptionNode->ImageIndex = CaptionNode->SelectedIndex = Tree->Root()->SubNodeCount() > 0 ? 0 : 1;
-      }
-
-      FTotalNodes = Tree->NodeCount();
-      DoProgress(-1, 1);
-      FAddedNodes = 0;
-      AddNodes(Tree->Root(), CaptionNode);
-
-      FBarImageList->Clear();
-      FBarImageList->SetHeight(FBitMapHeight);
-      FBarImageList->SetWidth(FBitMapWidth);
-      FBarImageList->MoveFrom(*FTempImageList);
-      FTempImageList.reset();
-      SetImages(FPaintType != ptStandart ? FBarImageList : FStandartImageList);
-      FItemsChanged = true;
-
-      for (TTreeNode* Node : AllNodes()) Node->Expanded = true;
-      SetSelected(CaptionNode);
-    }
+    if (Miner != nullptr && Miner->RulesMined()) BuildItems(*Miner);
   }
   if (OnAfterRefresh) OnAfterRefresh(this);
+}
+
+void TAssnRulesTreeView::BuildItems(TAssociationRules& Miner) {
+  FLastPercent = -1;
+  if (OnBeforeRefresh) OnBeforeRefresh(this);
+  SetImages(nullptr);
+  FIndent = 0;
+  FTempImageList = std::make_unique<TImageList>();
+  FTempImageList->SetWidth(FBitMapWidth);
+  FTempImageList->SetHeight(FBitMapHeight);
+
+  auto Caption = std::make_unique<TTreeNode>();
+  switch (FPaintType) {
+    case ptStandart: Caption->Text = sAssnRulesStandart; break;
+    case ptSupportAntecedent: Caption->Text = sAssnRulesSupportAntecedent; break;
+    case ptSupportRule: Caption->Text = sAssnRulesSupportRule; break;
+    case ptConfidenceRule: Caption->Text = sAssnRulesConfidenceRule; break;
+  }
+  TTreeNode* CaptionNode = Caption.get();
+  FItems.push_back(std::move(Caption));
+  FItemsChanged = true;
+
+  Miner.SetBuildTreeAutomatic(true);
+  TRuleTree* Tree = Miner.RuleTree();
+  if (FPaintType != ptStandart) {
+    FTempImageList->AddMasked(DrawBar(nullptr), FBitMapMask);
+    CaptionNode->ImageIndex = CaptionNode->SelectedIndex = 0;
+  } else {
+    CaptionNode->ImageIndex = CaptionNode->SelectedIndex = Tree->Root()->SubNodeCount() > 0 ? 0 : 1;
+  }
+
+  FTotalNodes = Tree->NodeCount();
+  DoProgress(-1, 1);
+  FAddedNodes = 0;
+  AddNodes(Tree->Root(), CaptionNode);
+
+  FBarImageList->Clear();
+  FBarImageList->SetHeight(FBitMapHeight);
+  FBarImageList->SetWidth(FBitMapWidth);
+  FBarImageList->MoveFrom(*FTempImageList);
+  FTempImageList.reset();
+  SetImages(FPaintType != ptStandart ? FBarImageList : FStandartImageList);
+  FItemsChanged = true;
+
+  for (TTreeNode* Node : AllNodes()) Node->Expanded = true;
+  SetSelected(CaptionNode);
 }
 
 void TAssnRulesTreeView::AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode) {
@@ -311,11 +313,9 @@ TBitmap TAssnRulesTreeView::DrawBar(const TRuleNode* RuleNode) const {
 }
 
 void TAssnRulesTreeView::DoProgress(int Index, int Total) {
-  if (!OnProgress || Total == 0) return;
-  int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
-  if (Percent == FLastPercent) return;
-  FLastPercent = Percent;
-  OnProgress(this, Percent, sAssnRulesTreeViewProcessName);
+  if (Total == 0) return;
+  const int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
+  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, sAssnRulesTreeViewProcessName);
 }
 
 std::vector<TTreeNode*> TAssnRulesTreeView::AllNodes() const {

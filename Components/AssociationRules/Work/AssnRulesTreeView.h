@@ -210,6 +210,8 @@ protected:
 private:
   friend class TAssnRulesTreeViewDataLink;
   void MinerChanged();
+  // The body of a rebuild with mined rules: the caption node, the article nodes and their bars.
+  void BuildItems(TAssociationRules& Miner);
   void AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode);
   void DoProgress(int Index, int Total);
   void BeginUpdate() { ++FUpdateCount; }

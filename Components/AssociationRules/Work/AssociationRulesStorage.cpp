@@ -33,6 +33,25 @@ const std::string CountSuffix = "_Lines";
 
 int Percent(long long I, long long N) { return static_cast<int>(I * 100 / N); }
 
+// Tells 0 % under Text, the first and the last report of saving and loading; LastPercent is the
+// miner's last reported percent.
+void ReportZeroPercent(TAssociationRules& Miner, int& LastPercent, const std::string& Text) {
+  if (!Miner.OnProgress) return;
+  LastPercent = 0;
+  Miner.OnProgress(&Miner, 0, Text);
+}
+
+// The report after entry I of N: the per-entry event OnEntry, then a changed percent under Text.
+auto EntryProgress(TAssociationRules& Miner, int& LastPercent, const TNotifyEvent& OnEntry,
+                   const std::string& Text, const char* Check) {
+  return [&Miner, &LastPercent, &OnEntry, &Text, Check](long long I, long long N) {
+    const int P = Percent(I, N);
+    Assert(P >= 0 && P <= 100, Check);
+    if (OnEntry) OnEntry(&Miner);
+    ReportChangedPercent(Miner.OnProgress, &Miner, P, LastPercent, Text);
+  };
+}
+
 // A stored article index or position: a decimal integer, optionally signed, blanks around allowed.
 int ToInteger(const std::string& Text, const std::string& Key, const std::string& Section) {
   std::size_t B = Text.find_first_not_of(" \t");
@@ -60,6 +79,15 @@ double CheckedPercent(double Value, const std::string& Key, const std::string& S
   return Value;
 }
 
+// A list of integers written as WriteStringList writes a list of lines.
+template <class TIntegers>
+void WriteIntegerList(TSettingsStore& Store, const std::string& Section, const std::string& Prefix,
+                      const TIntegers& Values) {
+  TVectorString Lines;
+  for (int Value : Values) Lines.push_back(std::to_string(Value));
+  Store.WriteStringList(Section, Prefix, Lines, "", CountSuffix);
+}
+
 // The reads of ReadStringList (the count, then every line), with the count checked against Max
 // before any line is read.
 std::vector<std::string> ReadCheckedList(TSettingsStore& Store, const std::string& Section,
@@ -76,21 +104,11 @@ std::vector<std::string> ReadCheckedList(TSettingsStore& Store, const std::strin
 
 void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
                           const std::string& Prefix) {
-  auto Progress = [&Miner](long long I, long long N) {
-    int P = Percent(I, N);
-    Assert(P >= 0 && P <= 100, "save progress within 0..100");
-    if (Miner.OnProgressSave) Miner.OnProgressSave(&Miner);
-    if (Miner.OnProgress && P != Miner.FLastPercent) {
-      Miner.FLastPercent = P;
-      Miner.OnProgress(&Miner, P, sSaveToFile);
-    }
-  };
+  auto Progress =
+      EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressSave, sSaveToFile, "save progress within 0..100");
 
   if (Miner.OnBeforeSave) Miner.OnBeforeSave(&Miner);
-  if (Miner.OnProgress) {
-    Miner.FLastPercent = 0;
-    Miner.OnProgress(&Miner, 0, sSaveToFile);
-  }
+  ReportZeroPercent(Miner, Miner.FLastPercent, sSaveToFile);
   const std::string S = WithTrailingBackslash(Section) + "AssnR";
   const std::string P = WithTrailingBackslash(Prefix);
 
@@ -132,17 +150,11 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
       IndexOf.emplace(Set, I);
       const std::string Q = P + std::to_string(I) + "\\";
       Store.WriteInteger(Sets, Q + "SC", Set->SupportCount);
-      TVectorString Items;
-      Items.reserve(static_cast<std::size_t>(Set->Count()));
-      for (int Item : *Set) Items.push_back(std::to_string(Item));
-      Store.WriteStringList(Sets, Q, Items, "", CountSuffix);
+      WriteIntegerList(Store, Sets, Q, *Set);
       Progress(I, NSets);
     }
 
-    TVectorString Positions;
-    Positions.reserve(Miner.FPositions.size());
-    for (int Position : Miner.FPositions) Positions.push_back(std::to_string(Position));
-    Store.WriteStringList(S + "\\Positions", P, Positions, "", CountSuffix);
+    WriteIntegerList(Store, S + "\\Positions", P, Miner.FPositions);
 
     const std::string RulesSection = S + "\\Rules";
     TRules* Rules = Miner.FRules;
@@ -165,24 +177,14 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     }
   }
 
-  if (Miner.OnProgress) {
-    Miner.FLastPercent = 0;
-    Miner.OnProgress(&Miner, 0, sSaveToFile);
-  }
+  ReportZeroPercent(Miner, Miner.FLastPercent, sSaveToFile);
   if (Miner.OnAfterSave) Miner.OnAfterSave(&Miner);
 }
 
 void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
                           const std::string& Prefix) {
-  auto Progress = [&Miner](long long I, long long N) {
-    int P = Percent(I, N);
-    Assert(P >= 0 && P <= 100, "load progress within 0..100");
-    if (Miner.OnProgressLoad) Miner.OnProgressLoad(&Miner);
-    if (Miner.OnProgress && P != Miner.FLastPercent) {
-      Miner.FLastPercent = P;
-      Miner.OnProgress(&Miner, P, sLoadFromFile);
-    }
-  };
+  auto Progress =
+      EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressLoad, sLoadFromFile, "load progress within 0..100");
 
   // Everything that makes up the results, held outside the miner while it is read or after it
   // was replaced; Exchange swaps all of it with the miner's at once. The tree is destroyed before
@@ -223,10 +225,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
   };
 
   if (Miner.OnBeforeLoad) Miner.OnBeforeLoad(&Miner);
-  if (Miner.OnProgress) {
-    Miner.FLastPercent = 0;
-    Miner.OnProgress(&Miner, 0, sLoadFromFile);
-  }
+  ReportZeroPercent(Miner, Miner.FLastPercent, sLoadFromFile);
   const std::string S = WithTrailingBackslash(Section) + "AssnR";
   const std::string P = WithTrailingBackslash(Prefix);
 
@@ -351,10 +350,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     throw;
   }
 
-  if (Miner.OnProgress) {
-    Miner.FLastPercent = 0;
-    Miner.OnProgress(&Miner, 0, sLoadFromFile);
-  }
+  ReportZeroPercent(Miner, Miner.FLastPercent, sLoadFromFile);
   if (Miner.OnAfterLoad) Miner.OnAfterLoad(&Miner);
   Miner.RefreshPresentation();
 }

@@ -1,6 +1,8 @@
 #include "RulesMemTable.h"
 
+#include "AssociationRules.h"
 #include "QD_Text.h"
+#include "QD_Utils.h"
 
 TRulesMemTable::TRulesMemTable(TComponent* AOwner) : TComponent(AOwner) {
   FFields = {
@@ -78,4 +80,55 @@ void TRulesMemTable::DataChanged() {
   auto Observers = FObservers;  // an observer may unbind itself
   for (auto& Entry : Observers)
     if (Entry.second) Entry.second();
+}
+
+void TRulesMemTable::SetRuleTextDisplayWidths() {
+  FieldByName("ANTECEDENT").DisplayWidth = RuleTextDisplayWidth;
+  FieldByName("CONSEQUENT").DisplayWidth = RuleTextDisplayWidth;
+}
+
+void TRulesMemTable::SetDisplayLabels(const std::string& Antecedent, const std::string& Consequent,
+                                      const std::string& Support, const std::string& Confidence) {
+  FieldByName("ANTECEDENT").DisplayLabel = Antecedent;
+  FieldByName("CONSEQUENT").DisplayLabel = Consequent;
+  FieldByName("SUPPORT").DisplayLabel = Support;
+  FieldByName("CONFIDENCE").DisplayLabel = Confidence;
+  DataChanged();
+}
+
+void TRulesMemTable::ClearRecords() {
+  if (IsLoadingOrDestroying()) return;
+  SetReadOnly(false);
+  if (!Active()) {
+    Open();  // the activation refills and sets the flag again; the records go below
+    SetReadOnly(false);
+  }
+  EmptyTable();
+  SetReadOnly(true);
+}
+
+bool TRulesMemTable::Refill(const std::function<void()>& Fill) {
+  if (IsLoadingOrDestroying()) return false;
+  SetReadOnly(false);
+  if (!Active()) {
+    // Opening refills the now active table through the activation.
+    Open();
+    SetReadOnly(true);
+    return false;
+  }
+  DisableControls();
+  struct Resume {
+    TRulesMemTable* T;
+    ~Resume() {
+      T->SetReadOnly(true);
+      T->EnableControls();
+    }
+  } R{this};
+  Fill();
+  return true;
+}
+
+void TRulesMemTable::AppendRule(const TRule& Rule) {
+  Append({Rule.AntecedentText(), Rule.ConsequentText(), RoundToDigits(Rule.Support, 2),
+          RoundToDigits(Rule.Confidence, 2)});
 }

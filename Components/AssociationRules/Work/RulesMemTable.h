@@ -1,6 +1,7 @@
 // The small in-memory table the two rule datasets are made of: four fixed fields (two texts and
 // two floating-point numbers), records that are appended or emptied, a read-only flag, an active
-// state, and bound views that can be suspended while the table is refilled.
+// state, and bound views that can be suspended while the table is refilled. It also holds the
+// way both datasets empty and refill themselves.
 #pragma once
 
 #include <functional>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "Classes.h"
+
+class TRule;
 
 enum class TFieldType { ftString, ftFloat };
 
@@ -40,6 +43,8 @@ class TRulesMemTable : public TComponent {
 public:
   // Field sizes of the two text fields, in characters.
   static constexpr int TextFieldSize = 1024;
+  // The number of fields.
+  static constexpr int FieldCount = 4;
 
   explicit TRulesMemTable(TComponent* AOwner = nullptr);
   ~TRulesMemTable() override;
@@ -80,6 +85,27 @@ public:
   bool ControlsDisabled() const { return FDisableCount > 0; }
   // Tells the observers that labels or layout changed (gathered while suspended).
   void DataChanged();
+
+protected:
+  // What the two rule datasets share. Both keep the table read-only for their users and lift the
+  // flag only while they empty or fill it.
+  // Display width of "ANTECEDENT" and "CONSEQUENT" once a dataset is opened, in characters.
+  static constexpr int RuleTextDisplayWidth = 30;
+  void SetRuleTextDisplayWidths();
+  // Sets the four display labels, in field order, and tells the observers.
+  void SetDisplayLabels(const std::string& Antecedent, const std::string& Consequent,
+                        const std::string& Support, const std::string& Confidence);
+  // Unless the dataset is being loaded or destroyed: opens the table if it is closed, deletes
+  // every record and sets the read-only flag again.
+  void ClearRecords();
+  // Unless the dataset is being loaded or destroyed: on an open table, runs Fill with the
+  // read-only flag lifted and the bound views suspended, then sets the flag again and resumes the
+  // views (also when Fill raises), and returns true. A closed table is opened instead (its
+  // activation refills it) and false returned.
+  bool Refill(const std::function<void()>& Fill);
+  // Appends the record of Rule: its two texts, and its support and confidence in percent rounded
+  // to two decimals.
+  void AppendRule(const TRule& Rule);
 
 private:
   void CheckWritable() const;

@@ -22,6 +22,10 @@ constexpr TColor clWindowText = clBlack;
 constexpr int ColorRed(TColor C) { return static_cast<int>((C >> 16) & 0xFF); }
 constexpr int ColorGreen(TColor C) { return static_cast<int>((C >> 8) & 0xFF); }
 constexpr int ColorBlue(TColor C) { return static_cast<int>(C & 0xFF); }
+// The colour of three components of 0 to 255.
+constexpr TColor ColorFromRGB(int Red, int Green, int Blue) {
+  return (static_cast<TColor>(Red) << 16) | (static_cast<TColor>(Green) << 8) | static_cast<TColor>(Blue);
+}
 
 // Font styles, combinable as bit flags.
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };

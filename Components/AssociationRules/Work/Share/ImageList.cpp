@@ -36,13 +36,7 @@ void TBitmap::FrameRect(int Left, int Top, int Right, int Bottom, TColor Color) 
   FillRect(Right - 1, Top, Right, Bottom, Color);
 }
 
-int TImageList::AddMasked(const TBitmap& Picture, TColor Mask) {
-  FPictures.push_back(Picture);
-  FMasks.push_back(Mask);
-  return Count() - 1;
-}
-
-int TImageList::AddMasked(TBitmap&& Picture, TColor Mask) {
+int TImageList::AddMasked(TBitmap Picture, TColor Mask) {
   FPictures.push_back(std::move(Picture));
   FMasks.push_back(Mask);
   return Count() - 1;

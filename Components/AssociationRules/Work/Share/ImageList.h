@@ -45,8 +45,7 @@ public:
   void SetHeight(int Value) { FHeight = Value; }
   int Count() const { return static_cast<int>(FPictures.size()); }
   // Appends Picture with Mask as its transparent colour and returns its index.
-  int AddMasked(const TBitmap& Picture, TColor Mask);
-  int AddMasked(TBitmap&& Picture, TColor Mask);
+  int AddMasked(TBitmap Picture, TColor Mask);
   const TBitmap& Pictures(int Index) const;
   TColor Masks(int Index) const;
   void Clear();

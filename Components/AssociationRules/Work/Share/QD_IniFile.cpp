@@ -9,6 +9,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "QD_Text.h"
 
 std::string msgIniReadError = "Не удается прочитать файл настроек %s: %s";
 std::string msgIniSyntaxError = "Ошибка в файле настроек %s, строка %d: %s";
@@ -169,7 +172,11 @@ void ExpectOnlyBlanks(std::string_view S, std::size_t Pos) {
 
 std::string SystemError(int Error) { return std::strerror(Error); }
 
-char AsciiUpper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+// A number's text without a leading "+", which the readers allow but not before a "-".
+std::string_view WithoutPlus(std::string_view T) {
+  if (T.size() > 1 && T.front() == '+' && T[1] != '-') T.remove_prefix(1);
+  return T;
+}
 
 }  // namespace
 
@@ -260,18 +267,7 @@ TIniFileStore::TIniFileStore(std::string AFileName) : FFileName(std::move(AFileN
 void TIniFileStore::Parse(std::string_view Text, const std::string& FileName, TContents& Result) {
   Result = TContents{};
   if (Text.substr(0, 3) == "\xEF\xBB\xBF") Text.remove_prefix(3);
-  std::size_t Current = 0;
-  auto Enter = [&](const std::string& Name) {
-    auto It = Result.Index.find(Name);
-    if (It != Result.Index.end()) {
-      Current = It->second;
-      return;
-    }
-    Result.Sections.push_back(TSection{Name, {}, {}});
-    Current = Result.Sections.size() - 1;
-    Result.Index.emplace(Name, Current);
-  };
-  Enter("");
+  std::size_t Current = Result.Enter("");
   long long LineNo = 0;
   std::size_t Start = 0;
   while (Start < Text.size()) {
@@ -306,7 +302,7 @@ void TIniFileStore::Parse(std::string_view Text, const std::string& FileName, TC
           Pos = Close;
         }
         ExpectOnlyBlanks(Line, Pos + 1);
-        Enter(Name);
+        Current = Result.Enter(Name);
         continue;
       }
       std::string Key;
@@ -379,26 +375,33 @@ void TIniFileStore::SetText(std::string_view Text) {
   FModified = true;
 }
 
+std::size_t TIniFileStore::TContents::Enter(const std::string& Name) {
+  auto It = Index.find(Name);
+  if (It != Index.end()) return It->second;
+  Sections.push_back(TSection{Name, {}, {}});
+  Index.emplace(Name, Sections.size() - 1);
+  return Sections.size() - 1;
+}
+
+const TIniFileStore::TSection* TIniFileStore::TContents::Find(const std::string& Name) const {
+  auto It = Index.find(Name);
+  return It == Index.end() ? nullptr : &Sections[It->second];
+}
+
+TIniFileStore::TSection* TIniFileStore::TContents::Find(const std::string& Name) {
+  return const_cast<TSection*>(std::as_const(*this).Find(Name));
+}
+
 const std::string* TIniFileStore::Find(const std::string& Section, const std::string& Ident) const {
-  auto S = FContents.Index.find(Section);
-  if (S == FContents.Index.end()) return nullptr;
-  const TSection& Sec = FContents.Sections[S->second];
-  const std::uint32_t Line = Sec.Find(Ident);
-  return Line == TSection::NoLine ? nullptr : &Sec.Lines[Line].Value;
+  const TSection* Sec = FContents.Find(Section);
+  if (Sec == nullptr) return nullptr;
+  const std::uint32_t Line = Sec->Find(Ident);
+  return Line == TSection::NoLine ? nullptr : &Sec->Lines[Line].Value;
 }
 
 void TIniFileStore::Put(const std::string& Section, const std::string& Ident, std::string Value) {
   FModified = true;
-  auto S = FContents.Index.find(Section);
-  std::size_t SI;
-  if (S == FContents.Index.end()) {
-    FContents.Sections.push_back(TSection{Section, {}, {}});
-    SI = FContents.Sections.size() - 1;
-    FContents.Index.emplace(Section, SI);
-  } else {
-    SI = S->second;
-  }
-  TSection& Sec = FContents.Sections[SI];
+  TSection& Sec = FContents.Sections[FContents.Enter(Section)];
   bool Inserted;
   const std::uint32_t Line = Sec.Enter(Ident, static_cast<std::uint32_t>(Sec.Lines.size()), Inserted);
   if (!Inserted) {
@@ -431,8 +434,7 @@ bool TIniFileStore::ReadBool(const std::string& Section, const std::string& Iden
 int TIniFileStore::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
   const std::string* V = Find(Section, Ident);
   if (V == nullptr) return Default;
-  std::string_view T = Trim(*V);
-  if (!T.empty() && T.front() == '+' && T.size() > 1 && T[1] != '-') T.remove_prefix(1);
+  const std::string_view T = WithoutPlus(Trim(*V));
   int N = 0;
   auto [P, Ec] = std::from_chars(T.data(), T.data() + T.size(), N);
   if (T.empty() || Ec != std::errc() || P != T.data() + T.size())
@@ -479,18 +481,17 @@ std::string TIniFileStore::FloatToText(double Value) {
 }
 
 bool TIniFileStore::TextToFloat(std::string_view Text, double& Value) {
+  Text = WithoutPlus(Text);
   if (Text.empty()) return false;
-  const char* B = Text.data();
   const char* E = Text.data() + Text.size();
-  if (*B == '+' && Text.size() > 1 && B[1] != '-') ++B;
-  auto [P, Ec] = std::from_chars(B, E, Value, std::chars_format::general);
+  auto [P, Ec] = std::from_chars(Text.data(), E, Value, std::chars_format::general);
   // An out-of-range text ("1e999") is not a double the store wrote.
   return Ec == std::errc() && P == E;
 }
 
 bool TIniFileStore::SectionExists(const std::string& Section) const {
-  auto S = FContents.Index.find(Section);
-  return S != FContents.Index.end() && !FContents.Sections[S->second].Empty();
+  const TSection* Sec = FContents.Find(Section);
+  return Sec != nullptr && !Sec->Empty();
 }
 
 bool TIniFileStore::ValueExists(const std::string& Section, const std::string& Ident) const {
@@ -506,27 +507,24 @@ std::vector<std::string> TIniFileStore::ReadSections() const {
 
 std::vector<std::string> TIniFileStore::ReadSection(const std::string& Section) const {
   std::vector<std::string> Result;
-  auto S = FContents.Index.find(Section);
-  if (S == FContents.Index.end()) return Result;
-  const TSection& Sec = FContents.Sections[S->second];
-  for (std::size_t I = 0; I < Sec.Lines.size(); ++I) {
-    const TLine& L = Sec.Lines[I];
-    if (L.IsEntry && Sec.Find(L.Key) == I) Result.push_back(L.Key);
+  const TSection* Sec = FContents.Find(Section);
+  if (Sec == nullptr) return Result;
+  for (std::size_t I = 0; I < Sec->Lines.size(); ++I) {
+    const TLine& L = Sec->Lines[I];
+    if (L.IsEntry && Sec->Find(L.Key) == I) Result.push_back(L.Key);
   }
   return Result;
 }
 
 void TIniFileStore::DeleteKey(const std::string& Section, const std::string& Ident) {
-  auto S = FContents.Index.find(Section);
-  if (S == FContents.Index.end()) return;
-  TSection& Sec = FContents.Sections[S->second];
-  if (Sec.Find(Ident) == TSection::NoLine) return;
+  TSection* Sec = FContents.Find(Section);
+  if (Sec == nullptr || Sec->Find(Ident) == TSection::NoLine) return;
   FModified = true;
   std::vector<TLine> Kept;
-  for (TLine& L : Sec.Lines)
+  for (TLine& L : Sec->Lines)
     if (!L.IsEntry || !TNoCaseEqual()(L.Key, Ident)) Kept.push_back(std::move(L));
-  Sec.Lines = std::move(Kept);
-  Sec.Reindex();
+  Sec->Lines = std::move(Kept);
+  Sec->Reindex();
 }
 
 void TIniFileStore::EraseSection(const std::string& Section) {

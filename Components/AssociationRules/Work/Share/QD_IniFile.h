@@ -145,6 +145,11 @@ private:
   struct TContents {
     std::vector<TSection> Sections;
     TNameIndex Index;  // name -> section
+    // The position of the section Name, added (empty, at the end) when there is none.
+    std::size_t Enter(const std::string& Name);
+    // The section Name, or none.
+    TSection* Find(const std::string& Name);
+    const TSection* Find(const std::string& Name) const;
   };
 
   static void Parse(std::string_view Text, const std::string& FileName, TContents& Result);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "QD_Text.h"
+
 void TSettingsStore::WriteStringList(const std::string& Section, const std::string& Prefix,
                                      const TVectorString& List, const std::string& ItemInfix,
                                      const std::string& CountSuffix) {
@@ -31,12 +33,17 @@ namespace {
 int CompareNoCase(const std::string& A, const std::string& B) {
   const std::size_t N = std::min(A.size(), B.size());
   for (std::size_t I = 0; I < N; ++I) {
-    unsigned char X = static_cast<unsigned char>(A[I]), Y = static_cast<unsigned char>(B[I]);
-    if (X >= 'a' && X <= 'z') X = static_cast<unsigned char>(X - 'a' + 'A');
-    if (Y >= 'a' && Y <= 'z') Y = static_cast<unsigned char>(Y - 'a' + 'A');
+    const auto X = static_cast<unsigned char>(AsciiUpper(A[I]));
+    const auto Y = static_cast<unsigned char>(AsciiUpper(B[I]));
     if (X != Y) return X < Y ? -1 : 1;
   }
   return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
+}
+
+// Reads the whole of S as a number into V.
+template <class T> bool ReadWhole(const std::string& S, T& V) {
+  auto R = std::from_chars(S.data(), S.data() + S.size(), V);
+  return R.ec == std::errc() && R.ptr == S.data() + S.size();
 }
 }  // namespace
 
@@ -65,16 +72,14 @@ double TMemorySettingsStore::ReadFloat(const std::string& Section, const std::st
   const std::string* S = Find(Section, Ident);
   if (S == nullptr) return Default;
   double V = 0;
-  auto R = std::from_chars(S->data(), S->data() + S->size(), V);
-  return (R.ec == std::errc() && R.ptr == S->data() + S->size()) ? V : Default;
+  return ReadWhole(*S, V) ? V : Default;
 }
 
 int TMemorySettingsStore::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
   const std::string* S = Find(Section, Ident);
   if (S == nullptr) return Default;
   int V = 0;
-  auto R = std::from_chars(S->data(), S->data() + S->size(), V);
-  return (R.ec == std::errc() && R.ptr == S->data() + S->size()) ? V : Default;
+  return ReadWhole(*S, V) ? V : Default;
 }
 
 std::string TMemorySettingsStore::ReadString(const std::string& Section, const std::string& Ident,

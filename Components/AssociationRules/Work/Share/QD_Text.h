@@ -58,6 +58,10 @@ bool IsValidUtf8(std::string_view Text);
 
 // ---- Case-insensitive identity ----
 
+// C with an ASCII lowercase letter made uppercase; every other byte as it is. For the texts that
+// are compared without regard to ASCII case only (INI keys, template tokens).
+constexpr char AsciiUpper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
+
 // The ICU default full case folding of a UTF-8 text ("A" and "a", "Ё" and "ё" fold alike,
 // "ß" folds to "ss"). Plain ASCII is folded without ICU, with the same result.
 std::string FoldCase(std::string_view Text);

@@ -1,2 +1,8 @@
-// QD_Types declares types only; this source keeps the one-header-one-source layout.
 #include "QD_Types.h"
+
+void ReportChangedPercent(const TPercentProgressEvent& OnProgress, TObject* Sender, int Percent, int& LastPercent,
+                          const std::string& Text) {
+  if (!OnProgress || Percent == LastPercent) return;
+  LastPercent = Percent;
+  OnProgress(Sender, Percent, Text);
+}

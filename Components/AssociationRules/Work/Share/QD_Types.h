@@ -16,3 +16,8 @@ using TVectorString = std::vector<std::string>;
 // (0 to 100) and AProgressText names the running stage. An empty callback reports nothing.
 using TPercentProgressEvent =
     std::function<void(TObject* Sender, int APercentValue, const std::string& AProgressText)>;
+
+// The report that every progress relay makes: fires OnProgress(Sender, Percent, Text) when
+// OnProgress is assigned and Percent differs from LastPercent, which then becomes Percent.
+void ReportChangedPercent(const TPercentProgressEvent& OnProgress, TObject* Sender, int Percent, int& LastPercent,
+                          const std::string& Text);
