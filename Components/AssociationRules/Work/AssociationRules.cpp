@@ -1005,7 +1005,7 @@ void TAssnRulesMiningRun::CountSupport() {
       for (int J = 0, M = Kept[X]; J < M; ++J)
         if (Used[static_cast<std::size_t>(Items[J])]) Items[MF++] = Items[J];
       Kept[X] = MF;
-      if (K == 3) {
+      if (K == 3 && TripleCounts != nullptr) {
         // A triple (a, b, c) of the transaction is a candidate when (a, b) and (a, c) are large
         // pairs and it was not pruned; each is met once, at its own three positions. The pairs
         // of a are found by walking their second items along the transaction's.
