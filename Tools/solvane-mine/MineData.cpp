@@ -1,9 +1,12 @@
 #include "MineData.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "BasketFile.h"
 #include "DBAssociationRules.h"
@@ -22,6 +25,83 @@ void WireProgress(TDBAssociationRules& Source, TProgressLine& Progress) {
 // From here on the run needs only the transactions, the article ids and the column
 // descriptors: the records go, so that their memory is free for mining.
 void ReleaseRecords(TMemoryTable& Table) { Table.Close(); }
+
+// The records of a basket file, kept compact until the transactions are filled from them: per
+// record the index of its id text among the distinct texts (exact bytes), per line its first
+// record. The transaction id of a record is its line number, as the table would hold it.
+class TBasketRecords : public TTransactionRecords {
+public:
+  void Reserve(std::size_t Ids, std::size_t Lines) {
+    if (Ids > static_cast<std::size_t>(0x7FFFFFFF)) return;
+    FTextOf.reserve(Ids);
+    FLineStart.reserve(Lines + 1);
+  }
+  void Add(std::size_t Transaction, std::string_view Id) {
+    if (FTextOf.size() >= static_cast<std::size_t>(0x7FFFFFFF)) throw Exception("the file holds more than 2147483647 article ids");
+    while (FLineStart.size() <= Transaction) FLineStart.push_back(static_cast<std::uint32_t>(FTextOf.size()));
+    FTextOf.push_back(TextIndex(Id));
+  }
+  int Count() const override { return static_cast<int>(FTextOf.size()); }
+  // One line, one transaction, numbered in order.
+  bool TransactionsContiguous() const override { return true; }
+  bool Read(std::string_view& TID, std::string_view& AID) override {
+    if (FNext >= FTextOf.size()) return false;
+    bool NewLine = false;
+    while (FLine + 1 < FLineStart.size() && FNext >= FLineStart[FLine + 1]) {
+      ++FLine;
+      NewLine = true;
+    }
+    if (NewLine) FTid = std::to_string(FLine);  // line numbers count from 1
+    TID = FTid;
+    FKey = FTextOf[FNext++];
+    AID = Text(FKey);
+    return true;
+  }
+  int ArticleKey() const override { return static_cast<int>(FKey); }
+
+private:
+  static std::uint64_t Hash(std::string_view S) {
+    std::uint64_t H = 0xcbf29ce484222325ull;
+    for (unsigned char C : S) H = (H ^ C) * 0x100000001b3ull;
+    return H ^ (H >> 29);
+  }
+  std::string_view Text(std::uint32_t T) const {
+    return std::string_view(FBytes.data() + FOffsets[T], FOffsets[T + 1] - FOffsets[T]);
+  }
+  std::uint32_t TextIndex(std::string_view Id) {
+    if ((FOffsets.size() - 1) * 2 >= FSlots.size()) Rehash(FSlots.empty() ? 1024 : FSlots.size() * 2);
+    const std::size_t Mask = FSlots.size() - 1;
+    for (std::size_t H = Hash(Id) & Mask;; H = (H + 1) & Mask) {
+      const std::uint32_t S = FSlots[H];
+      if (S == Empty) {
+        const auto T = static_cast<std::uint32_t>(FOffsets.size() - 1);
+        FBytes.append(Id.data(), Id.size());
+        FOffsets.push_back(FBytes.size());
+        FSlots[H] = T;
+        return T;
+      }
+      if (Text(S) == Id) return S;
+    }
+  }
+  void Rehash(std::size_t Size) {
+    FSlots.assign(Size, Empty);
+    for (std::uint32_t T = 0; T + 1 < FOffsets.size(); ++T) {
+      std::size_t H = Hash(Text(T)) & (Size - 1);
+      while (FSlots[H] != Empty) H = (H + 1) & (Size - 1);
+      FSlots[H] = T;
+    }
+  }
+  static constexpr std::uint32_t Empty = 0xFFFFFFFFu;
+  std::string FBytes;                      // the distinct id texts, one after another
+  std::vector<std::size_t> FOffsets{0};    // text i is FBytes[FOffsets[i] .. FOffsets[i + 1])
+  std::vector<std::uint32_t> FSlots;       // open addressing over the texts
+  std::vector<std::uint32_t> FTextOf;      // per record
+  std::vector<std::uint32_t> FLineStart;   // per transaction, its first record
+  std::size_t FNext = 0;
+  std::uint32_t FKey = 0;  // the text of the last record read
+  std::size_t FLine = 0;  // lines passed: the current record's line number
+  std::string FTid;
+};
 
 bool AllDigits(const std::string& Text) {
   if (Text.empty() || Text.size() > 9) return false;
@@ -87,40 +167,20 @@ bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const st
 
 void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
                     TProgressLine& Progress) {
+  // The table only describes the two columns; the records go to the source directly.
   if (Table.Active()) Table.Close();
   Table.ClearFields();
-  TMemoryField* Tid = Table.AddField("Field0", "Transaction", ImportFieldSize);
-  TMemoryField* Aid = Table.AddField("Field1", "Article", ImportFieldSize);
+  Table.AddField("Field0", "Transaction", ImportFieldSize);
+  Table.AddField("Field1", "Article", ImportFieldSize);
   Table.Open();
-  std::string TidText;
-  std::size_t LastTransaction = static_cast<std::size_t>(-1);
+  TBasketRecords Records;
   ReadBasketFile(
-      FileName,
-      [&](std::size_t Transaction, std::string_view Article) {
-        if (Transaction != LastTransaction) {
-          TidText = std::to_string(Transaction + 1);
-          LastTransaction = Transaction;
-        }
-        Table.Append();
-        Tid->SetAsString(TidText);
-        Aid->SetAsString(Article);
-        Table.Post();
-      },
+      FileName, [&](std::size_t Transaction, std::string_view Article) { Records.Add(Transaction, Article); },
       [&](int Percent) { Progress.Show(Percent, sImportProgress); },
-      [&](std::size_t Ids, std::size_t IdBytes, std::size_t Lines) {
-        // Room for every record at once, so the columns are not copied while they grow. The
-        // transaction column holds the line numbers.
-        if (Ids > static_cast<std::size_t>(0x7FFFFFFF)) return;
-        const std::size_t TidBytes = Ids * std::to_string(Lines).size();
-        try {
-          Table.Reserve(static_cast<int>(Ids), std::max(TidBytes, IdBytes));
-        } catch (const std::bad_alloc&) {
-          // Only a hint.
-        }
-      });
+      [&](std::size_t Ids, std::size_t, std::size_t Lines) { Records.Reserve(Ids, Lines); });
   WireProgress(Source, Progress);
   Source.SetDataSet(&Table);
   Source.AddFields();
-  Source.FillTransactions();
+  Source.FillTransactionsFrom(Records);
   ReleaseRecords(Table);
 }

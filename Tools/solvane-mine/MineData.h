@@ -17,9 +17,10 @@ class TDBAssociationRules;
 bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
                       const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress);
 
-// Reads a basket file into Table as one record (line number, article id) per article of every
-// non-blank line, then fills Source's transactions through the same AddFields and
-// FillTransactions. Raises Exception on errors.
+// Reads a basket file as one record (line number, article id) per article of every non-blank
+// line and fills Source's transactions from those records (FillTransactionsFrom, the passes of
+// FillTransactions); Table only describes the two columns for AddFields and holds no record.
+// Raises Exception on errors.
 void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
                     TProgressLine& Progress);
 

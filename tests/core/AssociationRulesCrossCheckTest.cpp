@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -10,6 +11,8 @@
 
 #include "AssociationRules.h"
 #include "AssociationRulesTestSource.h"
+
+using namespace AssociationRulesTexts;
 
 namespace {
 
@@ -143,4 +146,202 @@ TEST(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
     EXPECT_TRUE(Miner.PositionsMatchSets());
   }
   EXPECT_GT(Compared, 30);
+}
+
+namespace {
+
+// The reports a run makes, worked out from the large sets of a brute-force enumeration: per level
+// the join reports once per set of the newest level, the prune and the tree build once per
+// candidate, the count once per transaction from ScanStart on. Each report is "r" (the step
+// report) followed, when the percent changed, by the percent and the step's text.
+struct TReportModel {
+  std::vector<std::string> Events;
+  // Per step report (1-based), the number of levels complete when a stop answers it, and the
+  // large sets those levels hold.
+  std::vector<int> LevelsAt, SetsAt;
+};
+
+TReportModel ModelReports(const TTestTransactions& T, const TExpected& E) {
+  TReportModel R;
+  R.Events.push_back("0 ");
+  int Last = 0;
+  auto Report = [&](int Percent, const std::string& Text, int Levels, int Sets) {
+    R.Events.push_back("r");
+    if (Percent != Last) {
+      Last = Percent;
+      R.Events.push_back(std::to_string(Percent) + " " + Text);
+    }
+    R.LevelsAt.push_back(Levels);
+    R.SetsAt.push_back(Sets);
+  };
+  std::vector<int> Sizes;
+  for (const auto& X : T) Sizes.push_back(static_cast<int>(X.size()));
+  std::sort(Sizes.begin(), Sizes.end());
+  const int TranCount = static_cast<int>(Sizes.size());
+  auto LevelOf = [&](std::size_t K) {
+    std::vector<TSet> L;
+    for (const auto& S : E.Sets)
+      if (S.first.size() == K) L.push_back(S.first);
+    return L;
+  };
+  int ScanStart = 0;
+  int Sets = 0;
+  for (std::size_t K = 2;; ++K) {
+    const std::vector<TSet> Newest = LevelOf(K - 1);
+    Sets += static_cast<int>(Newest.size());
+    const int Levels = static_cast<int>(K) - 1;
+    const int N = static_cast<int>(Newest.size());
+    std::vector<TSet> Candidates;
+    for (int I = 0; I < N; ++I) {
+      for (int J = I + 1; J < N; ++J) {
+        const TSet& A = Newest[static_cast<std::size_t>(I)];
+        const TSet& B = Newest[static_cast<std::size_t>(J)];
+        if (!std::equal(A.begin(), A.end() - 1, B.begin())) break;
+        TSet C = A;
+        C.push_back(B.back());
+        Candidates.push_back(C);
+      }
+      Report(I * 100 / N, sJoinSetsProgressName, Levels, Sets);
+    }
+    const int C = static_cast<int>(Candidates.size());
+    if (C == 0) break;
+    for (int I = 0; I < C; ++I) Report(static_cast<int>(static_cast<long long>(I) * 100 / C), sPruneItemsProgressName, Levels, Sets);
+    for (int I = 0; I < C; ++I) Report(static_cast<int>(static_cast<long long>(I) * 100 / C), sConstructTreeProgressName, Levels, Sets);
+    if (K == 2) {
+      ScanStart = TranCount;
+      for (int B = 0; B < TranCount; ++B)
+        if (Sizes[static_cast<std::size_t>(B)] >= 2) {
+          ScanStart = B;
+          break;
+        }
+    }
+    int NewStart = ScanStart;
+    for (int B = ScanStart; B < TranCount; ++B) {
+      if (Sizes[static_cast<std::size_t>(B)] == static_cast<int>(K)) NewStart = B + 1;
+      Report((B - ScanStart) * 100 / (TranCount - ScanStart), sCountSupportProgressName, Levels, Sets);
+    }
+    ScanStart = NewStart;
+  }
+  R.Events.push_back("100 ");
+  return R;
+}
+
+}  // namespace
+
+TEST(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
+  // Every step report of a run, with its percent and text, against the model; then a stop at a
+  // random report keeps exactly the levels completed before it.
+  int Compared = 0;
+  for (unsigned Seed = 1; Seed <= 40; ++Seed) {
+    std::mt19937 Rng(Seed * 7919u);
+    const int Articles = Seed % 2 == 0 ? 600 : 30 + static_cast<int>(Rng() % 40);
+    const int TranCount = 30 + static_cast<int>(Rng() % 150);
+    const int Pool = 8 + static_cast<int>(Rng() % 40);
+    std::vector<int> Hot;
+    for (int I = 0; I < Pool; ++I) Hot.push_back(static_cast<int>(Rng() % Articles));
+    TTestTransactions T;
+    for (int I = 0; I < TranCount; ++I) {
+      std::vector<int> X;
+      const int M = static_cast<int>(Rng() % 14);
+      for (int J = 0; J < M; ++J) X.push_back(Hot[Rng() % Hot.size()]);
+      std::sort(X.begin(), X.end());
+      X.erase(std::unique(X.begin(), X.end()), X.end());
+      T.push_back(X);
+    }
+    const double MinSup = 3 + static_cast<double>(Rng() % 20);
+    const double MaxSup = Seed % 3 == 0 ? 30 + static_cast<double>(Rng() % 70) : 100;
+    const TExpected E = BruteForce(T, Articles, MinSup, MaxSup, 0, 100);
+    int Singles = 0;
+    for (const auto& S : E.Sets) Singles += S.first.size() == 1;
+    if (Singles < 2) continue;
+    const TReportModel Model = ModelReports(T, E);
+
+    auto Source = MakeTrainSet(T, Articles);
+    TAssociationRules Miner;
+    Miner.SetTrainSet(Source.get());
+    Miner.SetMinSupport(MinSup);
+    Miner.SetMaxSupport(MaxSup);
+    std::vector<std::string> Events;
+    int Reports = 0, StopAt = 0;
+    Miner.OnProgressMineRules = [&](TObject*) {
+      Events.push_back("r");
+      if (++Reports == StopAt) Miner.SetStopRequested(true);
+    };
+    Miner.OnProgress = [&](TObject*, int P, const std::string& Text) { Events.push_back(std::to_string(P) + " " + Text); };
+    Miner.MineRules();
+    ASSERT_TRUE(Miner.RulesMined()) << "seed " << Seed;
+    ASSERT_EQ(Events, Model.Events) << "seed " << Seed;
+    ASSERT_EQ(Miner.LargeItemSets()->Count(), static_cast<int>(E.Sets.size())) << "seed " << Seed;
+
+    const int Total = static_cast<int>(Model.LevelsAt.size());
+    for (int Try = 0; Try < 3; ++Try) {
+      StopAt = 1 + static_cast<int>(Rng() % static_cast<unsigned>(Total));
+      Reports = 0;
+      Events.clear();
+      Miner.MineRules();
+      ASSERT_EQ(Reports, StopAt) << "seed " << Seed;
+      ASSERT_FALSE(Miner.RulesMined()) << "seed " << Seed << " stop at " << StopAt;
+      const int Levels = Model.LevelsAt[static_cast<std::size_t>(StopAt - 1)];
+      ASSERT_EQ(Miner.PositionCount(), Levels) << "seed " << Seed << " stop at " << StopAt;
+      ASSERT_EQ(Miner.LargeItemSets()->Count(), Model.SetsAt[static_cast<std::size_t>(StopAt - 1)])
+          << "seed " << Seed << " stop at " << StopAt;
+      for (int I = 0; I < Miner.LargeItemSets()->Count(); ++I) {
+        const TItemSet* S = Miner.LargeItemSets()->Items(I);
+        ASSERT_EQ(TSet(S->begin(), S->end()), E.Sets[static_cast<std::size_t>(I)].first) << "seed " << Seed;
+        ASSERT_EQ(S->SupportCount, E.Sets[static_cast<std::size_t>(I)].second) << "seed " << Seed;
+      }
+    }
+    ++Compared;
+  }
+  EXPECT_GT(Compared, 20);
+}
+
+TEST(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
+  // Many frequent articles and a low support: long runs of pairs with the same first article
+  // (found by search as well as by walking), long transactions beside short ones, and article
+  // indexes that share hash-tree slots for the levels from 4 on.
+  int Deep = 0;
+  for (unsigned Seed = 1; Seed <= 12; ++Seed) {
+    std::mt19937 Rng(Seed * 104729u);
+    const int Articles = 1200;
+    std::vector<int> Hot;
+    for (int I = 0; I < 45; ++I) Hot.push_back(static_cast<int>(Rng() % Articles));
+    TTestTransactions T;
+    for (int I = 0; I < 160; ++I) {
+      std::vector<int> X;
+      const bool Long = I % 10 == 0;
+      const int M = Long ? 10 + static_cast<int>(Rng() % 5) : 2 + static_cast<int>(Rng() % 4);
+      // The long ones share a pool of 20 articles, so that larger sets are frequent too.
+      for (int J = 0; J < M; ++J) X.push_back(Hot[Rng() % (Long ? 20 : Hot.size())]);
+      std::sort(X.begin(), X.end());
+      X.erase(std::unique(X.begin(), X.end()), X.end());
+      T.push_back(X);
+    }
+    const double MinSup = 1.5 + static_cast<double>(Rng() % 3);
+    const TExpected E = BruteForce(T, Articles, MinSup, 100, 30, 100);
+    auto Source = MakeTrainSet(T, Articles);
+    TAssociationRules Miner;
+    Miner.SetTrainSet(Source.get());
+    Miner.SetMinSupport(MinSup);
+    Miner.SetMaxSupport(100);
+    Miner.SetMinConfidence(30);
+    Miner.SetMaxConfidence(100);
+    Miner.MineRules();
+    Deep += Miner.PositionCount() >= 4;
+    ASSERT_EQ(Miner.LargeItemSets()->Count(), static_cast<int>(E.Sets.size())) << "seed " << Seed;
+    for (int I = 0; I < Miner.LargeItemSets()->Count(); ++I) {
+      const TItemSet* S = Miner.LargeItemSets()->Items(I);
+      ASSERT_EQ(TSet(S->begin(), S->end()), E.Sets[static_cast<std::size_t>(I)].first) << "seed " << Seed << " set " << I;
+      ASSERT_EQ(S->SupportCount, E.Sets[static_cast<std::size_t>(I)].second) << "seed " << Seed << " set " << I;
+    }
+    ASSERT_EQ(Miner.Rules()->Count(), static_cast<int>(E.Rules.size())) << "seed " << Seed;
+    for (int I = 0; I < Miner.Rules()->Count(); ++I) {
+      const TRule* R = Miner.Rules()->Rules(I);
+      const auto& X = E.Rules[static_cast<std::size_t>(I)];
+      ASSERT_EQ(TSet(R->Antecedent->begin(), R->Antecedent->end()), X.A) << "seed " << Seed << " rule " << I;
+      ASSERT_EQ(TSet(R->Consequent->begin(), R->Consequent->end()), X.C) << "seed " << Seed << " rule " << I;
+      ASSERT_EQ(R->Confidence, X.Confidence);
+    }
+  }
+  EXPECT_GE(Deep, 6);
 }

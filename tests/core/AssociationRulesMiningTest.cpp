@@ -287,24 +287,50 @@ TEST_F(MinerFixture, RunBracketsCursorAndMessagesAndRefreshesViews) {
 }
 
 TEST_F(MinerFixture, StorageErrorEndsTheRunLikeAFailedFirstPass) {
-  // 1 500 articles in two transactions make 1.1 million candidate pairs; a small budget of the
-  // candidate list's memory manager ends the join with the manager's error.
-  const std::size_t Saved = DefaultByteBudget();
-  std::vector<int> All;
-  for (int I = 0; I < 1500; ++I) All.push_back(I);
-  Use({All, All}, 1500, 50);
-  SetDefaultByteBudget(8u << 20);
-  LogEvents(false);
-  std::string Error = MineError();
-  SetDefaultByteBudget(Saved);
-  EXPECT_EQ(Error, "Не удается выделить кусок памяти размером 4194240 байт");
-  EXPECT_EQ(Log, (std::vector<std::string>{"refresh", "before", "refresh"}));
-  EXPECT_FALSE(Miner->RulesMined());
-  EXPECT_EQ(ServingMemMgr(), nullptr);
-  // The miner stays usable.
-  Use(WorkedRun, 4, 40);
+  // 1 500 articles in two transactions make 1.1 million large pairs. Beyond what the source
+  // holds, a budget with room for a block of large sets and one for the pairs' counts (2.2 MB)
+  // is outgrown by the pairs themselves when they are selected; one without room for the counts
+  // refuses them when the join begins, before any pair is large. Either ends the run with the
+  // manager's error.
+  const std::string Error = "Не удается выделить кусок памяти размером " + std::to_string(TBigBlockMemMgr::DefaultBlockSize) + " байт";
+  const std::size_t Block = TBigBlockMemMgr::DefaultBlockSize;
+  struct TCase {
+    std::size_t Room;
+    int Levels;  // Positions when the error came
+  };
+  for (const TCase& C : {TCase{2 * Block + (1u << 20), 2}, TCase{Block + Block / 2, 1}}) {
+    const std::size_t Saved = DefaultByteBudget();
+    std::vector<int> All;
+    for (int I = 0; I < 1500; ++I) All.push_back(I);
+    Use({All, All}, 1500, 50);
+    Miner->ClearResults();
+    SetDefaultByteBudget(TotalBytesHeld() + C.Room);
+    Log.clear();
+    LogEvents(false);
+    const std::string Got = MineError();
+    SetDefaultByteBudget(Saved);
+    EXPECT_EQ(Got, Error);
+    EXPECT_EQ(Miner->PositionCount(), C.Levels);
+    EXPECT_EQ(Log, (std::vector<std::string>{"refresh", "before", "refresh"}));
+    EXPECT_FALSE(Miner->RulesMined());
+    EXPECT_EQ(ServingMemMgr(), nullptr);
+    // The miner stays usable.
+    Use(WorkedRun, 4, 40);
+    Miner->MineRules();
+    EXPECT_EQ(Miner->Rules()->Count(), 12);
+  }
+}
+
+TEST_F(MinerFixture, PairCountsBeyondSixteenBitsAreExact) {
+  // Pair counts are kept in 16 bits with the wraps counted aside: 65 539 transactions hold
+  // {0, 1}, two of them {0, 1, 2}.
+  TTestTransactions T(65537, std::vector<int>{0, 1});
+  T.push_back({0, 1, 2});
+  T.push_back({0, 1, 2});
+  Use(T, 3, 0.001);
   Miner->MineRules();
-  EXPECT_EQ(Miner->Rules()->Count(), 12);
+  EXPECT_EQ(LargeSetsOf(*Miner), (std::vector<TLevelSet>{{{0}, 65539}, {{1}, 65539}, {{2}, 2}, {{0, 1}, 65539},
+                                                         {{0, 2}, 2}, {{1, 2}, 2}, {{0, 1, 2}, 2}}));
 }
 
 TEST_F(MinerFixture, StopIsAnsweredAfterTheElementInEveryStep) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -339,6 +340,117 @@ TEST_F(DBAssociationRulesTest, FillTransactionsMatchesAReferenceOnRandomData) {
     for (int i = 1; i < Source.Transactions()->Count(); ++i)
       ASSERT_LE(Source.Transactions()->SortedItems(i - 1)->Count(), Source.Transactions()->SortedItems(i)->Count());
   }
+}
+
+namespace {
+// Records handed over directly, as a basket reader does.
+class TVectorRecords : public TTransactionRecords {
+public:
+  // Keyed: each article text is numbered by its first occurrence (for every third record the
+  // number is left out, to mix both kinds).
+  TVectorRecords(const Rows& ARecords, bool AContiguous = false, bool AKeyed = false)
+      : Records(ARecords), Contiguous(AContiguous), Keyed(AKeyed) {}
+  bool TransactionsContiguous() const override { return Contiguous; }
+  int ArticleKey() const override {
+    if (!Keyed || Next % 3 == 0) return -1;
+    const std::string& A = Records[Next - 1][1];
+    for (std::size_t I = 0; I < Next; ++I)
+      if (Records[I][1] == A) return static_cast<int>(I);
+    return -1;
+  }
+  int Count() const override { return static_cast<int>(Records.size()); }
+  bool Read(std::string_view& TID, std::string_view& AID) override {
+    if (Next >= Records.size()) return false;
+    TID = Records[Next][0];
+    AID = Records[Next][1];
+    ++Next;
+    return true;
+  }
+
+private:
+  const Rows& Records;
+  bool Contiguous, Keyed;
+  std::size_t Next = 0;
+};
+
+// Everything a filling leaves and tells: the ids, the sets by stored and by sorted position, and
+// the events with their percents.
+struct TFillResult {
+  std::vector<std::string> Ids;
+  std::vector<std::vector<int>> Stored, Sorted;
+  std::vector<std::string> Log;
+  bool operator==(const TFillResult&) const = default;
+};
+
+TFillResult FillAndRecord(TDBAssociationRules& Source, const std::function<void()>& Fill) {
+  TFillResult R;
+  Source.OnProgress = [&](TObject*, int P, const std::string& T) { R.Log.push_back(std::to_string(P) + " " + T); };
+  Source.OnBeforeFillTransactions = [&](TObject*) { R.Log.push_back("before"); };
+  Source.OnAfterFillTransaction = [&](TObject*) { R.Log.push_back("record"); };
+  Source.OnAfterFillTransactions = [&](TObject*) { R.Log.push_back("after"); };
+  Fill();
+  R.Ids = Source.ArticleIDs()->Texts();
+  for (int i = 0; i < Source.Transactions()->Count(); ++i) {
+    R.Stored.push_back(Members(Source.Transactions()->Items(i)));
+    R.Sorted.push_back(Members(Source.Transactions()->SortedItems(i)));
+  }
+  Source.OnProgress = nullptr;
+  Source.OnBeforeFillTransactions = Source.OnAfterFillTransaction = Source.OnAfterFillTransactions = nullptr;
+  return R;
+}
+}  // namespace
+
+TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
+  // Case variants in every script, repeated articles, transactions whose records are not
+  // contiguous, and empty inputs: the records handed over give what the table of them gives. In
+  // the odd rounds the records of each transaction are contiguous and their ids distinct, and
+  // the records say so; in half of the rounds the records number their article texts.
+  std::mt19937 Rng(77);
+  const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж", "Ёж", "еж", "milk", "Milk", "MILK",
+                                          "straße", "STRASSE", "10", "9", "x-1", "X-1", "Ω", "ω"};
+  for (int Round = 0; Round < 25; ++Round) {
+    Rows Records;
+    const int N = Round == 0 ? 0 : std::uniform_int_distribution<int>(1, 400)(Rng);
+    const bool Contiguous = Round % 2 == 1;
+    int Line = 0;
+    for (int r = 0; r < N; ++r) {
+      if (Contiguous && Rng() % 4 == 0) ++Line;
+      std::string Tid = Contiguous ? std::to_string(Line + 1) : (Rng() % 2 ? "t" : "T") + std::to_string(Rng() % 50);
+      std::string Aid = Words[Rng() % Words.size()] + (Rng() % 3 == 0 ? std::to_string(Rng() % 7) : "");
+      Records.push_back({Tid, Aid});
+    }
+    Fill(Table, {"tid", "aid"}, Records);
+    Source.AddFields();
+    const TFillResult FromTable = FillAndRecord(Source, [&] { Source.FillTransactions(); });
+    ASSERT_TRUE(Source.Filled());
+
+    TDBAssociationRules Direct;
+    Direct.SetDataSet(&Table);
+    Direct.AddFields();
+    TVectorRecords Given(Records, Contiguous, Round % 4 >= 2);
+    const TFillResult FromRecords = FillAndRecord(Direct, [&] { Direct.FillTransactionsFrom(Given); });
+    ASSERT_TRUE(Direct.Filled());
+    ASSERT_EQ(FromRecords, FromTable) << "round " << Round;
+  }
+}
+
+TEST_F(DBAssociationRulesTest, FillingFromRecordsNeedsBothRoles) {
+  Fill(Table, {"tid", "aid"}, {{"1", "a"}});
+  Source.AddFields();
+  const Rows Records = {{"1", "a"}};
+  TVectorRecords Given(Records);
+  Source.FillTransactionsFrom(Given);
+  EXPECT_TRUE(Source.Filled());
+  Source.Fields()->Items(1)->SetFieldType(dftNotUsed);
+  TVectorRecords Again(Records);
+  EXPECT_EQ(ErrorOf([&] { Source.FillTransactionsFrom(Again); }),
+            "Не выбрано поле, данные которого являются идентификаторами товаров");
+  EXPECT_FALSE(Source.Filled());
+  EXPECT_EQ(Source.Transactions()->Count(), 0);
+  EXPECT_EQ(Source.ArticleIDs()->Count(), 0);
+  Source.Fields()->Items(0)->SetFieldType(dftNotUsed);
+  EXPECT_EQ(ErrorOf([&] { Source.FillTransactionsFrom(Again); }),
+            "Не выбрано поле, данные которого являются идентификаторами транзакций");
 }
 
 // ---- Lifecycle ----

@@ -486,6 +486,25 @@ private:
   void Select();
   // The newest level holds a set equal to C's items without the one at position Q.
   bool LevelHoldsWithout(const int* C, int K, int Q) const;
+  // Level 2, where the candidates are every pair of the large single articles: the join, prune
+  // and tree build step through the pairs in their lexicographic order (the order of their
+  // cells in a triangular array of counts) with the same reports and stop polls, and no
+  // candidate object is made; the select takes the large pairs from the array. False when the
+  // level loop is to be left.
+  bool PairLevel();
+  // Level 3 the same way: the candidates of large pairs (a, b) and (a, c), b < c, are numbered in
+  // join order from the pairs' positions, so their counts and pruned flags are two arrays and a
+  // transaction's triples are found through a table of the large pairs.
+  bool TripleLevel();
+  // Index in LargeItemSets of the large pair (A, B), or -1 (level 3 only).
+  int PairIndex(int A, int B) const;
+  // Reports Total elements of one step, Percent = element x 100 div Total, polling the stop after
+  // each; Each(element) runs before the element's report. False when stopped.
+  template <class F>
+  bool StepThrough(std::int64_t Total, const std::string& Text, F&& Each);
+  bool StepThrough(std::int64_t Total, const std::string& Text) {
+    return StepThrough(Total, Text, [](std::int64_t) {});
+  }
 
   TAssociationRules& Miner;
   TItemSets& LIS;
@@ -502,6 +521,29 @@ private:
   std::vector<std::int64_t> Starts;
   std::vector<unsigned char> Done;
   std::vector<TTransaction*> Sorted;
+  // Level 2: the rank of each article among the large singles (-1: none), per rank the offset
+  // of its row in the array of pair counts, and the counts (in a manager of their own, so that
+  // the run's budget applies and the room is fresh and zero-filled). A count is kept in 16 bits;
+  // each time one wraps, its cell gains 65 536 in the spill table.
+  std::vector<int> Rank;
+  std::vector<std::int64_t> RowBase;
+  std::unique_ptr<TBigBlockMemMgr> PairMemory;
+  std::uint16_t* PairCounts = nullptr;
+  std::unordered_map<std::int64_t, int> PairSpill;
+  std::vector<int> Ranks;  // of the transaction being counted
+  // Level 3: per large pair (by its index in the level) the first candidate it begins and the end
+  // of its group of pairs with the same first item; the candidates' counts and pruned flags; an
+  // open-addressing table of the pairs (key, index in LargeItemSets); per position of the
+  // transaction being counted, the pair its first item makes with the item there.
+  std::vector<std::int64_t> TripleStart;
+  std::vector<int> PairGroupEnd;
+  int* TripleCounts = nullptr;
+  unsigned char* TriplePruned = nullptr;
+  std::vector<std::uint64_t> PairKeys;
+  std::vector<int> PairSlots;
+  std::vector<int> RowPairs;
+  std::vector<int> FirstPair;   // per article: the first large pair it begins, or -1
+  std::vector<int> PairSecond;  // per large pair: its second item
 };
 
 void TAssnRulesMiningRun::Report(int Percent, const std::string& Text) {
@@ -523,6 +565,10 @@ void TAssnRulesMiningRun::Run() {
   Tree = std::make_unique<THashTree>();
   FirstPass();
   while (!Stop()) {
+    if (Level == 0 || Level == 1) {
+      if (!(Level == 0 ? PairLevel() : TripleLevel())) break;
+      continue;
+    }
     Join();
     if (Stop() || Candidates->Count() == 0) break;
     Prune();
@@ -696,6 +742,194 @@ void TAssnRulesMiningRun::BuildTree() {
   }
 }
 
+template <class F>
+bool TAssnRulesMiningRun::StepThrough(std::int64_t Total, const std::string& Text, F&& Each) {
+  // The percent changes only at the first element of each new value; in between it is known.
+  int Percent = 0;
+  std::int64_t NextChange = 0;
+  for (std::int64_t I = 0; I < Total; ++I) {
+    Each(I);
+    if (I >= NextChange) {
+      Percent = PercentOf(I, Total);
+      // The first element whose percent is Percent + 1: ceil((Percent + 1) x Total / 100).
+      NextChange = ((static_cast<std::int64_t>(Percent) + 1) * Total + 99) / 100;
+    }
+    Report(Percent, Text);
+    if (Stop()) return false;
+  }
+  return true;
+}
+
+bool TAssnRulesMiningRun::PairLevel() {
+  const int Count = LIS.Count();
+  const int N = Count - LevelStart;
+  const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
+  // The join makes one candidate per pair; their counts take the room here.
+  PairMemory = std::make_unique<TBigBlockMemMgr>();
+  PairCounts = static_cast<std::uint16_t*>(PairMemory->Allocate(sizeof(std::uint16_t) * static_cast<std::size_t>(Cells)));
+  PairSpill.clear();
+  Rank.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), -1);
+  RowBase.assign(static_cast<std::size_t>(N), 0);
+  for (int R = 0; R < N; ++R) {
+    Rank[static_cast<std::size_t>(LIS.Items(LevelStart + R)->Data()[0])] = R;
+    // Cell of ranks (R, S), R < S: R x (2N - R - 1) / 2 + S - R - 1.
+    RowBase[static_cast<std::size_t>(R)] = static_cast<std::int64_t>(R) * (2 * static_cast<std::int64_t>(N) - R - 1) / 2 - R - 1;
+  }
+  // Join: one report per single article, after its pairs.
+  for (int I = 0; I < N; ++I) {
+    Report(PercentOf(I, N), sJoinSetsProgressName);
+    if (Stop()) return false;
+  }
+  // Prune: a pair's one-item subsets are the singles it was joined from.
+  if (!StepThrough(Cells, sPruneItemsProgressName)) return false;
+  // Tree build: every pair is counted, so only the articles of large singles matter.
+  Used.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), 0);
+  for (int R = LevelStart; R < Count; ++R) Used[static_cast<std::size_t>(LIS.Items(R)->Data()[0])] = 1;
+  if (!StepThrough(Cells, sConstructTreeProgressName)) return false;
+  CountSupport();
+  if (Stop()) return false;
+  ++Level;
+  Miner.FPositions.push_back(LIS.Count());
+  LevelStart = LIS.Count();
+  // Select, in candidate order: the large pairs, copied as the candidates would have been.
+  const int MinCount = Miner.FMinSupportCount;
+  TItemSet Pair;
+  int Items[2];
+  for (int R = 0; R < N; ++R) {
+    Items[0] = LIS.Items(Count - N + R)->Data()[0];
+    const std::int64_t Base = RowBase[static_cast<std::size_t>(R)];
+    const std::uint16_t* Row = PairCounts + Base;
+    for (int S = R + 1; S < N; ++S) {
+      int C = Row[S];
+      if (!PairSpill.empty()) {
+        const auto It = PairSpill.find(Base + S);
+        if (It != PairSpill.end()) C += It->second * 65536;
+      }
+      if (C < MinCount) continue;
+      Items[1] = LIS.Items(Count - N + S)->Data()[0];
+      Pair.SetItems(Items, 2);
+      Pair.SupportCount = C;
+      LIS.AddCopy(&Pair);
+    }
+  }
+  PairCounts = nullptr;
+  PairSpill.clear();
+  PairMemory.reset();
+  return true;
+}
+
+namespace {
+inline std::uint64_t PairKey(int A, int B) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(A)) << 32 | static_cast<std::uint32_t>(B); }
+inline std::size_t PairHash(std::uint64_t Key) { return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20); }
+}  // namespace
+
+int TAssnRulesMiningRun::PairIndex(int A, int B) const {
+  const std::uint64_t Key = PairKey(A, B);
+  const std::size_t Mask = PairSlots.size() - 1;
+  for (std::size_t H = PairHash(Key) & Mask;; H = (H + 1) & Mask) {
+    const int I = PairSlots[H];
+    if (I < 0) return -1;
+    if (PairKeys[H] == Key) return I;
+  }
+}
+
+bool TAssnRulesMiningRun::TripleLevel() {
+  const int Count = LIS.Count();
+  const int N = Count - LevelStart;
+  // The pairs of one first item are contiguous: candidate (a, b, c) joins pair i = (a, b) with
+  // pair j = (a, c), i < j within the group, and is candidate TripleStart[i] + j - i - 1.
+  PairGroupEnd.assign(static_cast<std::size_t>(N), 0);
+  TripleStart.assign(static_cast<std::size_t>(N) + 1, 0);
+  for (int I = N - 1; I >= 0; --I) {
+    const bool Same = I + 1 < N && LIS.Items(LevelStart + I)->Data()[0] == LIS.Items(LevelStart + I + 1)->Data()[0];
+    PairGroupEnd[static_cast<std::size_t>(I)] = Same ? PairGroupEnd[static_cast<std::size_t>(I) + 1] : I + 1;
+  }
+  for (int I = 0; I < N; ++I)
+    TripleStart[static_cast<std::size_t>(I) + 1] = TripleStart[static_cast<std::size_t>(I)] + (PairGroupEnd[static_cast<std::size_t>(I)] - I - 1);
+  const std::int64_t Total = TripleStart[static_cast<std::size_t>(N)];
+  PairMemory = std::make_unique<TBigBlockMemMgr>();
+  if (Total > 0) {
+    TripleCounts = static_cast<int*>(PairMemory->Allocate(sizeof(int) * static_cast<std::size_t>(Total)));
+    TriplePruned = static_cast<unsigned char*>(PairMemory->Allocate(static_cast<std::size_t>(Total)));
+  }
+  // Join: one report per pair, after its candidates.
+  for (int I = 0; I < N; ++I) {
+    Report(PercentOf(I, N), sJoinSetsProgressName);
+    if (Stop()) return false;
+  }
+  if (Total == 0) return false;
+  // The pairs by their items, and each article's first pair.
+  FirstPair.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), -1);
+  PairSecond.assign(static_cast<std::size_t>(N), 0);
+  for (int I = N - 1; I >= 0; --I) {
+    const int* P = LIS.Items(LevelStart + I)->Data();
+    FirstPair[static_cast<std::size_t>(P[0])] = I;
+    PairSecond[static_cast<std::size_t>(I)] = P[1];
+  }
+  std::size_t Size = 16;
+  while (Size < static_cast<std::size_t>(N) * 2) Size *= 2;
+  PairKeys.assign(Size, 0);
+  PairSlots.assign(Size, -1);
+  for (int I = 0; I < N; ++I) {
+    const int* P = LIS.Items(LevelStart + I)->Data();
+    const std::uint64_t Key = PairKey(P[0], P[1]);
+    std::size_t H = PairHash(Key) & (Size - 1);
+    while (PairSlots[H] >= 0) H = (H + 1) & (Size - 1);
+    PairKeys[H] = Key;
+    PairSlots[H] = I;
+  }
+  // Prune: of a candidate's 2-item subsets only (b, c) is not one it was joined from.
+  {
+    int I = 0;
+    auto Each = [&](std::int64_t C) {
+      while (TripleStart[static_cast<std::size_t>(I) + 1] <= C) ++I;
+      const int J = I + 1 + static_cast<int>(C - TripleStart[static_cast<std::size_t>(I)]);
+      TriplePruned[C] = PairIndex(LIS.Items(LevelStart + I)->Data()[1], LIS.Items(LevelStart + J)->Data()[1]) < 0;
+    };
+    if (!StepThrough(Total, sPruneItemsProgressName, Each)) return false;
+  }
+  // Tree build: the articles of the candidates that are counted.
+  Used.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), 0);
+  {
+    int I = 0;
+    auto Each = [&](std::int64_t C) {
+      while (TripleStart[static_cast<std::size_t>(I) + 1] <= C) ++I;
+      if (TriplePruned[C]) return;
+      const int J = I + 1 + static_cast<int>(C - TripleStart[static_cast<std::size_t>(I)]);
+      const int* P = LIS.Items(LevelStart + I)->Data();
+      Used[static_cast<std::size_t>(P[0])] = Used[static_cast<std::size_t>(P[1])] = 1;
+      Used[static_cast<std::size_t>(LIS.Items(LevelStart + J)->Data()[1])] = 1;
+    };
+    if (!StepThrough(Total, sConstructTreeProgressName, Each)) return false;
+  }
+  CountSupport();
+  if (Stop()) return false;
+  ++Level;
+  Miner.FPositions.push_back(LIS.Count());
+  LevelStart = LIS.Count();
+  // Select, in candidate order, as the candidates would have been copied.
+  const int MinCount = Miner.FMinSupportCount;
+  TItemSet Triple;
+  int Items[3];
+  for (int I = 0; I < N; ++I) {
+    const int* P = LIS.Items(Count - N + I)->Data();
+    Items[0] = P[0];
+    Items[1] = P[1];
+    for (int J = I + 1; J < PairGroupEnd[static_cast<std::size_t>(I)]; ++J) {
+      const std::int64_t C = TripleStart[static_cast<std::size_t>(I)] + (J - I - 1);
+      if (TriplePruned[C] || TripleCounts[C] < MinCount) continue;
+      Items[2] = LIS.Items(Count - N + J)->Data()[1];
+      Triple.SetItems(Items, 3);
+      Triple.SupportCount = TripleCounts[C];
+      LIS.AddCopy(&Triple);
+    }
+  }
+  TripleCounts = nullptr;
+  TriplePruned = nullptr;
+  PairMemory.reset();
+  return true;
+}
+
 void TAssnRulesMiningRun::CountSupport() {
   const int K = Level + 2;
   const int TranCount = Miner.FTranCount;
@@ -706,25 +940,33 @@ void TAssnRulesMiningRun::CountSupport() {
         ScanStart = B;
         break;
       }
-    // One compact copy of the transactions in sorted order, holding only the articles of
-    // candidates; later levels shrink it in place (their articles are a subset).
+    // The transactions in sorted order, their sizes and Done flags. Pairs are counted from the
+    // transactions themselves.
     Sizes.assign(static_cast<std::size_t>(TranCount), 0);
-    Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
-    Kept.assign(static_cast<std::size_t>(TranCount), 0);
     Done.assign(static_cast<std::size_t>(TranCount), 0);
     Sorted.assign(static_cast<std::size_t>(TranCount), nullptr);
-    Flat.clear();
     for (int B = 0; B < TranCount; ++B) {
       TTransaction* T = Trans->SortedItems(B);
       Sorted[static_cast<std::size_t>(B)] = T;
-      const int M = T->Count();
-      Sizes[static_cast<std::size_t>(B)] = M;
+      Sizes[static_cast<std::size_t>(B)] = T->Count();
+      Done[static_cast<std::size_t>(B)] = T->Done != 0;
+    }
+    Flat.clear();
+    Starts.clear();
+    Kept.clear();
+  } else if (Starts.empty()) {
+    // From level 3 on: one compact copy of the transactions still to be scanned, holding only
+    // the articles of candidates; later levels shrink it in place (their articles are a subset).
+    Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
+    Kept.assign(static_cast<std::size_t>(TranCount), 0);
+    for (int B = 0; B < TranCount; ++B) {
       Starts[static_cast<std::size_t>(B)] = static_cast<std::int64_t>(Flat.size());
+      if (B < ScanStart || Done[static_cast<std::size_t>(B)]) continue;
+      const TTransaction* T = Sorted[static_cast<std::size_t>(B)];
       const int* Items = T->Data();
-      for (int J = 0; J < M; ++J)
+      for (int J = 0, M = T->Count(); J < M; ++J)
         if (Used[static_cast<std::size_t>(Items[J])]) Flat.push_back(Items[J]);
       Kept[static_cast<std::size_t>(B)] = static_cast<int>(Flat.size() - static_cast<std::size_t>(Starts[static_cast<std::size_t>(B)]));
-      Done[static_cast<std::size_t>(B)] = T->Done != 0;
     }
     Starts[static_cast<std::size_t>(TranCount)] = static_cast<std::int64_t>(Flat.size());
   }
@@ -733,13 +975,75 @@ void TAssnRulesMiningRun::CountSupport() {
   for (int B = ScanStart; B < TranCount; ++B) {
     const std::size_t X = static_cast<std::size_t>(B);
     if (Sizes[X] == K) NewStart = B + 1;
-    if (!Done[X]) {
+    if (!Done[X] && K == 2) {
+      // Every pair of large singles is a candidate: the transaction holds one when it has two
+      // such articles.
+      const TTransaction* T = Sorted[X];
+      const int* TI = T->Data();
+      const int M = T->Count();
+      const int* RK = Rank.data();
+      if (Ranks.size() < static_cast<std::size_t>(M)) Ranks.resize(static_cast<std::size_t>(M));
+      int* RT = Ranks.data();
+      int MF = 0;
+      for (int J = 0; J < M; ++J)
+        if (RK[TI[J]] >= 0) RT[MF++] = RK[TI[J]];
+      {
+        const std::int64_t* Base = RowBase.data();
+        for (int J = 0; J + 1 < MF; ++J) {
+          std::uint16_t* Row = PairCounts + Base[RT[J]];
+          for (int Q = J + 1; Q < MF; ++Q)
+            if (++Row[RT[Q]] == 0) ++PairSpill[Base[RT[J]] + RT[Q]];
+        }
+        if (MF < 2) {
+          Done[X] = 1;
+          Sorted[X]->Done = true;
+        }
+      }
+    } else if (!Done[X]) {
       int* Items = Flat.data() + Starts[X];
       int MF = 0;
       for (int J = 0, M = Kept[X]; J < M; ++J)
         if (Used[static_cast<std::size_t>(Items[J])]) Items[MF++] = Items[J];
       Kept[X] = MF;
-      if (Tree->CountItems(Items, MF, K)) {
+      if (K == 3 && TripleCounts != nullptr) {
+        // A triple (a, b, c) of the transaction is a candidate when (a, b) and (a, c) are large
+        // pairs and it was not pruned; each is met once, at its own three positions. The pairs
+        // of a are found by walking their second items along the transaction's.
+        bool None = true;
+        if (RowPairs.size() < static_cast<std::size_t>(MF)) RowPairs.resize(static_cast<std::size_t>(MF));
+        int* Row = RowPairs.data();
+        const std::int64_t* First = TripleStart.data();
+        const int* Second = PairSecond.data();
+        for (int A = 0; A + 2 < MF; ++A) {
+          const int G0 = FirstPair[static_cast<std::size_t>(Items[A])];
+          if (G0 < 0) continue;
+          const int G1 = PairGroupEnd[static_cast<std::size_t>(G0)];
+          const bool Search = G1 - G0 > 8 * (MF - A);
+          int NV = 0;
+          int J = G0;
+          for (int Q = A + 1; Q < MF && J < G1; ++Q) {
+            const int Item = Items[Q];
+            if (Search)
+              J = static_cast<int>(std::lower_bound(Second + J, Second + G1, Item) - Second);
+            else
+              while (J < G1 && Second[J] < Item) ++J;
+            if (J < G1 && Second[J] == Item) Row[NV++] = J;
+          }
+          for (int U = 0; U + 1 < NV; ++U) {
+            const std::int64_t Base = First[Row[U]] - Row[U] - 1;
+            for (int W = U + 1; W < NV; ++W) {
+              const std::int64_t Id = Base + Row[W];
+              if (TriplePruned[Id]) continue;
+              ++TripleCounts[Id];
+              None = false;
+            }
+          }
+        }
+        if (None) {
+          Done[X] = 1;
+          Sorted[X]->Done = true;
+        }
+      } else if (Tree->CountItems(Items, MF, K)) {
         Done[X] = 1;
         Sorted[X]->Done = true;
       }

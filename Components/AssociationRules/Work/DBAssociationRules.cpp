@@ -507,14 +507,42 @@ void TDBAssociationRules::FillProgress(int Percent) {
   if (OnAfterFillTransaction) OnAfterFillTransaction(this);
 }
 
-void TDBAssociationRules::FillTransactions() {
+namespace {
+// The records of a table: its transaction and article columns, record by record.
+class TTableRecords : public TTransactionRecords {
+public:
+  TTableRecords(TMemoryTable* ATable, TMemoryField* ATID, TMemoryField* AAID) : Table(ATable), TIDField(ATID), AIDField(AAID) {}
+  int Count() const override { return Table->RecordCount(); }
+  bool Read(std::string_view& TID, std::string_view& AID) override {
+    if (Started)
+      Table->Next();
+    else
+      Table->First();
+    Started = true;
+    if (Table->Eof()) return false;
+    TID = TIDField->AsText();
+    AID = AIDField->AsText();
+    return true;
+  }
+
+private:
+  TMemoryTable* Table;
+  TMemoryField* TIDField;
+  TMemoryField* AIDField;
+  bool Started = false;
+};
+}  // namespace
+
+void TDBAssociationRules::BeginFill() {
   FFilled = false;
   FArticleIDs->Clear();
   FTransactions->Clear();
-  const int TIDIndex = FFields->IndexOfTID();
-  if (TIDIndex < 0) throw Exception(msgTIDNotSet);
-  const int AIDIndex = FFields->IndexOfAID();
-  if (AIDIndex < 0) throw Exception(msgAIDNotSet);
+  if (FFields->IndexOfTID() < 0) throw Exception(msgTIDNotSet);
+  if (FFields->IndexOfAID() < 0) throw Exception(msgAIDNotSet);
+}
+
+void TDBAssociationRules::FillTransactions() {
+  BeginFill();
   CheckDataSet();
 
   if (OnBeforeFillTransactions) OnBeforeFillTransactions(this);
@@ -524,70 +552,116 @@ void TDBAssociationRules::FillTransactions() {
   }
 
   // The columns, found by their names.
-  TMemoryField* TIDField = FDataSet->FindField(FFields->Items(TIDIndex)->FieldName());
-  TMemoryField* AIDField = FDataSet->FindField(FFields->Items(AIDIndex)->FieldName());
+  TMemoryField* TIDField = FDataSet->FindField(FFields->Items(FFields->IndexOfTID())->FieldName());
+  TMemoryField* AIDField = FDataSet->FindField(FFields->Items(FFields->IndexOfAID())->FieldName());
   if (TIDField == nullptr || AIDField == nullptr) throw Exception(msgFieldNotFound);
+  TTableRecords Records(FDataSet, TIDField, AIDField);
+  FillFrom(Records);
+}
+
+void TDBAssociationRules::FillTransactionsFrom(TTransactionRecords& Records) {
+  BeginFill();
+  if (OnBeforeFillTransactions) OnBeforeFillTransactions(this);
+  if (OnProgress) {
+    FLastPercent = 0;
+    Report(0, sFillTransaction);
+  }
+  FillFrom(Records);
+}
+
+void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   THashedTextList TIDs;
 
   // First pass: the distinct ids. Each record's article and transaction positions are kept, so
   // the second pass needs no lookups; a record whose text equals the previous record's takes
   // its position without hashing.
-  const int N = FDataSet->RecordCount();
-  std::vector<int> RecordArticle(static_cast<std::size_t>(N)), RecordTransaction(static_cast<std::size_t>(N));
+  const int N = Records.Count();
+  const bool Contiguous = Records.TransactionsContiguous();
+  int Transactions = 0;
+  // Contiguous transactions need no per-record transaction: their first records say it all.
+  std::vector<int> RecordArticle(static_cast<std::size_t>(N)), RecordTransaction(Contiguous ? 0 : static_cast<std::size_t>(N));
+  std::vector<int> FirstRecord;
   {
     std::string PrevA, PrevT;
     int PrevAIndex = -1, PrevTIndex = -1;
+    // Records that number their article texts: each text is looked up once.
+    std::vector<int> ArticleOfKey;
+    bool PrevAKeyed = false;
     int R = 0;
-    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
-      std::string_view A = AIDField->AsText();
-      if (PrevAIndex < 0 || A != PrevA) {
+    std::string_view T, A;
+    while (Records.Read(T, A)) {
+      Assert(R < N, "TDBAssociationRules.FillTransactions: as many records as counted");
+      if (const int Key = Records.ArticleKey(); Key >= 0) {
+        if (static_cast<std::size_t>(Key) >= ArticleOfKey.size()) ArticleOfKey.resize(static_cast<std::size_t>(Key) + 1, -1);
+        int& Known = ArticleOfKey[static_cast<std::size_t>(Key)];
+        if (Known < 0) Known = FArticleIDs->AddIfNew(A);
+        PrevAIndex = Known;
+        PrevAKeyed = true;
+      } else if (PrevAIndex < 0 || PrevAKeyed || A != PrevA) {
         PrevAIndex = FArticleIDs->AddIfNew(A);
         PrevA.assign(A.data(), A.size());
+        PrevAKeyed = false;
       }
-      std::string_view T = TIDField->AsText();
       if (PrevTIndex < 0 || T != PrevT) {
-        PrevTIndex = TIDs.AddIfNew(T);
+        if (Contiguous) {
+          ++PrevTIndex;
+          FirstRecord.push_back(R);
+        } else {
+          PrevTIndex = TIDs.AddIfNew(T);
+        }
         PrevT.assign(T.data(), T.size());
       }
       RecordArticle[static_cast<std::size_t>(R)] = PrevAIndex;
-      RecordTransaction[static_cast<std::size_t>(R)] = PrevTIndex;
+      if (!Contiguous) RecordTransaction[static_cast<std::size_t>(R)] = PrevTIndex;
       ++R;
       FillProgress(static_cast<int>(static_cast<long long>(R) * 50 / N));
     }
+    Assert(R == N, "TDBAssociationRules.FillTransactions: as many records as counted");
+    Transactions = Contiguous ? PrevTIndex + 1 : TIDs.Count();
   }
 
   const std::vector<int> ArticlePosition = FArticleIDs->Sort();
-  const int TCount = TIDs.Count();
+  const int TCount = Transactions;
   FTransactions->SetCapacity(TCount);
   TIDs.Clear();
 
   // Second pass: the transactions, in the order their ids first occur. Each record's article
   // goes into its transaction's slice of one flat array; the slices become the sets at the end.
+  // With contiguous transactions the slices are the records' own places, so the records'
+  // articles are turned into positions where they stand.
   std::vector<int> SliceStart(static_cast<std::size_t>(TCount) + 1, 0);
-  for (int T : RecordTransaction) ++SliceStart[static_cast<std::size_t>(T) + 1];
-  for (std::size_t k = 1; k < SliceStart.size(); ++k) SliceStart[k] += SliceStart[k - 1];
+  if (Contiguous) {
+    std::copy(FirstRecord.begin(), FirstRecord.end(), SliceStart.begin());
+    SliceStart[static_cast<std::size_t>(TCount)] = N;
+    FirstRecord = std::vector<int>();
+  } else {
+    for (int T : RecordTransaction) ++SliceStart[static_cast<std::size_t>(T) + 1];
+    for (std::size_t k = 1; k < SliceStart.size(); ++k) SliceStart[k] += SliceStart[k - 1];
+  }
   std::vector<int> SliceEnd(SliceStart.begin(), SliceStart.end() - 1);
-  std::vector<int> Bought(static_cast<std::size_t>(N));
+  std::vector<int> BoughtRoom(Contiguous ? 0 : static_cast<std::size_t>(N));
+  int* const Bought = Contiguous ? RecordArticle.data() : BoughtRoom.data();
   {
-    int R = 0;
-    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
-      const int T = RecordTransaction[static_cast<std::size_t>(R)];
+    int Current = -1;  // contiguous: the transaction of record R
+    for (int R = 0; R < N;) {
+      if (Contiguous)
+        while (SliceStart[static_cast<std::size_t>(Current) + 1] <= R) ++Current;
+      const int T = Contiguous ? Current : RecordTransaction[static_cast<std::size_t>(R)];
       if (T == FTransactions->Count()) {
         FTransactions->Add();
         Assert(T == FTransactions->Count() - 1, "TDBAssociationRules.FillTransactions: transaction order");
       } else {
         Assert(T >= 0 && T < FTransactions->Count(), "TDBAssociationRules.FillTransactions: transaction order");
       }
-      Bought[static_cast<std::size_t>(SliceEnd[static_cast<std::size_t>(T)]++)] =
-          ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
+      Bought[SliceEnd[static_cast<std::size_t>(T)]++] = ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
       ++R;
       FillProgress(static_cast<int>((static_cast<long long>(R) * 50 / N + 50) % 101));
     }
     // Each article once per transaction, in increasing order.
     TMemMgrActivation Active(FTransactions->MemoryManager());
     for (int T = 0; T < FTransactions->Count(); ++T) {
-      int* Begin = Bought.data() + SliceStart[static_cast<std::size_t>(T)];
-      int* End = Bought.data() + SliceEnd[static_cast<std::size_t>(T)];
+      int* Begin = Bought + SliceStart[static_cast<std::size_t>(T)];
+      int* End = Bought + SliceEnd[static_cast<std::size_t>(T)];
       std::sort(Begin, End);
       End = std::unique(Begin, End);
       FTransactions->Items(T)->SetMembers(Begin, static_cast<int>(End - Begin));

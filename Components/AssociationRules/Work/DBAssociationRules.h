@@ -211,6 +211,29 @@ private:
   mutable std::string FScratch;
 };
 
+// ---- Records to fill from ----
+
+// The records a transaction source fills its transactions from, in order: each names one article
+// bought in one transaction by the two id texts. The source's table is read as such records;
+// other readers (a basket file) hand theirs over directly.
+class TTransactionRecords {
+public:
+  virtual ~TTransactionRecords() = default;
+  // The number of records.
+  virtual int Count() const = 0;
+  // The next record's ids (the first on the first call); false after the last. The texts stay
+  // valid until the next call.
+  virtual bool Read(std::string_view& TID, std::string_view& AID) = 0;
+  // True when the records of each transaction are contiguous and no two transactions have ids
+  // that are equal ignoring case (line numbers, say): each change of the id then begins the next
+  // transaction, and the ids need not be looked up.
+  virtual bool TransactionsContiguous() const { return false; }
+  // A number for the text of the last record's article, the same for the same bytes (the index
+  // of the text among the records' distinct texts, say), or -1 when the records keep none: the
+  // source then looks up each text once.
+  virtual int ArticleKey() const { return -1; }
+};
+
 // ---- The transaction source ----
 
 class TDBAssociationRules : public TComponent, public IStorable, public ILocalizable {
@@ -246,6 +269,10 @@ public:
   void AddFields();
   // Collects ArticleIDs and builds the transactions, ordered by size.
   void FillTransactions();
+  // The same from Records instead of the table (the ids' identity, the order of ArticleIDs and
+  // of the transactions, the events and reports are those of FillTransactions over a table of
+  // these records); the roles must be chosen, the table is not read.
+  void FillTransactionsFrom(TTransactionRecords& Records);
   // Filled and both a transaction and an article column chosen.
   bool IsReady() const;
 
@@ -276,6 +303,10 @@ private:
   void FillProgress(int Percent);
   void ProgressStep(int Percent, const std::string& Text, const TNotifyEvent& Event);
   void BindField(TDataSetField* F);
+  // The role checks that begin every filling (msgTIDNotSet, msgAIDNotSet).
+  void BeginFill();
+  // The two passes over Records, after the start notification.
+  void FillFrom(TTransactionRecords& Records);
 
   TMemoryTable* FDataSet = nullptr;
   std::unique_ptr<TDataSetFields> FFields;
