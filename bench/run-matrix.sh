@@ -127,9 +127,9 @@ done
 
 if [[ $memory_run -eq 1 ]]; then
   echo
-  echo "== retail.dat at 0.01 % support with --memory-limit 1G (without the limit it needs more than 2 GB)"
+  echo "== retail.dat at 0.005 % support with --memory-limit 1G (without the limit it needs more than 2 GB)"
   status=0
-  /usr/bin/time -v -o "$tmp/time" "$tool" --quiet --stats --basket --format tsv --min-support 0.01 \
+  /usr/bin/time -v -o "$tmp/time" "$tool" --quiet --stats --basket --format tsv --min-support 0.005 \
     --max-support 100 --min-confidence 50 --max-confidence 100 --memory-limit 1G "$data/retail.dat" \
     >/dev/null 2>"$tmp/err" || status=$?
   cat "$tmp/err"

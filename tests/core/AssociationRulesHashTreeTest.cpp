@@ -232,8 +232,8 @@ TEST(HashTree, CountsMatchBruteForceOnRandomCandidates) {
 }
 
 TEST(HashTree, FastCountingMatchesBruteForce) {
-  // The miner's path: plain item arrays, counts deferred until FlushCounts, and for pairs the
-  // triangular array announced by PreparePairs.
+  // The miner's path: plain item arrays and counts deferred until FlushCounts; some seeds insert
+  // every pair of the pool, so that the deepest-level tables grow long.
   for (int Seed = 1; Seed <= 9; ++Seed) {
     std::mt19937 Rng(static_cast<unsigned>(100 + Seed));
     const int K = 2 + Seed % 3;
@@ -255,14 +255,7 @@ TEST(HashTree, FastCountingMatchesBruteForce) {
     }
     Candidates C;
     THashTree Tree;
-    // One seed names the candidates by their cells instead of letting the tree keep them.
-    if (Pairs && Seed == 9)
-      Tree.PreparePairs(Pool.data(), static_cast<int>(Pool.size()),
-                        [&C](std::int64_t Cell) { return C.Sets[static_cast<std::size_t>(Cell)].get(); });
-    else if (Pairs)
-      Tree.PreparePairs(Pool.data(), static_cast<int>(Pool.size()));
     for (const auto& V : Unique) Tree.Insert(C.Add(V));
-    EXPECT_EQ(Tree.PairArrayInUse(), Pairs);
     std::vector<int> Expected(C.Sets.size(), 0);
     for (int TI = 0; TI < 400; ++TI) {
       std::set<int> Items;

@@ -53,11 +53,6 @@ void THashTree::Release(void* P) {
 void THashTree::Clear() {
   std::memset(FRoot->Slots, 0, sizeof FRoot->Slots);
   FTables.clear();
-  FRank.clear();
-  FPairItems = 0;
-  FPairs = nullptr;
-  FPairCandidates = nullptr;
-  FCandidateAt = nullptr;
   FMemoryManager->FreeAll();
 }
 
@@ -70,10 +65,6 @@ void THashTree::Insert(TItemSet* Candidate) {
 TExactTable* THashTree::NewTable(int K) {
   auto* Table = new (Allocate(sizeof(TExactTable))) TExactTable();
   Table->K = K;
-  if (K == 2 && FPairs != nullptr) {
-    Table->Pairs = true;
-    return Table;
-  }
   Table->Capacity = 4;
   Table->Data = static_cast<int*>(Allocate(sizeof(int) * static_cast<std::size_t>(Table->Capacity * Table->Stride())));
   FTables.push_back(Table);
@@ -143,19 +134,6 @@ void THashTree::InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate) 
   const int K = Table->K;
   const int Stride = Table->Stride();
   const int* Items = Candidate->Data();
-  if (Table->Pairs) {
-    if (!(static_cast<std::size_t>(Items[1]) < FRank.size() && FRank[static_cast<std::size_t>(Items[0])] >= 0 &&
-          FRank[static_cast<std::size_t>(Items[1])] >= 0))
-      Assert(false, "THashTree.Insert: a pair of announced items");
-    const std::int64_t Cell = PairCell(Items[0], Items[1]);
-    FPairs[Cell] = 0;
-    if (FPairCandidates != nullptr)
-      FPairCandidates[Cell] = Candidate;
-    else
-      if (!(FCandidateAt(Cell) == Candidate)) Assert(false, "THashTree.Insert: the pair's candidate is the one named for its cell");
-    ++Table->Count;
-    return;
-  }
   // Candidates usually come in lexicographic order: try the end first.
   int Pos = Table->Count;
   if (Pos > 0 && CompareItems(Table->Entry(Pos - 1), Items, K) > 0) {
@@ -183,29 +161,7 @@ void THashTree::InsertExact(TInteriorNode* Node, int Slot, TItemSet* Candidate) 
   ++Table->Count;
 }
 
-void THashTree::PreparePairs(const int* Items, int N, std::function<TItemSet*(std::int64_t Cell)> CandidateAt) {
-  Assert(FPairs == nullptr, "THashTree.PreparePairs: once per filling");
-  if (N < 2) return;
-  const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
-  FRank.assign(static_cast<std::size_t>(Items[N - 1]) + 1, -1);
-  for (int I = 0; I < N; ++I) FRank[static_cast<std::size_t>(Items[I])] = I;
-  FPairItems = N;
-  FPairs = static_cast<int*>(Allocate(sizeof(int) * static_cast<std::size_t>(Cells)));
-  std::memset(FPairs, 0xFF, sizeof(int) * static_cast<std::size_t>(Cells));
-  FCandidateAt = std::move(CandidateAt);
-  if (!FCandidateAt)
-    FPairCandidates = static_cast<TItemSet**>(Allocate(sizeof(TItemSet*) * static_cast<std::size_t>(Cells)));
-}
-
 void THashTree::FlushCounts() {
-  if (FPairs != nullptr) {
-    const std::int64_t Cells = static_cast<std::int64_t>(FPairItems) * (FPairItems - 1) / 2;
-    for (std::int64_t I = 0; I < Cells; ++I)
-      if (FPairs[I] > 0) {
-        PairCandidate(I)->SupportCount += FPairs[I];
-        FPairs[I] = 0;
-      }
-  }
   for (TExactTable* Table : FTables)
     for (int I = 0; I < Table->Count; ++I) {
       int* E = Table->Entry(I);
@@ -263,20 +219,6 @@ bool THashTree::CountItems(const int* Items, int M, int K) {
 // The candidate made of the items at Path[0..K-1], looked up in a deepest-level table.
 inline bool THashTree::CountExact(TExactTable* Table, const int* Path, int K) {
   const int* T = FItems;
-  if (FPairs != nullptr && K == 2) {
-    // Every 2-set table is in the pair array (PreparePairs).
-    const int A = T[Path[0]], B = T[Path[1]];
-    if (static_cast<std::size_t>(B) >= FRank.size() || FRank[static_cast<std::size_t>(A)] < 0 ||
-        FRank[static_cast<std::size_t>(B)] < 0)
-      return true;
-    const std::int64_t Cell = PairCell(A, B);
-    if (FPairs[Cell] < 0) return true;
-    if (FDeferCounts)
-      ++FPairs[Cell];
-    else
-      ++PairCandidate(Cell)->SupportCount;
-    return false;
-  }
   int KeyBuf[64];
   int* Key = K <= 64 ? KeyBuf : FKey.data();
   for (int J = 0; J < K; ++J) Key[J] = T[Path[J]];

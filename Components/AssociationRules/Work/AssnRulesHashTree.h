@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "QD_MemoryManager.h"
@@ -34,7 +33,6 @@ struct TExactTable {
   int Count = 0;
   int Capacity = 0;
   int K = 0;
-  bool Pairs = false;  // the candidates live in the tree's pair array; no entries here
   int* Data = nullptr;
   int Stride() const { return K + 3; }
   const int* Entry(int I) const { return Data + static_cast<std::ptrdiff_t>(I) * Stride(); }
@@ -90,13 +88,6 @@ public:
   // deepest level gather in the exact tables until FlushCounts adds them to the candidates.
   bool CountItems(const int* Items, int M, int K);
   void FlushCounts();
-  // Announces that the candidates to come are pairs of Items[0..N-1] (strictly increasing), as
-  // the pairs of the large single articles are: the deepest level then keeps them and their
-  // counts in one triangular array indexed by the ranks of the two items, instead of tables.
-  // CandidateAt, when given, names the candidate of a pair by its cell (the pairs' position in
-  // lexicographic order), so that the tree needs not remember each one.
-  void PreparePairs(const int* Items, int N, std::function<TItemSet*(std::int64_t Cell)> CandidateAt = {});
-  bool PairArrayInUse() const { return FPairs != nullptr; }
   // Empties every slot of Root and releases all blocks of the tree's memory manager at once.
   void Clear();
 
@@ -112,10 +103,6 @@ private:
   bool CountNode(const TInteriorNode* Node, int L, int* Path, int K);
   bool CountExact(TExactTable* Table, const int* Path, int K);
   TExactTable* NewTable(int K);
-  std::int64_t PairCell(int A, int B) const {
-    const std::int64_t GA = FRank[static_cast<std::size_t>(A)], GB = FRank[static_cast<std::size_t>(B)];
-    return GA * (2 * static_cast<std::int64_t>(FPairItems) - GA - 1) / 2 + (GB - GA - 1);
-  }
   void* Allocate(std::size_t Size);
   void Release(void* P);
 
@@ -131,12 +118,4 @@ private:
   std::vector<int> FKey;  // the key of an exact lookup of more than 64 items
   void MarkTransaction(const int* Items, int M);
   std::vector<TExactTable*> FTables;  // every exact table, for FlushCounts
-  // The pair array: item -> rank among the announced items (-1: none); per pair of ranks the
-  // count of transactions not yet added to its candidate (-1: no candidate) and the candidate.
-  std::vector<int> FRank;
-  int FPairItems = 0;
-  int* FPairs = nullptr;
-  TItemSet** FPairCandidates = nullptr;
-  std::function<TItemSet*(std::int64_t)> FCandidateAt;
-  TItemSet* PairCandidate(std::int64_t Cell) const { return FPairCandidates != nullptr ? FPairCandidates[Cell] : FCandidateAt(Cell); }
 };

@@ -718,15 +718,6 @@ void TAssnRulesMiningRun::Prune() {
 void TAssnRulesMiningRun::BuildTree() {
   const int N = Candidates->Count();
   const int K = Level + 2;
-  if (K == 2) {
-    // The candidates are all pairs of the large single articles.
-    std::vector<int> Singles;
-    for (int I = LevelStart; I < LIS.Count(); ++I) Singles.push_back(LIS.Items(I)->Data()[0]);
-    // They were joined in lexicographic order, so candidate i is the pair of cell i.
-    TItemSets* List = Candidates.get();
-    Tree->PreparePairs(Singles.data(), static_cast<int>(Singles.size()),
-                       [List](std::int64_t Cell) { return List->Items(static_cast<int>(Cell)); });
-  }
   // Only articles of counted candidates can make a transaction contain one.
   Used.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), 0);
   for (int I = 0; I < N; ++I) {
