@@ -4,69 +4,34 @@
 //   build/bench/bench_mine --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <fstream>
+#include <algorithm>
 #include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "AssociationRules.h"
-#include "DBAssociationRules.h"
-#include "MemoryTable.h"
+#include "BenchData.h"
 
 namespace {
 
-struct TLoaded {
-  std::unique_ptr<TDBAssociationRules> Source;
-  bool Ok = false;
-};
-
-// A basket file as a source: records (line number, article) in a two-column table.
-TLoaded& Load(const std::string& Name) {
-  static std::map<std::string, TLoaded> Cache;
-  TLoaded& L = Cache[Name];
-  if (L.Source) return L;
-  L.Source = std::make_unique<TDBAssociationRules>();
-  auto* Table = new TMemoryTable(L.Source.get());
-  Table->AddField("TID", "");
-  Table->AddField("AID", "");
-  Table->Open();
-  std::ifstream In(std::string(SOLVANE_DATA_DIR) + "/" + Name);
-  if (!In) return L;
-  std::string Line, Item;
-  int Row = 0;
-  while (std::getline(In, Line)) {
-    std::istringstream Items(Line);
-    const std::string TID = std::to_string(Row++);
-    while (Items >> Item) {
-      Table->Append();
-      Table->Fields(0)->SetAsString(TID);
-      Table->Fields(1)->SetAsString(Item);
-      Table->Post();
-    }
-  }
-  L.Source->SetDataSet(Table);
-  L.Source->AddFields();
-  L.Source->FillTransactions();
-  L.Ok = true;
-  return L;
+// A basket file as a source, read once; nullptr when it is missing.
+TDBAssociationRules* Source(const std::string& Name) {
+  static TComponent Root;
+  static std::map<std::string, TDBAssociationRules*> Cache;
+  auto [It, New] = Cache.try_emplace(Name, nullptr);
+  if (New) It->second = LoadBasketSource(&Root, Name);
+  return It->second;
 }
 
 void Mine(benchmark::State& State, const std::string& File, double MinSupport, double MinConfidence) {
-  TLoaded& L = Load(File);
-  if (!L.Ok) {
+  TDBAssociationRules* S = Source(File);
+  if (S == nullptr) {
     State.SkipWithError("data file missing");
     return;
   }
   int Sets = 0, Rules = 0;
   for (auto _ : State) {
     TAssociationRules Miner;
-    Miner.SetTrainSet(L.Source.get());
-    Miner.SetMinSupport(MinSupport);
-    Miner.SetMaxSupport(100);
-    Miner.SetMinConfidence(MinConfidence);
-    Miner.SetMaxConfidence(100);
+    SetUpMiner(Miner, S, MinSupport, MinConfidence);
     Miner.MineRules();
     Sets = Miner.LargeItemSets()->Count();
     Rules = Miner.Rules()->Count();
@@ -78,13 +43,13 @@ void Mine(benchmark::State& State, const std::string& File, double MinSupport, d
 // The baseline: one pass over every transaction counting its articles (what the miner's first
 // pass does), so that a mining time reads as a number of such passes.
 void Scan(benchmark::State& State, const std::string& File) {
-  TLoaded& L = Load(File);
-  if (!L.Ok) {
+  TDBAssociationRules* S = Source(File);
+  if (S == nullptr) {
     State.SkipWithError("data file missing");
     return;
   }
-  TTransactions* T = L.Source->Transactions();
-  std::vector<int> Counter(static_cast<std::size_t>(L.Source->ArticleIDs()->Count()));
+  TTransactions* T = S->Transactions();
+  std::vector<int> Counter(static_cast<std::size_t>(S->ArticleIDs()->Count()));
   for (auto _ : State) {
     std::fill(Counter.begin(), Counter.end(), 0);
     for (int I = 0; I < T->Count(); ++I)

@@ -7,22 +7,18 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 
-#include "AssociationRules.h"
-#include "DBAssociationRules.h"
-#include "MemoryTable.h"
+#include "BenchData.h"
 #include "QD_IniFile.h"
 
 namespace {
 
 struct TCase {
-  std::unique_ptr<TDBAssociationRules> Source;
-  std::unique_ptr<TAssociationRules> Miner;
+  TComponent Root;
+  TDBAssociationRules* Source = nullptr;
+  TAssociationRules* Miner = nullptr;
   std::string Text;
   bool Ok = false;
 };
@@ -32,35 +28,11 @@ TCase& Prepare(const std::string& Name, double MinSupport, double MinConfidence)
   static std::map<std::string, TCase> Cache;
   const std::string Key = Name + "/" + std::to_string(MinSupport) + "/" + std::to_string(MinConfidence);
   TCase& C = Cache[Key];
-  if (C.Source) return C;
-  C.Source = std::make_unique<TDBAssociationRules>();
-  auto* Table = new TMemoryTable(C.Source.get());
-  Table->AddField("TID", "");
-  Table->AddField("AID", "");
-  Table->Open();
-  std::ifstream In(std::string(SOLVANE_DATA_DIR) + "/" + Name);
-  if (!In) return C;
-  std::string Line, Item;
-  int Row = 0;
-  while (std::getline(In, Line)) {
-    std::istringstream Items(Line);
-    const std::string TID = std::to_string(Row++);
-    while (Items >> Item) {
-      Table->Append();
-      Table->Fields(0)->SetAsString(TID);
-      Table->Fields(1)->SetAsString(Item);
-      Table->Post();
-    }
-  }
-  C.Source->SetDataSet(Table);
-  C.Source->AddFields();
-  C.Source->FillTransactions();
-  C.Miner = std::make_unique<TAssociationRules>();
-  C.Miner->SetTrainSet(C.Source.get());
-  C.Miner->SetMinSupport(MinSupport);
-  C.Miner->SetMaxSupport(100);
-  C.Miner->SetMinConfidence(MinConfidence);
-  C.Miner->SetMaxConfidence(100);
+  if (C.Miner) return C;
+  C.Miner = new TAssociationRules(&C.Root);
+  C.Source = LoadBasketSource(&C.Root, Name);
+  if (C.Source == nullptr) return C;
+  SetUpMiner(*C.Miner, C.Source, MinSupport, MinConfidence);
   C.Miner->MineRules();
   TIniFileStore Store;
   C.Miner->SaveSettings(&Store, "", "");
@@ -80,11 +52,7 @@ void Mine(benchmark::State& State, const std::string& File, double MinSupport, d
   if (!C.Ok) return State.SkipWithError("data file missing");
   for (auto _ : State) {
     TAssociationRules Miner;
-    Miner.SetTrainSet(C.Source.get());
-    Miner.SetMinSupport(MinSupport);
-    Miner.SetMaxSupport(100);
-    Miner.SetMinConfidence(MinConfidence);
-    Miner.SetMaxConfidence(100);
+    SetUpMiner(Miner, C.Source, MinSupport, MinConfidence);
     Miner.MineRules();
   }
   Counters(State, C);

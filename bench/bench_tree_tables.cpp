@@ -4,18 +4,14 @@
 //   build/bench/bench_tree_tables --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "AssnRulesDataSetView.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeView.h"
-#include "AssociationRules.h"
-#include "DBAssociationRules.h"
-#include "MemoryTable.h"
+#include "BenchData.h"
 
 namespace {
 
@@ -25,40 +21,16 @@ struct TMined {
   bool Ok = false;
 };
 
-// Mines a basket file (one transaction per line, articles separated by blanks) once per setting.
+// Mines a basket file once per setting.
 TMined& Mined(const std::string& Name, double MinSupport, double MinConfidence) {
   static std::map<std::string, std::unique_ptr<TMined>> Cache;
   auto& Slot = Cache[Name + "/" + std::to_string(MinSupport) + "/" + std::to_string(MinConfidence)];
   if (Slot) return *Slot;
   Slot = std::make_unique<TMined>();
-  std::ifstream In(std::string(SOLVANE_DATA_DIR) + "/" + Name);
-  if (!In) return *Slot;
-  auto* Table = new TMemoryTable(&Slot->Root);
-  Table->AddField("TID", "");
-  Table->AddField("AID", "");
-  Table->Open();
-  std::string Line, Item;
-  int Row = 0;
-  while (std::getline(In, Line)) {
-    std::istringstream Items(Line);
-    const std::string TID = std::to_string(Row++);
-    while (Items >> Item) {
-      Table->Append();
-      Table->Fields(0)->SetAsString(TID);
-      Table->Fields(1)->SetAsString(Item);
-      Table->Post();
-    }
-  }
-  auto* Source = new TDBAssociationRules(&Slot->Root);
-  Source->SetDataSet(Table);
-  Source->AddFields();
-  Source->FillTransactions();
+  TDBAssociationRules* Source = LoadBasketSource(&Slot->Root, Name);
+  if (Source == nullptr) return *Slot;
   Slot->Miner = new TAssociationRules(&Slot->Root);
-  Slot->Miner->SetTrainSet(Source);
-  Slot->Miner->SetMinSupport(MinSupport);
-  Slot->Miner->SetMaxSupport(100);
-  Slot->Miner->SetMinConfidence(MinConfidence);
-  Slot->Miner->SetMaxConfidence(100);
+  SetUpMiner(*Slot->Miner, Source, MinSupport, MinConfidence);
   Slot->Miner->MineRules();
   Slot->Ok = true;
   return *Slot;
