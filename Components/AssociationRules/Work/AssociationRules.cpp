@@ -484,6 +484,8 @@ private:
   void BuildTree();
   void CountSupport();
   void Select();
+  // Makes the sets added from now on the next level.
+  void NextLevel();
   // The newest level holds a set equal to C's items without the one at position Q.
   bool LevelHoldsWithout(const int* C, int K, int Q) const;
   // Level 2, where the candidates are every pair of the large single articles: the join, prune
@@ -509,6 +511,7 @@ private:
   TAssociationRules& Miner;
   TItemSets& LIS;
   TTransactions* Trans = nullptr;
+  int ArticleCount = 0;  // of the train set
   int Level = 0;
   int LevelStart = 0;
   int ScanStart = 0;
@@ -557,6 +560,7 @@ void TAssnRulesMiningRun::Report(int Percent, const std::string& Text) {
 
 void TAssnRulesMiningRun::Run() {
   Trans = Miner.FTrainSet->Transactions();
+  ArticleCount = Miner.FTrainSet->ArticleIDs()->Count();
   Level = 0;
   ScanStart = 0;
   Miner.FPositions.assign(1, 0);
@@ -579,9 +583,7 @@ void TAssnRulesMiningRun::Run() {
     Tree->FlushCounts();
     Tree->Clear();
     if (Stop()) break;
-    ++Level;
-    Miner.FPositions.push_back(LIS.Count());
-    LevelStart = LIS.Count();
+    NextLevel();
     Select();
   }
   Candidates.reset();
@@ -589,7 +591,6 @@ void TAssnRulesMiningRun::Run() {
 }
 
 void TAssnRulesMiningRun::FirstPass() {
-  const int ArticleCount = Miner.FTrainSet->ArticleIDs()->Count();
   std::vector<int> Counter(static_cast<std::size_t>(ArticleCount), 0);
   const int N = Trans->Count();
   for (int I = 0; I < N; ++I) {
@@ -719,7 +720,7 @@ void TAssnRulesMiningRun::BuildTree() {
   const int N = Candidates->Count();
   const int K = Level + 2;
   // Only articles of counted candidates can make a transaction contain one.
-  Used.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), 0);
+  Used.assign(static_cast<std::size_t>(ArticleCount), 0);
   for (int I = 0; I < N; ++I) {
     TItemSet* C = Candidates->Items(I);
     if (!C->Pruned) {
@@ -759,7 +760,7 @@ bool TAssnRulesMiningRun::PairLevel() {
   PairMemory = std::make_unique<TBigBlockMemMgr>();
   PairCounts = static_cast<std::uint16_t*>(PairMemory->Allocate(sizeof(std::uint16_t) * static_cast<std::size_t>(Cells)));
   PairSpill.clear();
-  Rank.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), -1);
+  Rank.assign(static_cast<std::size_t>(ArticleCount), -1);
   RowBase.assign(static_cast<std::size_t>(N), 0);
   for (int R = 0; R < N; ++R) {
     Rank[static_cast<std::size_t>(LIS.Items(LevelStart + R)->Data()[0])] = R;
@@ -767,21 +768,16 @@ bool TAssnRulesMiningRun::PairLevel() {
     RowBase[static_cast<std::size_t>(R)] = static_cast<std::int64_t>(R) * (2 * static_cast<std::int64_t>(N) - R - 1) / 2 - R - 1;
   }
   // Join: one report per single article, after its pairs.
-  for (int I = 0; I < N; ++I) {
-    Report(PercentOf(I, N), sJoinSetsProgressName);
-    if (Stop()) return false;
-  }
+  if (!StepThrough(N, sJoinSetsProgressName)) return false;
   // Prune: a pair's one-item subsets are the singles it was joined from.
   if (!StepThrough(Cells, sPruneItemsProgressName)) return false;
   // Tree build: every pair is counted, so only the articles of large singles matter.
-  Used.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), 0);
+  Used.assign(static_cast<std::size_t>(ArticleCount), 0);
   for (int R = LevelStart; R < Count; ++R) Used[static_cast<std::size_t>(LIS.Items(R)->Data()[0])] = 1;
   if (!StepThrough(Cells, sConstructTreeProgressName)) return false;
   CountSupport();
   if (Stop()) return false;
-  ++Level;
-  Miner.FPositions.push_back(LIS.Count());
-  LevelStart = LIS.Count();
+  NextLevel();
   // Select, in candidate order: the large pairs, copied as the candidates would have been.
   const int MinCount = Miner.FMinSupportCount;
   TItemSet Pair;
@@ -844,13 +840,10 @@ bool TAssnRulesMiningRun::TripleLevel() {
     TriplePruned = static_cast<unsigned char*>(PairMemory->Allocate(static_cast<std::size_t>(Total)));
   }
   // Join: one report per pair, after its candidates.
-  for (int I = 0; I < N; ++I) {
-    Report(PercentOf(I, N), sJoinSetsProgressName);
-    if (Stop()) return false;
-  }
+  if (!StepThrough(N, sJoinSetsProgressName)) return false;
   if (Total == 0) return false;
   // The pairs by their items, and each article's first pair.
-  FirstPair.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), -1);
+  FirstPair.assign(static_cast<std::size_t>(ArticleCount), -1);
   PairSecond.assign(static_cast<std::size_t>(N), 0);
   for (int I = N - 1; I >= 0; --I) {
     const int* P = LIS.Items(LevelStart + I)->Data();
@@ -880,7 +873,7 @@ bool TAssnRulesMiningRun::TripleLevel() {
     if (!StepThrough(Total, sPruneItemsProgressName, Each)) return false;
   }
   // Tree build: the articles of the candidates that are counted.
-  Used.assign(static_cast<std::size_t>(Miner.FTrainSet->ArticleIDs()->Count()), 0);
+  Used.assign(static_cast<std::size_t>(ArticleCount), 0);
   {
     int I = 0;
     auto Each = [&](std::int64_t C) {
@@ -895,9 +888,7 @@ bool TAssnRulesMiningRun::TripleLevel() {
   }
   CountSupport();
   if (Stop()) return false;
-  ++Level;
-  Miner.FPositions.push_back(LIS.Count());
-  LevelStart = LIS.Count();
+  NextLevel();
   // Select, in candidate order, as the candidates would have been copied.
   const int MinCount = Miner.FMinSupportCount;
   TItemSet Triple;
@@ -1043,6 +1034,12 @@ void TAssnRulesMiningRun::CountSupport() {
     if (Stop()) return;
   }
   ScanStart = NewStart;
+}
+
+void TAssnRulesMiningRun::NextLevel() {
+  ++Level;
+  Miner.FPositions.push_back(LIS.Count());
+  LevelStart = LIS.Count();
 }
 
 void TAssnRulesMiningRun::Select() {
