@@ -498,7 +498,7 @@ private:
   // join order from the pairs' positions, so their counts and pruned flags are two arrays and a
   // transaction's triples are found through a table of the large pairs.
   bool TripleLevel();
-  // Index in LargeItemSets of the large pair (A, B), or -1 (level 3 only).
+  // Index in its level of the large pair (A, B), or -1 (level 3 only).
   int PairIndex(int A, int B) const;
   // Reports Total elements of one step, Percent = element x 100 div Total, polling the stop after
   // each; Each(element) runs before the element's report. False when stopped.
@@ -507,6 +507,10 @@ private:
   bool StepThrough(std::int64_t Total, const std::string& Text) {
     return StepThrough(Total, Text, [](std::int64_t) {});
   }
+  // StepThrough over the candidates of level 3, Each(candidate, I, J) with the pairs I and J (by
+  // their index in the level) that it joins.
+  template <class F>
+  bool StepThroughTriples(const std::string& Text, F&& Each);
 
   TAssociationRules& Miner;
   TItemSets& LIS;
@@ -524,20 +528,21 @@ private:
   std::vector<std::int64_t> Starts;
   std::vector<unsigned char> Done;
   std::vector<TTransaction*> Sorted;
+  // Levels 2 and 3: the manager of the candidates' counts (their own, so that the run's budget
+  // applies and the room is fresh and zero-filled).
+  std::unique_ptr<TBigBlockMemMgr> CountMemory;
   // Level 2: the rank of each article among the large singles (-1: none), per rank the offset
-  // of its row in the array of pair counts, and the counts (in a manager of their own, so that
-  // the run's budget applies and the room is fresh and zero-filled). A count is kept in 16 bits;
-  // each time one wraps, its cell gains 65 536 in the spill table.
+  // of its row in the array of pair counts, and the counts. A count is kept in 16 bits; each
+  // time one wraps, its cell gains 65 536 in the spill table.
   std::vector<int> Rank;
   std::vector<std::int64_t> RowBase;
-  std::unique_ptr<TBigBlockMemMgr> PairMemory;
   std::uint16_t* PairCounts = nullptr;
   std::unordered_map<std::int64_t, int> PairSpill;
-  std::vector<int> Ranks;  // of the transaction being counted
+  std::vector<int> Ranks;  // of the articles of the transaction being counted
   // Level 3: per large pair (by its index in the level) the first candidate it begins and the end
   // of its group of pairs with the same first item; the candidates' counts and pruned flags; an
-  // open-addressing table of the pairs (key, index in LargeItemSets); per position of the
-  // transaction being counted, the pair its first item makes with the item there.
+  // open-addressing table of the pairs (key, index in the level); the large pairs that one
+  // article of the transaction being counted makes with its later articles.
   std::vector<std::int64_t> TripleStart;
   std::vector<int> PairGroupEnd;
   int* TripleCounts = nullptr;
@@ -753,17 +758,18 @@ bool TAssnRulesMiningRun::StepThrough(std::int64_t Total, const std::string& Tex
 }
 
 bool TAssnRulesMiningRun::PairLevel() {
-  const int Count = LIS.Count();
-  const int N = Count - LevelStart;
+  const int Start = LevelStart;  // the large singles are LIS[Start .. Start + N - 1]
+  const int N = LIS.Count() - Start;
+  auto Single = [&](int R) { return LIS.Items(Start + R)->Data()[0]; };
   const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
   // The join makes one candidate per pair; their counts take the room here.
-  PairMemory = std::make_unique<TBigBlockMemMgr>();
-  PairCounts = static_cast<std::uint16_t*>(PairMemory->Allocate(sizeof(std::uint16_t) * static_cast<std::size_t>(Cells)));
+  CountMemory = std::make_unique<TBigBlockMemMgr>();
+  PairCounts = static_cast<std::uint16_t*>(CountMemory->Allocate(sizeof(std::uint16_t) * static_cast<std::size_t>(Cells)));
   PairSpill.clear();
   Rank.assign(static_cast<std::size_t>(ArticleCount), -1);
   RowBase.assign(static_cast<std::size_t>(N), 0);
   for (int R = 0; R < N; ++R) {
-    Rank[static_cast<std::size_t>(LIS.Items(LevelStart + R)->Data()[0])] = R;
+    Rank[static_cast<std::size_t>(Single(R))] = R;
     // Cell of ranks (R, S), R < S: R x (2N - R - 1) / 2 + S - R - 1.
     RowBase[static_cast<std::size_t>(R)] = static_cast<std::int64_t>(R) * (2 * static_cast<std::int64_t>(N) - R - 1) / 2 - R - 1;
   }
@@ -771,9 +777,7 @@ bool TAssnRulesMiningRun::PairLevel() {
   if (!StepThrough(N, sJoinSetsProgressName)) return false;
   // Prune: a pair's one-item subsets are the singles it was joined from.
   if (!StepThrough(Cells, sPruneItemsProgressName)) return false;
-  // Tree build: every pair is counted, so only the articles of large singles matter.
-  Used.assign(static_cast<std::size_t>(ArticleCount), 0);
-  for (int R = LevelStart; R < Count; ++R) Used[static_cast<std::size_t>(LIS.Items(R)->Data()[0])] = 1;
+  // Tree build: every pair is counted.
   if (!StepThrough(Cells, sConstructTreeProgressName)) return false;
   CountSupport();
   if (Stop()) return false;
@@ -783,7 +787,7 @@ bool TAssnRulesMiningRun::PairLevel() {
   TItemSet Pair;
   int Items[2];
   for (int R = 0; R < N; ++R) {
-    Items[0] = LIS.Items(Count - N + R)->Data()[0];
+    Items[0] = Single(R);
     const std::int64_t Base = RowBase[static_cast<std::size_t>(R)];
     const std::uint16_t* Row = PairCounts + Base;
     for (int S = R + 1; S < N; ++S) {
@@ -793,7 +797,7 @@ bool TAssnRulesMiningRun::PairLevel() {
         if (It != PairSpill.end()) C += It->second * 65536;
       }
       if (C < MinCount) continue;
-      Items[1] = LIS.Items(Count - N + S)->Data()[0];
+      Items[1] = Single(S);
       Pair.SetItems(Items, 2);
       Pair.SupportCount = C;
       LIS.AddCopy(&Pair);
@@ -801,7 +805,7 @@ bool TAssnRulesMiningRun::PairLevel() {
   }
   PairCounts = nullptr;
   PairSpill.clear();
-  PairMemory.reset();
+  CountMemory.reset();
   return true;
 }
 
@@ -820,24 +824,34 @@ int TAssnRulesMiningRun::PairIndex(int A, int B) const {
   }
 }
 
+template <class F>
+bool TAssnRulesMiningRun::StepThroughTriples(const std::string& Text, F&& Each) {
+  int I = 0;  // the first pair of candidate C
+  return StepThrough(TripleStart.back(), Text, [&](std::int64_t C) {
+    while (TripleStart[static_cast<std::size_t>(I) + 1] <= C) ++I;
+    Each(C, I, I + 1 + static_cast<int>(C - TripleStart[static_cast<std::size_t>(I)]));
+  });
+}
+
 bool TAssnRulesMiningRun::TripleLevel() {
-  const int Count = LIS.Count();
-  const int N = Count - LevelStart;
+  const int Start = LevelStart;  // the large pairs are LIS[Start .. Start + N - 1]
+  const int N = LIS.Count() - Start;
+  auto Pair = [&](int I) { return LIS.Items(Start + I)->Data(); };
   // The pairs of one first item are contiguous: candidate (a, b, c) joins pair i = (a, b) with
   // pair j = (a, c), i < j within the group, and is candidate TripleStart[i] + j - i - 1.
   PairGroupEnd.assign(static_cast<std::size_t>(N), 0);
   TripleStart.assign(static_cast<std::size_t>(N) + 1, 0);
   for (int I = N - 1; I >= 0; --I) {
-    const bool Same = I + 1 < N && LIS.Items(LevelStart + I)->Data()[0] == LIS.Items(LevelStart + I + 1)->Data()[0];
+    const bool Same = I + 1 < N && Pair(I)[0] == Pair(I + 1)[0];
     PairGroupEnd[static_cast<std::size_t>(I)] = Same ? PairGroupEnd[static_cast<std::size_t>(I) + 1] : I + 1;
   }
   for (int I = 0; I < N; ++I)
     TripleStart[static_cast<std::size_t>(I) + 1] = TripleStart[static_cast<std::size_t>(I)] + (PairGroupEnd[static_cast<std::size_t>(I)] - I - 1);
   const std::int64_t Total = TripleStart[static_cast<std::size_t>(N)];
-  PairMemory = std::make_unique<TBigBlockMemMgr>();
+  CountMemory = std::make_unique<TBigBlockMemMgr>();
   if (Total > 0) {
-    TripleCounts = static_cast<int*>(PairMemory->Allocate(sizeof(int) * static_cast<std::size_t>(Total)));
-    TriplePruned = static_cast<unsigned char*>(PairMemory->Allocate(static_cast<std::size_t>(Total)));
+    TripleCounts = static_cast<int*>(CountMemory->Allocate(sizeof(int) * static_cast<std::size_t>(Total)));
+    TriplePruned = static_cast<unsigned char*>(CountMemory->Allocate(static_cast<std::size_t>(Total)));
   }
   // Join: one report per pair, after its candidates.
   if (!StepThrough(N, sJoinSetsProgressName)) return false;
@@ -846,46 +860,33 @@ bool TAssnRulesMiningRun::TripleLevel() {
   FirstPair.assign(static_cast<std::size_t>(ArticleCount), -1);
   PairSecond.assign(static_cast<std::size_t>(N), 0);
   for (int I = N - 1; I >= 0; --I) {
-    const int* P = LIS.Items(LevelStart + I)->Data();
-    FirstPair[static_cast<std::size_t>(P[0])] = I;
-    PairSecond[static_cast<std::size_t>(I)] = P[1];
+    FirstPair[static_cast<std::size_t>(Pair(I)[0])] = I;
+    PairSecond[static_cast<std::size_t>(I)] = Pair(I)[1];
   }
   std::size_t Size = 16;
   while (Size < static_cast<std::size_t>(N) * 2) Size *= 2;
   PairKeys.assign(Size, 0);
   PairSlots.assign(Size, -1);
   for (int I = 0; I < N; ++I) {
-    const int* P = LIS.Items(LevelStart + I)->Data();
-    const std::uint64_t Key = PairKey(P[0], P[1]);
+    const std::uint64_t Key = PairKey(Pair(I)[0], Pair(I)[1]);
     std::size_t H = PairHash(Key) & (Size - 1);
     while (PairSlots[H] >= 0) H = (H + 1) & (Size - 1);
     PairKeys[H] = Key;
     PairSlots[H] = I;
   }
   // Prune: of a candidate's 2-item subsets only (b, c) is not one it was joined from.
-  {
-    int I = 0;
-    auto Each = [&](std::int64_t C) {
-      while (TripleStart[static_cast<std::size_t>(I) + 1] <= C) ++I;
-      const int J = I + 1 + static_cast<int>(C - TripleStart[static_cast<std::size_t>(I)]);
-      TriplePruned[C] = PairIndex(LIS.Items(LevelStart + I)->Data()[1], LIS.Items(LevelStart + J)->Data()[1]) < 0;
-    };
-    if (!StepThrough(Total, sPruneItemsProgressName, Each)) return false;
-  }
+  if (!StepThroughTriples(sPruneItemsProgressName, [&](std::int64_t C, int I, int J) {
+        TriplePruned[C] = PairIndex(Pair(I)[1], Pair(J)[1]) < 0;
+      }))
+    return false;
   // Tree build: the articles of the candidates that are counted.
   Used.assign(static_cast<std::size_t>(ArticleCount), 0);
-  {
-    int I = 0;
-    auto Each = [&](std::int64_t C) {
-      while (TripleStart[static_cast<std::size_t>(I) + 1] <= C) ++I;
-      if (TriplePruned[C]) return;
-      const int J = I + 1 + static_cast<int>(C - TripleStart[static_cast<std::size_t>(I)]);
-      const int* P = LIS.Items(LevelStart + I)->Data();
-      Used[static_cast<std::size_t>(P[0])] = Used[static_cast<std::size_t>(P[1])] = 1;
-      Used[static_cast<std::size_t>(LIS.Items(LevelStart + J)->Data()[1])] = 1;
-    };
-    if (!StepThrough(Total, sConstructTreeProgressName, Each)) return false;
-  }
+  if (!StepThroughTriples(sConstructTreeProgressName, [&](std::int64_t C, int I, int J) {
+        if (TriplePruned[C]) return;
+        Used[static_cast<std::size_t>(Pair(I)[0])] = Used[static_cast<std::size_t>(Pair(I)[1])] = 1;
+        Used[static_cast<std::size_t>(Pair(J)[1])] = 1;
+      }))
+    return false;
   CountSupport();
   if (Stop()) return false;
   NextLevel();
@@ -894,13 +895,12 @@ bool TAssnRulesMiningRun::TripleLevel() {
   TItemSet Triple;
   int Items[3];
   for (int I = 0; I < N; ++I) {
-    const int* P = LIS.Items(Count - N + I)->Data();
-    Items[0] = P[0];
-    Items[1] = P[1];
+    Items[0] = Pair(I)[0];
+    Items[1] = Pair(I)[1];
     for (int J = I + 1; J < PairGroupEnd[static_cast<std::size_t>(I)]; ++J) {
       const std::int64_t C = TripleStart[static_cast<std::size_t>(I)] + (J - I - 1);
       if (TriplePruned[C] || TripleCounts[C] < MinCount) continue;
-      Items[2] = LIS.Items(Count - N + J)->Data()[1];
+      Items[2] = Pair(J)[1];
       Triple.SetItems(Items, 3);
       Triple.SupportCount = TripleCounts[C];
       LIS.AddCopy(&Triple);
@@ -908,10 +908,9 @@ bool TAssnRulesMiningRun::TripleLevel() {
   }
   TripleCounts = nullptr;
   TriplePruned = nullptr;
-  PairMemory.reset();
+  CountMemory.reset();
   return true;
 }
-
 void TAssnRulesMiningRun::CountSupport() {
   const int K = Level + 2;
   const int TranCount = Miner.FTranCount;
