@@ -956,75 +956,73 @@ void TAssnRulesMiningRun::CountSupport() {
   for (int B = ScanStart; B < TranCount; ++B) {
     const std::size_t X = static_cast<std::size_t>(B);
     if (Sizes[X] == K) NewStart = B + 1;
-    if (!Done[X] && K == 2) {
-      // Every pair of large singles is a candidate: the transaction holds one when it has two
-      // such articles.
-      const TTransaction* T = Sorted[X];
-      const int* TI = T->Data();
-      const int M = T->Count();
-      const int* RK = Rank.data();
-      if (Ranks.size() < static_cast<std::size_t>(M)) Ranks.resize(static_cast<std::size_t>(M));
-      int* RT = Ranks.data();
-      int MF = 0;
-      for (int J = 0; J < M; ++J)
-        if (RK[TI[J]] >= 0) RT[MF++] = RK[TI[J]];
-      {
+    if (!Done[X]) {
+      bool NoneCounted;
+      if (K == 2) {
+        // Every pair of large singles is a candidate: the transaction holds one when it has two
+        // such articles.
+        const TTransaction* T = Sorted[X];
+        const int* TI = T->Data();
+        const int M = T->Count();
+        const int* RK = Rank.data();
+        if (Ranks.size() < static_cast<std::size_t>(M)) Ranks.resize(static_cast<std::size_t>(M));
+        int* RT = Ranks.data();
+        int MF = 0;
+        for (int J = 0; J < M; ++J)
+          if (RK[TI[J]] >= 0) RT[MF++] = RK[TI[J]];
         const std::int64_t* Base = RowBase.data();
         for (int J = 0; J + 1 < MF; ++J) {
           std::uint16_t* Row = PairCounts + Base[RT[J]];
           for (int Q = J + 1; Q < MF; ++Q)
             if (++Row[RT[Q]] == 0) ++PairSpill[Base[RT[J]] + RT[Q]];
         }
-        if (MF < 2) {
-          Done[X] = 1;
-          Sorted[X]->Done = true;
-        }
-      }
-    } else if (!Done[X]) {
-      int* Items = Flat.data() + Starts[X];
-      int MF = 0;
-      for (int J = 0, M = Kept[X]; J < M; ++J)
-        if (Used[static_cast<std::size_t>(Items[J])]) Items[MF++] = Items[J];
-      Kept[X] = MF;
-      if (K == 3 && TripleCounts != nullptr) {
-        // A triple (a, b, c) of the transaction is a candidate when (a, b) and (a, c) are large
-        // pairs and it was not pruned; each is met once, at its own three positions. The pairs
-        // of a are found by walking their second items along the transaction's.
-        bool None = true;
-        if (RowPairs.size() < static_cast<std::size_t>(MF)) RowPairs.resize(static_cast<std::size_t>(MF));
-        int* Row = RowPairs.data();
-        const std::int64_t* First = TripleStart.data();
-        const int* Second = PairSecond.data();
-        for (int A = 0; A + 2 < MF; ++A) {
-          const int G0 = FirstPair[static_cast<std::size_t>(Items[A])];
-          if (G0 < 0) continue;
-          const int G1 = PairGroupEnd[static_cast<std::size_t>(G0)];
-          const bool Search = G1 - G0 > 8 * (MF - A);
-          int NV = 0;
-          int J = G0;
-          for (int Q = A + 1; Q < MF && J < G1; ++Q) {
-            const int Item = Items[Q];
-            if (Search)
-              J = static_cast<int>(std::lower_bound(Second + J, Second + G1, Item) - Second);
-            else
-              while (J < G1 && Second[J] < Item) ++J;
-            if (J < G1 && Second[J] == Item) Row[NV++] = J;
-          }
-          for (int U = 0; U + 1 < NV; ++U) {
-            const std::int64_t Base = First[Row[U]] - Row[U] - 1;
-            for (int W = U + 1; W < NV; ++W) {
-              const std::int64_t Id = Base + Row[W];
-              if (TriplePruned[Id]) continue;
-              ++TripleCounts[Id];
-              None = false;
+        NoneCounted = MF < 2;
+      } else {
+        int* Items = Flat.data() + Starts[X];
+        int MF = 0;
+        for (int J = 0, M = Kept[X]; J < M; ++J)
+          if (Used[static_cast<std::size_t>(Items[J])]) Items[MF++] = Items[J];
+        Kept[X] = MF;
+        if (K == 3 && TripleCounts != nullptr) {
+          // A triple (a, b, c) of the transaction is a candidate when (a, b) and (a, c) are large
+          // pairs and it was not pruned; each is met once, at its own three positions. The pairs
+          // of a are found by walking their second items along the transaction's.
+          NoneCounted = true;
+          if (RowPairs.size() < static_cast<std::size_t>(MF)) RowPairs.resize(static_cast<std::size_t>(MF));
+          int* Row = RowPairs.data();
+          const std::int64_t* First = TripleStart.data();
+          const int* Second = PairSecond.data();
+          for (int A = 0; A + 2 < MF; ++A) {
+            const int G0 = FirstPair[static_cast<std::size_t>(Items[A])];
+            if (G0 < 0) continue;
+            const int G1 = PairGroupEnd[static_cast<std::size_t>(G0)];
+            const bool Search = G1 - G0 > 8 * (MF - A);
+            int NV = 0;
+            int J = G0;
+            for (int Q = A + 1; Q < MF && J < G1; ++Q) {
+              const int Item = Items[Q];
+              if (Search)
+                J = static_cast<int>(std::lower_bound(Second + J, Second + G1, Item) - Second);
+              else
+                while (J < G1 && Second[J] < Item) ++J;
+              if (J < G1 && Second[J] == Item) Row[NV++] = J;
+            }
+            for (int U = 0; U + 1 < NV; ++U) {
+              const std::int64_t Base = First[Row[U]] - Row[U] - 1;
+              for (int W = U + 1; W < NV; ++W) {
+                const std::int64_t Id = Base + Row[W];
+                if (TriplePruned[Id]) continue;
+                ++TripleCounts[Id];
+                NoneCounted = false;
+              }
             }
           }
+        } else {
+          NoneCounted = Tree->CountItems(Items, MF, K);
         }
-        if (None) {
-          Done[X] = 1;
-          Sorted[X]->Done = true;
-        }
-      } else if (Tree->CountItems(Items, MF, K)) {
+      }
+      // Holding no candidate of this level, the transaction holds none of a later one.
+      if (NoneCounted) {
         Done[X] = 1;
         Sorted[X]->Done = true;
       }
