@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "QD_Text.h"
 #include "SysUtils.h"
 
 namespace {
@@ -37,8 +38,6 @@ std::size_t Utf8SequenceLength(std::string_view Text, std::size_t i) {
   if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
   return Len;
 }
-
-char AsciiUpper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
 // Position of the first occurrence of Token in Text, ASCII letter case ignored.
 std::size_t FindIgnoringCase(const std::string& Text, std::string_view Token) {
