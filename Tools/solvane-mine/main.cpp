@@ -35,6 +35,24 @@ void Report(TProgressLine& Progress, const std::string& Message) {
   std::fprintf(stderr, "solvane-mine: %s\n", TerminalLines(Message).c_str());
 }
 
+const char* const NoRuleMessage =
+    "Не было найдено ни одного правила !\r\nПопробуйте задать другие числовые характеристики.";
+
+// The rules of Miner on standard output; returns ExitRules, or the exit status of a failed write.
+int WriteRules(const TAssociationRules& Miner, TOutputFormat Format, TProgressLine& Progress) {
+  Progress.Clear();
+  if (!PrintRules(Miner, Format, stdout)) {
+    std::fflush(stdout);
+    Report(Progress, "interrupted while writing the rules");
+    return ExitInterrupted;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Report(Progress, "cannot write the rules to standard output");
+    return ExitFailure;
+  }
+  return ExitRules;
+}
+
 using TClock = std::chrono::steady_clock;
 double Seconds(TClock::time_point From, TClock::time_point To) {
   return std::chrono::duration<double>(To - From).count();
@@ -88,20 +106,11 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
     Store.UpdateFile();
   }
   if (Miner.Rules()->Count() == 0) {
-    Report(Progress, "Не было найдено ни одного правила !\r\nПопробуйте задать другие числовые характеристики.");
+    Report(Progress, NoRuleMessage);
     if (Options.Stats) PrintStats(Miner, Times);
     return ExitNoRule;
   }
-  Progress.Clear();
-  if (!PrintRules(Miner, Options.Format, stdout)) {
-    std::fflush(stdout);
-    Report(Progress, "interrupted while writing the rules");
-    return ExitInterrupted;
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Report(Progress, "cannot write the rules to standard output");
-    return ExitFailure;
-  }
+  if (const int Status = WriteRules(Miner, Options.Format, Progress); Status != ExitRules) return Status;
   Times.Write = Seconds(Mined, TClock::now());
   if (Options.Stats) PrintStats(Miner, Times);
   return ExitRules;
@@ -123,20 +132,10 @@ int ShowStoredResults(const TMineOptions& Options, TProgressLine& Progress) {
     return ExitFailure;
   }
   if (Miner.Rules()->Count() == 0) {
-    Report(Progress, "Не было найдено ни одного правила !\r\nПопробуйте задать другие числовые характеристики.");
+    Report(Progress, NoRuleMessage);
     return ExitNoRule;
   }
-  Progress.Clear();
-  if (!PrintRules(Miner, Options.Format, stdout)) {
-    std::fflush(stdout);
-    Report(Progress, "interrupted while writing the rules");
-    return ExitInterrupted;
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Report(Progress, "cannot write the rules to standard output");
-    return ExitFailure;
-  }
-  return ExitRules;
+  return WriteRules(Miner, Options.Format, Progress);
 }
 
 }  // namespace
