@@ -54,6 +54,24 @@ double Lift(const TAssociationRules& Miner, const TRule& Rule) {
                   Miner.TranCount());
 }
 
+// Appends the fields of a TSV or JSON rule line, each after its label: the antecedent and
+// consequent texts, support, confidence, lift and count.
+void AppendRuleFields(std::string& Line, const char* const (&Labels)[6], const std::string& Antecedent,
+                      const std::string& Consequent, const TAssociationRules& Miner, const TRule& Rule) {
+  Line += Labels[0];
+  Line += Antecedent;
+  Line += Labels[1];
+  Line += Consequent;
+  Line += Labels[2];
+  AppendNumber(Line, Rule.Support);
+  Line += Labels[3];
+  AppendNumber(Line, Rule.Confidence);
+  Line += Labels[4];
+  AppendNumber(Line, Lift(Miner, Rule));
+  Line += Labels[5];
+  AppendInt(Line, Rule.ItemSet->SupportCount);
+}
+
 }  // namespace
 
 bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out) {
@@ -87,17 +105,8 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
         Line.clear();
-        Line += Texts.Text(Rule.Antecedent);
-        Line += '\t';
-        Line += Texts.Text(Rule.Consequent);
-        Line += '\t';
-        AppendNumber(Line, Rule.Support);
-        Line += '\t';
-        AppendNumber(Line, Rule.Confidence);
-        Line += '\t';
-        AppendNumber(Line, Lift(Miner, Rule));
-        Line += '\t';
-        AppendInt(Line, Rule.ItemSet->SupportCount);
+        AppendRuleFields(Line, {"", "\t", "\t", "\t", "\t", "\t"}, Texts.Text(Rule.Antecedent),
+                         Texts.Text(Rule.Consequent), Miner, Rule);
         Line += '\n';
         Write(Out, Line);
       }
@@ -111,18 +120,10 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
         Line = i == 0 ? "\n  " : ",\n  ";
-        Line += "{\"antecedent\": ";
-        Line += Texts.Text(Rule.Antecedent);
-        Line += ", \"consequent\": ";
-        Line += Texts.Text(Rule.Consequent);
-        Line += ", \"support\": ";
-        AppendNumber(Line, Rule.Support);
-        Line += ", \"confidence\": ";
-        AppendNumber(Line, Rule.Confidence);
-        Line += ", \"lift\": ";
-        AppendNumber(Line, Lift(Miner, Rule));
-        Line += ", \"count\": ";
-        AppendInt(Line, Rule.ItemSet->SupportCount);
+        AppendRuleFields(Line,
+                         {"{\"antecedent\": ", ", \"consequent\": ", ", \"support\": ", ", \"confidence\": ",
+                          ", \"lift\": ", ", \"count\": "},
+                         Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner, Rule);
         Line += '}';
         Write(Out, Line);
       }
