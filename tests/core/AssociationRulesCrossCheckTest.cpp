@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "AssociationRules.h"
@@ -26,6 +27,13 @@ struct TExpected {
   };
   std::vector<TRuleX> Rules;
 };
+
+// Appends the articles X as one transaction: ascending, each once.
+void AddTransaction(TTestTransactions& T, TSet X) {
+  std::sort(X.begin(), X.end());
+  X.erase(std::unique(X.begin(), X.end()), X.end());
+  T.push_back(std::move(X));
+}
 
 int SupportOf(const TTestTransactions& T, const TSet& S) {
   int N = 0;
@@ -82,6 +90,32 @@ TExpected BruteForce(const TTestTransactions& T, int Articles, double MinSup, do
   return E;
 }
 
+// The miner's large item sets (items and support counts) and rules (antecedent, consequent and
+// confidence) against the brute-force ones of seed Seed; with Full also the level positions of
+// the sets and the supports of the rules. Fatal failures end the check.
+void CheckMined(const TAssociationRules& Miner, const TExpected& E, unsigned Seed, bool Full) {
+  ASSERT_EQ(Miner.LargeItemSets()->Count(), static_cast<int>(E.Sets.size())) << "seed " << Seed;
+  for (int I = 0; I < Miner.LargeItemSets()->Count(); ++I) {
+    const TItemSet* S = Miner.LargeItemSets()->Items(I);
+    ASSERT_EQ(TSet(S->begin(), S->end()), E.Sets[static_cast<std::size_t>(I)].first) << "seed " << Seed << " set " << I;
+    ASSERT_EQ(S->SupportCount, E.Sets[static_cast<std::size_t>(I)].second) << "seed " << Seed << " set " << I;
+    if (!Full) continue;
+    // Positions index the first set of each size.
+    const int K = S->Count();
+    ASSERT_LE(Miner.Positions(K - 1), I);
+    if (K < Miner.PositionCount()) ASSERT_GT(Miner.Positions(K), I);
+  }
+  ASSERT_EQ(Miner.Rules()->Count(), static_cast<int>(E.Rules.size())) << "seed " << Seed;
+  for (int I = 0; I < Miner.Rules()->Count(); ++I) {
+    const TRule* R = Miner.Rules()->Rules(I);
+    const auto& X = E.Rules[static_cast<std::size_t>(I)];
+    ASSERT_EQ(TSet(R->Antecedent->begin(), R->Antecedent->end()), X.A) << "seed " << Seed << " rule " << I;
+    ASSERT_EQ(TSet(R->Consequent->begin(), R->Consequent->end()), X.C) << "seed " << Seed << " rule " << I;
+    if (Full) ASSERT_EQ(R->Support, X.Support);
+    ASSERT_EQ(R->Confidence, X.Confidence);
+  }
+}
+
 }  // namespace
 
 TEST(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
@@ -99,9 +133,7 @@ TEST(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
       std::vector<int> X;
       const int M = static_cast<int>(Rng() % 10);
       for (int J = 0; J < M; ++J) X.push_back(Hot[Rng() % Hot.size()]);
-      std::sort(X.begin(), X.end());
-      X.erase(std::unique(X.begin(), X.end()), X.end());
-      T.push_back(X);
+      AddTransaction(T, X);
     }
     const double MinSup = 5 + static_cast<double>(Rng() % 30);
     const double MaxSup = Seed % 4 == 0 ? 40 + static_cast<double>(Rng() % 60) : 100;
@@ -124,25 +156,7 @@ TEST(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
     }
     Miner.MineRules();
     ++Compared;
-    ASSERT_EQ(Miner.LargeItemSets()->Count(), static_cast<int>(E.Sets.size())) << "seed " << Seed;
-    for (int I = 0; I < Miner.LargeItemSets()->Count(); ++I) {
-      const TItemSet* S = Miner.LargeItemSets()->Items(I);
-      ASSERT_EQ(TSet(S->begin(), S->end()), E.Sets[static_cast<std::size_t>(I)].first) << "seed " << Seed << " set " << I;
-      ASSERT_EQ(S->SupportCount, E.Sets[static_cast<std::size_t>(I)].second) << "seed " << Seed << " set " << I;
-      // Positions index the first set of each size.
-      const int K = S->Count();
-      ASSERT_LE(Miner.Positions(K - 1), I);
-      if (K < Miner.PositionCount()) ASSERT_GT(Miner.Positions(K), I);
-    }
-    ASSERT_EQ(Miner.Rules()->Count(), static_cast<int>(E.Rules.size())) << "seed " << Seed;
-    for (int I = 0; I < Miner.Rules()->Count(); ++I) {
-      const TRule* R = Miner.Rules()->Rules(I);
-      const auto& X = E.Rules[static_cast<std::size_t>(I)];
-      ASSERT_EQ(TSet(R->Antecedent->begin(), R->Antecedent->end()), X.A) << "seed " << Seed << " rule " << I;
-      ASSERT_EQ(TSet(R->Consequent->begin(), R->Consequent->end()), X.C) << "seed " << Seed << " rule " << I;
-      ASSERT_EQ(R->Support, X.Support);
-      ASSERT_EQ(R->Confidence, X.Confidence);
-    }
+    ASSERT_NO_FATAL_FAILURE(CheckMined(Miner, E, Seed, true));
     EXPECT_TRUE(Miner.PositionsMatchSets());
   }
   EXPECT_GT(Compared, 30);
@@ -244,9 +258,7 @@ TEST(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
       std::vector<int> X;
       const int M = static_cast<int>(Rng() % 14);
       for (int J = 0; J < M; ++J) X.push_back(Hot[Rng() % Hot.size()]);
-      std::sort(X.begin(), X.end());
-      X.erase(std::unique(X.begin(), X.end()), X.end());
-      T.push_back(X);
+      AddTransaction(T, X);
     }
     const double MinSup = 3 + static_cast<double>(Rng() % 20);
     const double MaxSup = Seed % 3 == 0 ? 30 + static_cast<double>(Rng() % 70) : 100;
@@ -313,9 +325,7 @@ TEST(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
       const int M = Long ? 10 + static_cast<int>(Rng() % 5) : 2 + static_cast<int>(Rng() % 4);
       // The long ones share a pool of 20 articles, so that larger sets are frequent too.
       for (int J = 0; J < M; ++J) X.push_back(Hot[Rng() % (Long ? 20 : Hot.size())]);
-      std::sort(X.begin(), X.end());
-      X.erase(std::unique(X.begin(), X.end()), X.end());
-      T.push_back(X);
+      AddTransaction(T, X);
     }
     const double MinSup = 1.5 + static_cast<double>(Rng() % 3);
     const TExpected E = BruteForce(T, Articles, MinSup, 100, 30, 100);
@@ -328,20 +338,7 @@ TEST(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
     Miner.SetMaxConfidence(100);
     Miner.MineRules();
     Deep += Miner.PositionCount() >= 4;
-    ASSERT_EQ(Miner.LargeItemSets()->Count(), static_cast<int>(E.Sets.size())) << "seed " << Seed;
-    for (int I = 0; I < Miner.LargeItemSets()->Count(); ++I) {
-      const TItemSet* S = Miner.LargeItemSets()->Items(I);
-      ASSERT_EQ(TSet(S->begin(), S->end()), E.Sets[static_cast<std::size_t>(I)].first) << "seed " << Seed << " set " << I;
-      ASSERT_EQ(S->SupportCount, E.Sets[static_cast<std::size_t>(I)].second) << "seed " << Seed << " set " << I;
-    }
-    ASSERT_EQ(Miner.Rules()->Count(), static_cast<int>(E.Rules.size())) << "seed " << Seed;
-    for (int I = 0; I < Miner.Rules()->Count(); ++I) {
-      const TRule* R = Miner.Rules()->Rules(I);
-      const auto& X = E.Rules[static_cast<std::size_t>(I)];
-      ASSERT_EQ(TSet(R->Antecedent->begin(), R->Antecedent->end()), X.A) << "seed " << Seed << " rule " << I;
-      ASSERT_EQ(TSet(R->Consequent->begin(), R->Consequent->end()), X.C) << "seed " << Seed << " rule " << I;
-      ASSERT_EQ(R->Confidence, X.Confidence);
-    }
+    ASSERT_NO_FATAL_FAILURE(CheckMined(Miner, E, Seed, false));
   }
   EXPECT_GE(Deep, 6);
 }
