@@ -1,8 +1,10 @@
 #include "RulePrinter.h"
 
+#include <array>
 #include <charconv>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "AssociationRules.h"
@@ -54,9 +56,15 @@ double Lift(const TAssociationRules& Miner, const TRule& Rule) {
                   Miner.TranCount());
 }
 
+// The labels before the six fields of a TSV and of a JSON rule line.
+using TFieldLabels = std::array<std::string_view, 6>;
+constexpr TFieldLabels TsvLabels = {"", "\t", "\t", "\t", "\t", "\t"};
+constexpr TFieldLabels JsonLabels = {"{\"antecedent\": ", ", \"consequent\": ", ", \"support\": ",
+                                     ", \"confidence\": ", ", \"lift\": ", ", \"count\": "};
+
 // Appends the fields of a TSV or JSON rule line, each after its label: the antecedent and
 // consequent texts, support, confidence, lift and count.
-void AppendRuleFields(std::string& Line, const char* const (&Labels)[6], const std::string& Antecedent,
+void AppendRuleFields(std::string& Line, const TFieldLabels& Labels, const std::string& Antecedent,
                       const std::string& Consequent, const TAssociationRules& Miner, const TRule& Rule) {
   Line += Labels[0];
   Line += Antecedent;
@@ -105,8 +113,7 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
         Line.clear();
-        AppendRuleFields(Line, {"", "\t", "\t", "\t", "\t", "\t"}, Texts.Text(Rule.Antecedent),
-                         Texts.Text(Rule.Consequent), Miner, Rule);
+        AppendRuleFields(Line, TsvLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner, Rule);
         Line += '\n';
         Write(Out, Line);
       }
@@ -120,10 +127,7 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
         Line = i == 0 ? "\n  " : ",\n  ";
-        AppendRuleFields(Line,
-                         {"{\"antecedent\": ", ", \"consequent\": ", ", \"support\": ", ", \"confidence\": ",
-                          ", \"lift\": ", ", \"count\": "},
-                         Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner, Rule);
+        AppendRuleFields(Line, JsonLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner, Rule);
         Line += '}';
         Write(Out, Line);
       }
