@@ -452,7 +452,9 @@ void TDBAssociationRules::SetDefaultTypes() {
 }
 
 void TDBAssociationRules::Report(int Percent, const std::string& Text) {
-  if (OnProgress) OnProgress(this, Percent, Text);
+  if (!OnProgress) return;
+  FLastPercent = Percent;
+  OnProgress(this, Percent, Text);
 }
 
 void TDBAssociationRules::AddFields() {
@@ -500,6 +502,7 @@ void TDBAssociationRules::AddFields() {
 }
 
 void TDBAssociationRules::FillProgress(int Percent) {
+  // ReportChangedPercent's test, written out: this runs once per record.
   if (OnProgress && Percent != FLastPercent) {
     FLastPercent = Percent;
     OnProgress(this, Percent, sFillTransaction);
@@ -546,10 +549,7 @@ void TDBAssociationRules::FillTransactions() {
   CheckDataSet();
 
   if (OnBeforeFillTransactions) OnBeforeFillTransactions(this);
-  if (OnProgress) {
-    FLastPercent = 0;
-    Report(0, sFillTransaction);
-  }
+  Report(0, sFillTransaction);
 
   // The columns, found by their names.
   TMemoryField* TIDField = FDataSet->FindField(FFields->Items(FFields->IndexOfTID())->FieldName());
@@ -562,10 +562,7 @@ void TDBAssociationRules::FillTransactions() {
 void TDBAssociationRules::FillTransactionsFrom(TTransactionRecords& Records) {
   BeginFill();
   if (OnBeforeFillTransactions) OnBeforeFillTransactions(this);
-  if (OnProgress) {
-    FLastPercent = 0;
-    Report(0, sFillTransaction);
-  }
+  Report(0, sFillTransaction);
   FillFrom(Records);
 }
 
@@ -670,10 +667,7 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
 
   FTransactions->Pack();
   FTransactions->SortBySize();
-  if (OnProgress) {
-    FLastPercent = 100;
-    Report(100, sFillTransaction);
-  }
+  Report(100, sFillTransaction);
   if (OnAfterFillTransactions) OnAfterFillTransactions(this);
   FFilled = true;
 }
@@ -694,19 +688,13 @@ const char* const DataFieldsSection = "DBAssnR\\DataFields";
 
 void TDBAssociationRules::ProgressStep(int Percent, const std::string& Text, const TNotifyEvent& Event) {
   Assert(Percent >= 0 && Percent <= 100, "TDBAssociationRules: progress outside 0..100");
-  if (OnProgress && Percent != FLastPercent) {
-    FLastPercent = Percent;
-    OnProgress(this, Percent, Text);
-  }
+  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, Text);
   if (Event) Event(this);
 }
 
 void TDBAssociationRules::SaveSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) {
   if (OnBeforeSave) OnBeforeSave(this);
-  if (OnProgress) {
-    FLastPercent = 0;
-    Report(0, sSaveToFile);
-  }
+  Report(0, sSaveToFile);
   const std::string S = WithTrailingBackslash(Section) + DataFieldsSection;
   const std::string P = WithTrailingBackslash(Prefix);
   const int N = FFields->Count();
@@ -721,19 +709,13 @@ void TDBAssociationRules::SaveSettings(TSettingsStore* Store, const std::string&
     Store->WriteInteger(S, Q + "T", F != nullptr ? static_cast<int>(F->FieldType()) : static_cast<int>(dftNotUsed));
     ProgressStep(static_cast<int>(static_cast<long long>(i) * 100 / N), sSaveToFile, OnProgressSave);
   }
-  if (OnProgress) {
-    FLastPercent = 100;
-    Report(100, sSaveToFile);
-  }
+  Report(100, sSaveToFile);
   if (OnAfterSave) OnAfterSave(this);
 }
 
 void TDBAssociationRules::LoadSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) {
   if (OnBeforeLoad) OnBeforeLoad(this);
-  if (OnProgress) {
-    FLastPercent = 0;
-    Report(0, sLoadFromFile);
-  }
+  Report(0, sLoadFromFile);
   const std::string S = WithTrailingBackslash(Section) + DataFieldsSection;
   const std::string P = WithTrailingBackslash(Prefix);
   const int N = Store->ReadInteger(S, P + "Number", 0);
@@ -759,9 +741,6 @@ void TDBAssociationRules::LoadSettings(TSettingsStore* Store, const std::string&
   FFilled = false;
   FTransactions->Clear();
   FArticleIDs->Clear();
-  if (OnProgress) {
-    FLastPercent = 100;
-    Report(100, sLoadFromFile);
-  }
+  Report(100, sLoadFromFile);
   if (OnAfterLoad) OnAfterLoad(this);
 }

@@ -299,6 +299,8 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  // Fires OnProgress whether or not Percent differs from the last one reported (the start and
+  // end of an operation); Percent becomes the last one.
   void Report(int Percent, const std::string& Text);
   void FillProgress(int Percent);
   void ProgressStep(int Percent, const std::string& Text, const TNotifyEvent& Event);
