@@ -186,27 +186,27 @@ struct TPathBuffer {
 };
 }  // namespace
 
+void THashTree::BeginCount(const int* Items, int M, int K, bool DeferCounts) {
+  FItems = Items;
+  FCount = M;
+  FDeferCounts = DeferCounts;
+  MarkTransaction(Items, M);
+  if (K > 64 && FKey.size() < static_cast<std::size_t>(K)) FKey.resize(static_cast<std::size_t>(K));
+}
+
 bool THashTree::CountTransaction(const TIndexSet& Transaction, int P, int K) {
   const int M = Transaction.Count();
   if (M == 0 || K <= 0 || P < 0 || P >= M) return true;
-  FItems = Transaction.Data();
-  FCount = M;
-  FDeferCounts = false;
-  MarkTransaction(FItems, M);
+  BeginCount(Transaction.Data(), M, K, false);
   TPathBuffer Path(K);
-  if (K > 64 && FKey.size() < static_cast<std::size_t>(K)) FKey.resize(static_cast<std::size_t>(K));
   Path.P[0] = P;
   return CountNode(FRoot, 0, Path.P, K);
 }
 
 bool THashTree::CountItems(const int* Items, int M, int K) {
   if (M < K || K <= 0) return true;
-  FItems = Items;
-  FCount = M;
-  FDeferCounts = true;
-  MarkTransaction(Items, M);
+  BeginCount(Items, M, K, true);
   TPathBuffer Path(K);
-  if (K > 64 && FKey.size() < static_cast<std::size_t>(K)) FKey.resize(static_cast<std::size_t>(K));
   bool Result = true;
   // A candidate's first item stands at a position of at most M - K.
   for (int P = 0; P <= M - K; ++P) {

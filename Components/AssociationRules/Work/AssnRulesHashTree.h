@@ -117,5 +117,7 @@ private:
   unsigned FSerial = 0;
   std::vector<int> FKey;  // the key of an exact lookup of more than 64 items
   void MarkTransaction(const int* Items, int M);
+  // Makes Items[0..M-1] the transaction being counted for candidates of size K.
+  void BeginCount(const int* Items, int M, int K, bool DeferCounts);
   std::vector<TExactTable*> FTables;  // every exact table, for FlushCounts
 };
