@@ -7,13 +7,9 @@ set(W ${FIXTURES}/worked.txt)
 set(T --min-support 40 --max-support 100 --min-confidence 60 --max-confidence 100)
 unset(ENV{QT_QPA_PLATFORM})  # the tool chooses the offscreen platform itself
 
-function(run_render prefix)
-  execute_process(COMMAND ${RENDER} ${ARGN}
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
-  set(${prefix}_OUT "${out}" PARENT_SCOPE)
-  set(${prefix}_ERR "${err}" PARENT_SCOPE)
-  set(${prefix}_RC "${rc}" PARENT_SCOPE)
-endfunction()
+macro(run_render prefix)
+  run_program(${prefix} ${RENDER} ${ARGN})
+endmacro()
 
 # The width and height of a PNG file, from its header.
 function(png_size file var)

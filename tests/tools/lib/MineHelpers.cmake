@@ -10,14 +10,20 @@ set(ENV{LC_ALL} C.UTF-8)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
-# run_mine(<prefix> args...): runs the tool; sets <prefix>_OUT, <prefix>_ERR and <prefix>_RC.
-function(run_mine prefix)
-  execute_process(COMMAND ${MINE} ${ARGN}
+# run_program(<prefix> program args...): runs a program; sets <prefix>_OUT, <prefix>_ERR and
+# <prefix>_RC.
+function(run_program prefix program)
+  execute_process(COMMAND ${program} ${ARGN}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
   set(${prefix}_OUT "${out}" PARENT_SCOPE)
   set(${prefix}_ERR "${err}" PARENT_SCOPE)
   set(${prefix}_RC "${rc}" PARENT_SCOPE)
 endfunction()
+
+# run_mine(<prefix> args...): runs solvane-mine the same way.
+macro(run_mine prefix)
+  run_program(${prefix} ${MINE} ${ARGN})
+endmacro()
 
 function(expect_equal actual expected what)
   if(NOT "${actual}" STREQUAL "${expected}")
