@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
-#include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
 
@@ -20,8 +20,8 @@
 #include "DBAssociationRules.h"
 #include "Dialogs.h"
 #include "MemoryTable.h"
-#include "TextFileImport.h"
 #include "ProgressForm.h"
+#include "TextFileImport.h"
 #include "WizardForm.h"
 
 TDM* DM = nullptr;

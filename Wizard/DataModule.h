@@ -3,9 +3,10 @@
 // that bracket and report every long operation.
 #pragma once
 
+#include <string>
+
 #include <QObject>
 #include <QString>
-#include <string>
 
 class TAssnRulesDataSetView;
 class TAssnRulesRecordModel;

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -46,7 +46,8 @@ public:
     const QStringList Parts = Filter.split(QLatin1Char('|'));
     QStringList Filters;
     for (qsizetype i = 0; i + 1 < Parts.size(); i += 2)
-      Filters << QStringLiteral("%1 (%2)").arg(Parts[i], QString(Parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+      Filters << QStringLiteral("%1 (%2)").arg(
+          Parts[i], QString(Parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
     QFileDialog Dialog(DialogParent());
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::AnyFile);  // a typed name of a missing file is accepted

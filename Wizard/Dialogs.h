@@ -3,10 +3,11 @@
 // dialogs; tests put in their own answers.
 #pragma once
 
-#include <QString>
 #include <exception>
 #include <optional>
 #include <string>
+
+#include <QString>
 
 class QTextBrowser;
 class QWidget;

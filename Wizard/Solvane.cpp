@@ -1,5 +1,9 @@
 // Start-up of the wizard: the application title, the three top-level objects in their order,
 // the command line (a purchase file to open on step 1, --help, --version) and the event loop.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -7,9 +11,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
-#include <cstdio>
-#include <cstring>
-#include <exception>
 
 #include "DataModule.h"
 #include "Dialogs.h"
@@ -74,7 +75,8 @@ int main(int argc, char* argv[]) {
   for (qsizetype i = 1; i < Arguments.size(); ++i) {
     const QString& Argument = Arguments[i];
     if (Argument.startsWith(QLatin1Char('-')) && Argument != QLatin1String("-")) {
-      std::fprintf(stderr, "solvane: неизвестный параметр \"%s\"\n%s", Argument.toLocal8Bit().constData(), Usage);
+      std::fprintf(stderr, "solvane: неизвестный параметр \"%s\"\n%s", Argument.toLocal8Bit().constData(),
+                   Usage);
       return 2;
     }
     Files << Argument;

@@ -1,5 +1,8 @@
 #include "WizardForm.h"
 
+#include <algorithm>
+#include <exception>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,12 +31,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QWindow>
-#include <QItemSelectionModel>
-#include <QStyle>
-#include <QStyleOptionHeader>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -41,17 +43,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWhatsThis>
-#include <algorithm>
-#include <exception>
+#include <QWindow>
 
 #include "AssnRulesGridViewWidget.h"
 #include "AssnRulesRecordModel.h"
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeWidget.h"
-#include "ImageList.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "GrdLineHinter.h"
+#include "ImageList.h"
 #include "ProgressForm.h"
 #include "SysUtils.h"
 
@@ -66,18 +67,23 @@ const char* const RoleTexts[3] = {"Идентификатор транзакци
 void SetHelpContext(QWidget* Widget, int Context) { Widget->setProperty(HelpContextProperty, Context); }
 
 // Descriptions are written with CR LF where the line breaks.
-QString Lines(const char* Text) { return QString::fromUtf8(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString Lines(const char* Text) {
+  return QString::fromUtf8(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 const char* const SupportExplanation =
     "Поддержка правила характеризует то, на сколько часто покупают товары, входящее в \r\nправило совместно.";
 const char* const ConfidenceExplanation =
-    "Достоверность правила характеризует то, на сколько часто покупают товары, \r\nвходящее в следствие, если "
+    "Достоверность правила характеризует то, на сколько часто покупают товары, \r\nвходящее в следствие, "
+    "если "
     "заказ содержит товары, вошедшие во всё правило.";
 const char* const TreeDescription =
-    "Здесь ассоциативные правила представлены в виде дерева. Ветви дерева соответствуют \r\nтоварам, входящим в "
+    "Здесь ассоциативные правила представлены в виде дерева. Ветви дерева соответствуют \r\nтоварам, "
+    "входящим в "
     "условие. В таблице внизу отображается следствие.";
 const char* const ColorTableDescription =
-    "По горизонтали расположены правила, отсортированные по поддержке и достоверности. \r\nПо вертикали - товары, "
+    "По горизонтали расположены правила, отсортированные по поддержке и достоверности. \r\nПо вертикали - "
+    "товары, "
     "входящие в правила.";
 
 // The row indicator of a data grid: a narrow column without row numbers.
@@ -341,7 +347,8 @@ QWidget* TfrmWizard::CreateHeaderBand(QWidget* Page, const QString& Title, const
   Outer->addWidget(Rule);
   // 65 pixels high, more where the font needs it for the title and the description's lines.
   const int TextWidth = TextClientSize().width() - 16 - 12 - 8;
-  const int Need = 7 + TitleLabel->sizeHint().height() + 2 + DescriptionLabel->heightForWidth(TextWidth) + 2 + 2 + 4;
+  const int Need =
+      7 + TitleLabel->sizeHint().height() + 2 + DescriptionLabel->heightForWidth(TextWidth) + 2 + 2 + 4;
   Band->setFixedHeight(std::max(65, Need));
   return Band;
 }
@@ -394,7 +401,8 @@ void TfrmWizard::PlaceFrame() {
   pnlBottom->findChild<QFrame*>(QStringLiteral("pnlBottomRule"))->setGeometry(0, 0, Size.width(), 2);
   int ButtonWidth = 88;
   for (QPushButton* Button : {btnPrev, btnNext, btnExit})
-    ButtonWidth = std::max(ButtonWidth, Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 24);
+    ButtonWidth = std::max(ButtonWidth,
+                           Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 24);
   const int ButtonHeight = std::max(28, btnNext->sizeHint().height()), Top = (48 - ButtonHeight) / 2 + 1;
   btnExit->setGeometry(Size.width() - 12 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
   btnNext->setGeometry(btnExit->x() - 16 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
@@ -407,7 +415,8 @@ void TfrmWizard::HideTabs() {
   PageControl->setGeometry(0, 0, Size.width(), Size.height() - 48);
 }
 
-QVBoxLayout* TfrmWizard::CreatePageLayout(int Index, const QString& Title, const QString& Description, bool White) {
+QVBoxLayout* TfrmWizard::CreatePageLayout(int Index, const QString& Title, const QString& Description,
+                                          bool White) {
   QWidget* Page = Pages[Index];
   auto* Layout = new QVBoxLayout(Page);
   Layout->setContentsMargins(0, 0, 0, 0);
@@ -418,11 +427,11 @@ QVBoxLayout* TfrmWizard::CreatePageLayout(int Index, const QString& Title, const
 
 void TfrmWizard::CreateFindDBPage() {
   QWidget* Page = Pages[tshFindDB];
-  QVBoxLayout* Layout =
-      CreatePageLayout(tshFindDB, QStringLiteral("Выбор таблицы транзакций (покупок)"),
-                       QStringLiteral("Укажите путь к таблице транзакций (покупок), затем задайте тип каждого поля. "
-                                      "После этого будут автоматически заполнены транзакции."),
-                       false);
+  QVBoxLayout* Layout = CreatePageLayout(
+      tshFindDB, QStringLiteral("Выбор таблицы транзакций (покупок)"),
+      QStringLiteral("Укажите путь к таблице транзакций (покупок), затем задайте тип каждого поля. "
+                     "После этого будут автоматически заполнены транзакции."),
+      false);
   auto* Body = new QGridLayout;
   Body->setContentsMargins(16, 8, 16, 10);
   Body->setHorizontalSpacing(8);
@@ -493,9 +502,9 @@ void TfrmWizard::CreateFindDBPage() {
 
 void TfrmWizard::CreateRangesPage() {
   QWidget* Page = Pages[tshRanges];
-  QVBoxLayout* Layout =
-      CreatePageLayout(tshRanges, QStringLiteral("Ввод даных для расчета правил"),
-                       QStringLiteral("Введите необходимые числовые характеристики для поиска правил."), true);
+  QVBoxLayout* Layout = CreatePageLayout(
+      tshRanges, QStringLiteral("Ввод даных для расчета правил"),
+      QStringLiteral("Введите необходимые числовые характеристики для поиска правил."), true);
   auto* Body = new QVBoxLayout;
   Body->setContentsMargins(16, 10, 16, 10);
   Body->setSpacing(10);
@@ -543,12 +552,11 @@ void TfrmWizard::CreateRangesPage() {
     FrameLayout->addLayout(Row);
     Body->addWidget(Frame);
   };
-  MakeFrame("Поддержка", SupportExplanation,
-            mkeSupportMin, spbSupportMin, "mkeSupportMin", "000,10", "spbSupportMin", mkeSupportMax, spbSupportMax,
-            "mkeSupportMax", "100,00", "spbSupportMax");
-  MakeFrame("Достоверность", ConfidenceExplanation,
-            mkeConfidenceMin, spbConfidenceMin, "mkeConfidenceMin", "070,00", "spbConfidenceMin", mkeConfidenceMax,
-            spbConfidenceMax, "mkeConfidenceMax", "098,00", "spbConfidenceMax");
+  MakeFrame("Поддержка", SupportExplanation, mkeSupportMin, spbSupportMin, "mkeSupportMin", "000,10",
+            "spbSupportMin", mkeSupportMax, spbSupportMax, "mkeSupportMax", "100,00", "spbSupportMax");
+  MakeFrame("Достоверность", ConfidenceExplanation, mkeConfidenceMin, spbConfidenceMin, "mkeConfidenceMin",
+            "070,00", "spbConfidenceMin", mkeConfidenceMax, spbConfidenceMax, "mkeConfidenceMax", "098,00",
+            "spbConfidenceMax");
   struct TStepHandlers {
     TSpinButtons* Spin;
     void (TfrmWizard::*Up)();
@@ -575,8 +583,9 @@ void TfrmWizard::CreateRangesPage() {
 
 void TfrmWizard::CreateSummaryPage() {
   QWidget* Page = Pages[tshSummary];
-  QVBoxLayout* Layout = CreatePageLayout(tshSummary, QStringLiteral("Параметры поиска"),
-                                         QStringLiteral("Перед началом извлечения правил проверьте все параметры."), true);
+  QVBoxLayout* Layout =
+      CreatePageLayout(tshSummary, QStringLiteral("Параметры поиска"),
+                       QStringLiteral("Перед началом извлечения правил проверьте все параметры."), true);
   memSummary = new QPlainTextEdit(Page);
   memSummary->setObjectName(QStringLiteral("memSummary"));
   memSummary->setReadOnly(true);
@@ -612,8 +621,9 @@ void TfrmWizard::CreateResultPages() {
 
   // Step 4: the rule text.
   {
-    QVBoxLayout* Layout = PageLayout(tshRulesText, "Ассоциативные правила в текстовом виде",
-                                     "Здесь представлены ассоциативные правила в виде форматированного текста.");
+    QVBoxLayout* Layout =
+        PageLayout(tshRulesText, "Ассоциативные правила в текстовом виде",
+                   "Здесь представлены ассоциативные правила в виде форматированного текста.");
     // The miner is attached once the data module exists (ConnectViews).
     AssnRulesTextView = TAssnRulesTextViewWidget::CreateForWizard(nullptr, Pages[tshRulesText]);
     AssnRulesTextView->setObjectName(QStringLiteral("AssnRulesTextView"));
@@ -635,7 +645,8 @@ void TfrmWizard::CreateResultPages() {
     cmbColorType->setObjectName(QStringLiteral("cmbColorType"));
     cmbColorType->setEditable(false);
     cmbColorType->addItems({QStringLiteral("Стандартно"), QStringLiteral("По Поддержке Условия"),
-                            QStringLiteral("По Поддержке Правил"), QStringLiteral("По Достоверности Правил")});
+                            QStringLiteral("По Поддержке Правил"),
+                            QStringLiteral("По Достоверности Правил")});
     cmbColorType->setCurrentIndex(1);
     cmbColorType->installEventFilter(this);
     ColorLabel->setBuddy(cmbColorType);
@@ -663,8 +674,7 @@ void TfrmWizard::CreateResultPages() {
   }
   // Step 6: the cross table.
   {
-    QVBoxLayout* Layout =
-        PageLayout(tshColorTable, "Перекрестная таблица", ColorTableDescription);
+    QVBoxLayout* Layout = PageLayout(tshColorTable, "Перекрестная таблица", ColorTableDescription);
     AssnRulesGridView = TAssnRulesGridViewWidget::CreateForWizard(nullptr, Pages[tshColorTable]);
     AssnRulesGridView->setObjectName(QStringLiteral("AssnRulesGridView"));
     ShowAllRulesBySupportAndConfidence(AssnRulesGridView->View());
@@ -687,7 +697,8 @@ void TfrmWizard::SetUpGrids() {
     QTableView* Grid;
     int Widths[4];
   };
-  for (const TColumns& C : {TColumns{grdRuleNodes, {200, 187, 53, 54}}, TColumns{grdRules, {197, 190, 51, 58}}}) {
+  for (const TColumns& C :
+       {TColumns{grdRuleNodes, {200, 187, 53, 54}}, TColumns{grdRules, {197, 190, 51, 58}}}) {
     if (auto* Model = qobject_cast<TAssnRulesRecordModel*>(C.Grid->model())) {
       Model->SetColumnTitle(2, QStringLiteral("Под-ка"));
       Model->SetColumnTitle(3, QStringLiteral("Дост-ть"));
@@ -695,12 +706,14 @@ void TfrmWizard::SetUpGrids() {
     // The designed widths, wider where a title needs more room at the platform's font.
     const QFontMetrics Metrics(C.Grid->horizontalHeader()->font());
     for (int i = 0; i < 4; ++i) {
-      const QString Title = C.Grid->model() ? C.Grid->model()->headerData(i, Qt::Horizontal).toString() : QString();
+      const QString Title =
+          C.Grid->model() ? C.Grid->model()->headerData(i, Qt::Horizontal).toString() : QString();
       C.Grid->setColumnWidth(i, std::max(C.Widths[i], Metrics.horizontalAdvance(Title) + 8));
     }
     if (QItemSelectionModel* Selection = C.Grid->selectionModel()) {
       QWidget* Indicator = C.Grid->verticalHeader()->viewport();
-      connect(Selection, &QItemSelectionModel::currentChanged, Indicator, [Indicator] { Indicator->update(); });
+      connect(Selection, &QItemSelectionModel::currentChanged, Indicator,
+              [Indicator] { Indicator->update(); });
       // As in a data grid, the first record is the current one after every refill.
       QAbstractItemModel* Model = C.Grid->model();
       auto First = [Model, Selection] {
@@ -746,7 +759,8 @@ void TfrmWizard::FocusActivePage() {
   // The first control of the page in tab order takes the focus, else the page itself.
   QWidget* Target = Page;
   for (QWidget* W = Page->nextInFocusChain(); W && W != Page; W = W->nextInFocusChain()) {
-    if (Page->isAncestorOf(W) && W->isEnabled() && W->isVisibleTo(Page) && (W->focusPolicy() & Qt::TabFocus)) {
+    if (Page->isAncestorOf(W) && W->isEnabled() && W->isVisibleTo(Page) &&
+        (W->focusPolicy() & Qt::TabFocus)) {
       Target = W;
       break;
     }
@@ -938,8 +952,8 @@ bool TfrmWizard::eventFilter(QObject* Watched, QEvent* Event) {
   }
   // The colour list swallows every key (it is changed with the mouse only); Tab still moves on,
   // F1 still opens help.
-  if (Watched == cmbColorType && (Type == QEvent::KeyPress || Type == QEvent::ShortcutOverride ||
-                                  Type == QEvent::KeyRelease))
+  if (Watched == cmbColorType &&
+      (Type == QEvent::KeyPress || Type == QEvent::ShortcutOverride || Type == QEvent::KeyRelease))
     return cmbColorTypeKeyDown(static_cast<QKeyEvent*>(Event));
   if (Watched == cmbColorType && Type == QEvent::Wheel) return true;
   if (Watched == AssnRulesTextView && Type == QEvent::FocusIn) AssnRulesTextViewEnter();
@@ -956,8 +970,9 @@ bool TfrmWizard::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TfrmWizard::dragEnterEvent(QDragEnterEvent* Event) {
   const QMimeData* Mime = Event->mimeData();
-  if (ActivePage() == tshFindDB && !WorkRunning() && isEnabled() && Mime->hasUrls() && Mime->urls().size() == 1 &&
-      Mime->urls().first().isLocalFile() && QFileInfo(Mime->urls().first().toLocalFile()).isFile())
+  if (ActivePage() == tshFindDB && !WorkRunning() && isEnabled() && Mime->hasUrls() &&
+      Mime->urls().size() == 1 && Mime->urls().first().isLocalFile() &&
+      QFileInfo(Mime->urls().first().toLocalFile()).isFile())
     Event->acceptProposedAction();
 }
 
@@ -1156,8 +1171,10 @@ void TfrmWizard::BuildSummary() {
   Text << QStringLiteral("Параметры расчета правил:");
   Text << QStringLiteral("\tМинимальная поддержка = ") + mkeSupportMin->displayText() + QStringLiteral("%");
   Text << QStringLiteral("\tМаксимальная поддержка = ") + mkeSupportMax->displayText() + QStringLiteral("%");
-  Text << QStringLiteral("\tМинимальная достоверность = ") + mkeConfidenceMin->displayText() + QStringLiteral("%");
-  Text << QStringLiteral("\tМаксимальная достоверность = ") + mkeConfidenceMax->displayText() + QStringLiteral("%");
+  Text << QStringLiteral("\tМинимальная достоверность = ") + mkeConfidenceMin->displayText() +
+              QStringLiteral("%");
+  Text << QStringLiteral("\tМаксимальная достоверность = ") + mkeConfidenceMax->displayText() +
+              QStringLiteral("%");
   memSummary->setPlainText(Text.join(QLatin1Char('\n')));
 }
 
@@ -1180,8 +1197,8 @@ void TfrmWizard::tshSummaryHide() {
     ParamsChanged = false;
     DataChanged = false;
   } else if (DM->RuleCount() == 0) {
-    Dialogs().ShowMessage(
-        QStringLiteral("Не было найдено ни одного правила !\nПопробуйте задать другие числовые характеристики."));
+    Dialogs().ShowMessage(QStringLiteral(
+        "Не было найдено ни одного правила !\nПопробуйте задать другие числовые характеристики."));
     PendingPage = tshRanges;
     ParamsChanged = true;
   }
@@ -1198,7 +1215,8 @@ void TfrmWizard::StartMining() {
   Interrupted = false;
   DM->SetRuleDataSetsActive(false);
   DM->SetMinerRanges(PercentValue(mkeSupportMin->displayText()), PercentValue(mkeSupportMax->displayText()),
-                     PercentValue(mkeConfidenceMin->displayText()), PercentValue(mkeConfidenceMax->displayText()));
+                     PercentValue(mkeConfidenceMin->displayText()),
+                     PercentValue(mkeConfidenceMax->displayText()));
   DM->MineRules();
   DM->SetRuleDataSetsActive(true);
 }
@@ -1216,7 +1234,8 @@ void TfrmWizard::AssnRulesTextViewAfterRefresh() {
   frmProgress->btnCancel->show();
 }
 
-void TfrmWizard::AssnRulesTextViewProgress(TObject* Sender, int APercentValue, const std::string& AProgressText) {
+void TfrmWizard::AssnRulesTextViewProgress(TObject* Sender, int APercentValue,
+                                           const std::string& AProgressText) {
   DM->DBAssociationRulesProgress(Sender, APercentValue, AProgressText);
 }
 

@@ -2,13 +2,14 @@
 // forward, the process bracket around long work, help by context number.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
-#include <string>
-#include <vector>
 
 #include "Dialogs.h"
 
@@ -120,7 +121,7 @@ public:
   QTableView* grdRuleNodes;
   TAssnRulesGridViewWidget* AssnRulesGridView = nullptr;
   QTableView* grdRules;
-  TPictureList iltTree;  // the tree's standard pictures: 0 a node with children, 1 a leaf
+  TPictureList iltTree;                 // the tree's standard pictures: 0 a node with children, 1 a leaf
   TImageList* iltTreeImages = nullptr;  // the same pictures as the tree view takes them
   TPictureList iltGrid;  // the cross table's pictures: 0 an antecedent cell, 1 a consequent cell
   QTimer* tmrShowHint;

@@ -41,7 +41,8 @@ inline TDBAssociationRules* LoadBasketSource(TComponent* Owner, const std::strin
 
 // Miner set to mine Source with the supports from MinSupport and the confidences from
 // MinConfidence, both up to 100 %.
-inline void SetUpMiner(TAssociationRules& Miner, TDBAssociationRules* Source, double MinSupport, double MinConfidence) {
+inline void SetUpMiner(TAssociationRules& Miner, TDBAssociationRules* Source, double MinSupport,
+                       double MinConfidence) {
   Miner.SetTrainSet(Source);
   Miner.SetMinSupport(MinSupport);
   Miner.SetMaxSupport(100);

@@ -2,14 +2,14 @@
 // against the same sets on the ordinary heap; the index-set membership tests against the standard
 // library's searches on the same data.
 //   build/bench/bench_foundation --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "QD_BigSet.h"
 #include "QD_PersistentList.h"

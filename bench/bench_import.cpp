@@ -1,17 +1,17 @@
 // Purchase-file import and transaction building on the real long-format files:
-//   ReadBytes        the plain cost of reading the file's bytes (1 MiB chunks, every byte summed), the baseline;
-//   Import           ImportTextFile without a record limit;
-//   ImportAddFill    ImportTextFile + AddFields + FillTransactions (the path of the wizard's first step).
+//   ReadBytes        the plain cost of reading the file's bytes (1 MiB chunks, every byte summed), the
+//   baseline; Import           ImportTextFile without a record limit; ImportAddFill    ImportTextFile +
+//   AddFields + FillTransactions (the path of the wizard's first step).
 // Each reports records per second; compare ImportAddFill with ReadBytes of the same file and run.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "DBAssociationRules.h"
 #include "MemoryTable.h"
@@ -31,10 +31,8 @@ struct TDataFile {
 // data without the ASCII fast paths.
 const char* const CyrillicName = "retail-long-cyrillic.tsv";
 
-const TDataFile Files[] = {{"retail-long.tsv", 0, 1},
-                           {"bakery.txt", 2, 3},
-                           {"bakery-ru.txt", 2, 3},
-                           {CyrillicName, 0, 1, true}};
+const TDataFile Files[] = {
+    {"retail-long.tsv", 0, 1}, {"bakery.txt", 2, 3}, {"bakery-ru.txt", 2, 3}, {CyrillicName, 0, 1, true}};
 
 std::string PathOf(const TDataFile& F) {
   if (F.Generated) return (std::filesystem::temp_directory_path() / F.Name).string();
@@ -127,7 +125,8 @@ const bool Registered = [] {
   for (const TDataFile& F : Files) {
     benchmark::RegisterBenchmark((std::string("ReadBytes/") + F.Name).c_str(), ReadBytes, F)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Import/") + F.Name).c_str(), Import, F)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Import/") + F.Name).c_str(), Import, F)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("ImportAddFill/") + F.Name).c_str(), ImportAddFill, F)
         ->Unit(benchmark::kMillisecond);
   }

@@ -2,12 +2,12 @@
 // separated by blanks. The files are read once into a transaction source through the in-memory
 // table; each iteration is one MineRules (the rules included). Run with
 //   build/bench/bench_mine --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "BenchData.h"
 
@@ -65,8 +65,10 @@ BENCHMARK_CAPTURE(Scan, T10I4D100K, std::string("T10I4D100K.dat"))->Unit(benchma
 BENCHMARK_CAPTURE(Mine, retail_1, std::string("retail.dat"), 1.0, 50.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Mine, retail_0_5, std::string("retail.dat"), 0.5, 50.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Mine, retail_0_1, std::string("retail.dat"), 0.1, 50.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Mine, T10I4D100K_1, std::string("T10I4D100K.dat"), 1.0, 50.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Mine, T10I4D100K_0_1, std::string("T10I4D100K.dat"), 0.1, 50.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Mine, T10I4D100K_1, std::string("T10I4D100K.dat"), 1.0, 50.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Mine, T10I4D100K_0_1, std::string("T10I4D100K.dat"), 0.1, 50.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Mine, chess_80, std::string("chess.dat"), 80.0, 80.0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -4,11 +4,11 @@
 // Save: SaveSettings into a new store and the file's text; SaveFile: the same plus the atomic
 // UpdateFile (temporary file, fsync, rename); Load: parsing the text and LoadSettings, the rule
 // tree included.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <map>
 #include <string>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 #include "BenchData.h"
 #include "QD_IniFile.h"
@@ -98,9 +98,9 @@ void Load(benchmark::State& State, const std::string& File, double MinSupport, d
 
 }  // namespace
 
-#define STORAGE_CASE(name, file, support, confidence)                                                   \
-  BENCHMARK_CAPTURE(Mine, name, std::string(file), support, confidence)->Unit(benchmark::kMillisecond);  \
-  BENCHMARK_CAPTURE(Save, name, std::string(file), support, confidence)->Unit(benchmark::kMillisecond);  \
+#define STORAGE_CASE(name, file, support, confidence)                                                       \
+  BENCHMARK_CAPTURE(Mine, name, std::string(file), support, confidence)->Unit(benchmark::kMillisecond);     \
+  BENCHMARK_CAPTURE(Save, name, std::string(file), support, confidence)->Unit(benchmark::kMillisecond);     \
   BENCHMARK_CAPTURE(SaveFile, name, std::string(file), support, confidence)->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(Load, name, std::string(file), support, confidence)->Unit(benchmark::kMillisecond)
 

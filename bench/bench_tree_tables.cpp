@@ -2,11 +2,11 @@
 // basket file of the data folder, each against a baseline measured in the same run: the rule
 // texts alone (what a table refill cannot avoid) and the miner's own rule tree build. Run with
 //   build/bench/bench_tree_tables --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include <benchmark/benchmark.h>
-
 #include <map>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "AssnRulesDataSetView.h"
 #include "AssnRulesTreeNodeDataSet.h"
@@ -36,7 +36,8 @@ TMined& Mined(const std::string& Name, double MinSupport, double MinConfidence) 
   return *Slot;
 }
 
-TAssociationRules* MinerOrSkip(benchmark::State& State, const std::string& File, double Support, double Confidence) {
+TAssociationRules* MinerOrSkip(benchmark::State& State, const std::string& File, double Support,
+                               double Confidence) {
   TMined& M = Mined(File, Support, Confidence);
   if (!M.Ok) State.SkipWithError("data file missing");
   return M.Ok ? M.Miner : nullptr;
@@ -95,11 +96,14 @@ void TreeViewRebuild(benchmark::State& State, const std::string& File, double Su
 
 }  // namespace
 
-#define VIEW_BENCH(Name, File, Support, Confidence)                                                 \
-  BENCHMARK_CAPTURE(RuleTexts, Name, std::string(File), Support, Confidence)->Unit(benchmark::kMillisecond);       \
-  BENCHMARK_CAPTURE(RuleTableRefill, Name, std::string(File), Support, Confidence)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(RuleTreeBuild, Name, std::string(File), Support, Confidence)->Unit(benchmark::kMillisecond);   \
-  BENCHMARK_CAPTURE(TreeViewRebuild, Name, std::string(File), Support, Confidence)->Unit(benchmark::kMillisecond)
+#define VIEW_BENCH(Name, File, Support, Confidence)                                                          \
+  BENCHMARK_CAPTURE(RuleTexts, Name, std::string(File), Support, Confidence)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(RuleTableRefill, Name, std::string(File), Support, Confidence)                           \
+      ->Unit(benchmark::kMillisecond);                                                                       \
+  BENCHMARK_CAPTURE(RuleTreeBuild, Name, std::string(File), Support, Confidence)                             \
+      ->Unit(benchmark::kMillisecond);                                                                       \
+  BENCHMARK_CAPTURE(TreeViewRebuild, Name, std::string(File), Support, Confidence)                           \
+      ->Unit(benchmark::kMillisecond)
 
 VIEW_BENCH(retail_0_1, "retail.dat", 0.1, 50.0);
 VIEW_BENCH(T10I4D100K_0_5, "T10I4D100K.dat", 0.5, 50.0);

@@ -3,11 +3,11 @@
 // condition and result with the miner's own ItemSetText (text view), and computing the display
 // order alone (cross table). Run with
 //   build/bench/bench_views --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include <benchmark/benchmark.h>
-
 #include <map>
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "AssnRulesGridView.h"
 #include "AssnRulesTextView.h"
@@ -33,11 +33,13 @@ TMined& Mined(double MinSupport) {
   M.Table = std::make_unique<TMemoryTable>();
   M.Source = std::make_unique<TDBAssociationRules>();
   M.Miner = std::make_unique<TAssociationRules>();
-  if (!ImportTextFile(*M.Table, std::string(SOLVANE_DATA_DIR) + "/bakery-ru.txt", {}, NoImportRecordLimit)) return M;
+  if (!ImportTextFile(*M.Table, std::string(SOLVANE_DATA_DIR) + "/bakery-ru.txt", {}, NoImportRecordLimit))
+    return M;
   M.Source->SetDataSet(M.Table.get());
   M.Source->AddFields();
   if (M.Source->Fields()->Count() < 4) return M;
-  for (int i = 0; i < M.Source->Fields()->Count(); ++i) M.Source->Fields()->Items(i)->SetFieldTypeDirect(dftNotUsed);
+  for (int i = 0; i < M.Source->Fields()->Count(); ++i)
+    M.Source->Fields()->Items(i)->SetFieldTypeDirect(dftNotUsed);
   M.Source->Fields()->Items(2)->SetFieldTypeDirect(dftTID);
   M.Source->Fields()->Items(3)->SetFieldTypeDirect(dftAID);
   M.Source->FillTransactions();
@@ -57,7 +59,8 @@ void BaselineRuleTexts(benchmark::State& State, double MinSupport) {
   const TRules& Rules = *M.Miner->Rules();
   for (auto _ : State) {
     std::string All;
-    for (int i = 0; i < Rules.Count(); ++i) All += Rules.Rules(i)->AntecedentText() + Rules.Rules(i)->ConsequentText();
+    for (int i = 0; i < Rules.Count(); ++i)
+      All += Rules.Rules(i)->AntecedentText() + Rules.Rules(i)->ConsequentText();
     benchmark::DoNotOptimize(All);
   }
   State.counters["rules"] = Rules.Count();

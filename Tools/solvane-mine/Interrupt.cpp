@@ -1,9 +1,8 @@
 #include "Interrupt.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 

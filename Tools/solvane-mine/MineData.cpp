@@ -19,7 +19,9 @@ namespace {
 
 void WireProgress(TDBAssociationRules& Source, TProgressLine& Progress) {
   if (!Progress.Enabled()) return;
-  Source.OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) { Progress.Show(Percent, Text); };
+  Source.OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) {
+    Progress.Show(Percent, Text);
+  };
 }
 
 // From here on the run needs only the transactions, the article ids and the column
@@ -37,7 +39,8 @@ public:
     FLineStart.reserve(Lines + 1);
   }
   void Add(std::size_t Transaction, std::string_view Id) {
-    if (FTextOf.size() >= static_cast<std::size_t>(0x7FFFFFFF)) throw Exception("the file holds more than 2147483647 article ids");
+    if (FTextOf.size() >= static_cast<std::size_t>(0x7FFFFFFF))
+      throw Exception("the file holds more than 2147483647 article ids");
     while (FLineStart.size() <= Transaction) FLineStart.push_back(static_cast<std::uint32_t>(FTextOf.size()));
     FTextOf.push_back(TextIndex(Id));
   }
@@ -92,14 +95,14 @@ private:
     }
   }
   static constexpr std::uint32_t Empty = 0xFFFFFFFFu;
-  std::string FBytes;                      // the distinct id texts, one after another
-  std::vector<std::size_t> FOffsets{0};    // text i is FBytes[FOffsets[i] .. FOffsets[i + 1])
-  std::vector<std::uint32_t> FSlots;       // open addressing over the texts
-  std::vector<std::uint32_t> FTextOf;      // per record
-  std::vector<std::uint32_t> FLineStart;   // per transaction, its first record
+  std::string FBytes;                     // the distinct id texts, one after another
+  std::vector<std::size_t> FOffsets{0};   // text i is FBytes[FOffsets[i] .. FOffsets[i + 1])
+  std::vector<std::uint32_t> FSlots;      // open addressing over the texts
+  std::vector<std::uint32_t> FTextOf;     // per record
+  std::vector<std::uint32_t> FLineStart;  // per transaction, its first record
   std::size_t FNext = 0;
   std::uint32_t FKey = 0;  // the text of the last record read
-  std::size_t FLine = 0;  // lines passed: the current record's line number
+  std::size_t FLine = 0;   // lines passed: the current record's line number
   std::string FTid;
 };
 

@@ -101,7 +101,9 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
   for (std::size_t i = 0; i < Args.size(); ++i) {
     const std::string& Arg = Args[i];
     if (OptionsEnded || Arg.empty() || Arg[0] != '-' || Arg == "-") {
-      if (HaveFile) throw EUsageError("only one FILE may be given, found \"" + Options.FileName + "\" and \"" + Arg + "\"");
+      if (HaveFile)
+        throw EUsageError("only one FILE may be given, found \"" + Options.FileName + "\" and \"" + Arg +
+                          "\"");
       Options.FileName = Arg;
       HaveFile = true;
       continue;
@@ -173,7 +175,8 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
   }
   if (!Options.ShowResults.empty()) {
     if (HaveFile) throw EUsageError("--show-results reads no FILE, found \"" + Options.FileName + "\"");
-    if (Options.Basket || !Options.TidColumn.empty() || !Options.AidColumn.empty() || !Options.SaveResults.empty())
+    if (Options.Basket || !Options.TidColumn.empty() || !Options.AidColumn.empty() ||
+        !Options.SaveResults.empty())
       throw EUsageError("--show-results takes no --basket, --tid, --aid or --save-results");
     return Options;
   }

@@ -17,7 +17,8 @@ void StopRunningMiner() {
 
 }  // namespace
 
-TMineSession::TMineSession(TProgressLine& Progress) : FProgress(Progress), FRoot(std::make_unique<TComponent>()) {
+TMineSession::TMineSession(TProgressLine& Progress)
+    : FProgress(Progress), FRoot(std::make_unique<TComponent>()) {
   FTable = new TMemoryTable(FRoot.get());
   FSource = new TDBAssociationRules(FRoot.get());
   FMiner = new TAssociationRules(FRoot.get());
@@ -51,7 +52,9 @@ void TMineSession::SetThresholds(const TMineOptions& Options) {
 bool TMineSession::Mine() {
   TProgressLine& Progress = FProgress;
   if (Progress.Enabled())
-    FMiner->OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) { Progress.Show(Percent, Text); };
+    FMiner->OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) {
+      Progress.Show(Percent, Text);
+    };
   // Every progress report of the run is a point where a SIGINT that arrived is passed on.
   FMiner->OnProgressMineRules = [this](TObject*) {
     if (InterruptRequested()) FMiner->SetStopRequested(true);

@@ -28,7 +28,8 @@ public:
   // article roles (a header name or a 0-based column number; empty: the default roles) and
   // builds the transactions. Raises Exception with the message to show. Returns false when a
   // SIGINT stopped the import.
-  bool LoadPurchaseFile(const std::string& FileName, const std::string& TidColumn, const std::string& AidColumn);
+  bool LoadPurchaseFile(const std::string& FileName, const std::string& TidColumn,
+                        const std::string& AidColumn);
   // Reads a basket file into the table (one record per article, the line as transaction) and
   // builds the transactions from it through the same path.
   bool LoadBasketFile(const std::string& FileName);

@@ -103,7 +103,8 @@ std::string JsonNumber(double Value) {
 
 std::string TsvField(std::string_view Text) {
   std::string Out(Text);
-  std::replace_if(Out.begin(), Out.end(), [](char C) { return C == '\t' || C == '\r' || C == '\n'; }, ' ');
+  std::replace_if(
+      Out.begin(), Out.end(), [](char C) { return C == '\t' || C == '\r' || C == '\n'; }, ' ');
   return Out;
 }
 

@@ -59,8 +59,8 @@ double Lift(const TAssociationRules& Miner, const TRule& Rule) {
 // The labels before the six fields of a TSV and of a JSON rule line.
 using TFieldLabels = std::array<std::string_view, 6>;
 constexpr TFieldLabels TsvLabels = {"", "\t", "\t", "\t", "\t", "\t"};
-constexpr TFieldLabels JsonLabels = {"{\"antecedent\": ", ", \"consequent\": ", ", \"support\": ",
-                                     ", \"confidence\": ", ", \"lift\": ", ", \"count\": "};
+constexpr TFieldLabels JsonLabels = {"{\"antecedent\": ",  ", \"consequent\": ", ", \"support\": ",
+                                     ", \"confidence\": ", ", \"lift\": ",       ", \"count\": "};
 
 // Appends the fields of a TSV or JSON rule line, each after its label: the antecedent and
 // consequent texts, support, confidence, lift and count.
@@ -113,7 +113,8 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
         Line.clear();
-        AppendRuleFields(Line, TsvLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner, Rule);
+        AppendRuleFields(Line, TsvLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner,
+                         Rule);
         Line += '\n';
         Write(Out, Line);
       }
@@ -127,7 +128,8 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
         Line = i == 0 ? "\n  " : ",\n  ";
-        AppendRuleFields(Line, JsonLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner, Rule);
+        AppendRuleFields(Line, JsonLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner,
+                         Rule);
         Line += '}';
         Write(Out, Line);
       }

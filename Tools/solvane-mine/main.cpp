@@ -3,14 +3,13 @@
 // The steps are separate functions so that further modes (saving or showing stored results)
 // reuse them: LoadData (file -> transactions), Mine (thresholds -> rules), then PrintRules
 // (RulePrinter.h: rules of any miner -> output format).
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "AssociationRules.h"
@@ -125,7 +124,9 @@ int ShowStoredResults(const TMineOptions& Options, TProgressLine& Progress) {
   TIniFileStore Store(Options.ShowResults);
   TAssociationRules Miner;
   if (Progress.Enabled())
-    Miner.OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) { Progress.Show(Percent, Text); };
+    Miner.OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) {
+      Progress.Show(Percent, Text);
+    };
   Miner.LoadSettings(&Store, "", "");
   if (!Miner.RulesMined()) {
     Report(Progress, Options.ShowResults + ": " + AssociationRulesTexts::msgNotRulesMined);
@@ -168,8 +169,10 @@ int main(int argc, char** argv) {
     return MineAndPrint(Options, Progress);
   } catch (const EBigBlockMemMgrErr& E) {
     Report(Progress, E.Message());
-    std::fprintf(stderr, "solvane-mine: the mining arenas may hold %zu MiB together; --memory-limit sets that budget\n",
-                 TotalByteBudget() >> 20);
+    std::fprintf(
+        stderr,
+        "solvane-mine: the mining arenas may hold %zu MiB together; --memory-limit sets that budget\n",
+        TotalByteBudget() >> 20);
   } catch (const Exception& E) {
     Report(Progress, E.Message());
   } catch (const std::bad_alloc&) {

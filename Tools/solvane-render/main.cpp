@@ -4,15 +4,16 @@
 // writes DIR/text.png, tree.png (caption node selected, all expanded), tree-rules.png (the rules
 // of the first article node), crosstable.png, table.png and text.txt (the rule text as the text
 // view holds it, CR LF line breaks).
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTextStream>
-#include <cstdio>
-#include <string>
-#include <vector>
 
 #include "AssnRulesDataSetView.h"
 #include "AssnRulesGridViewWidget.h"
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     // Of solvane-mine's options the file, column, threshold and memory ones apply here.
     if (!Options.ShowResults.empty()) throw EUsageError("--show-results: not an option of solvane-render");
     if (!Options.SaveResults.empty()) throw EUsageError("--save-results: not an option of solvane-render");
-    if (Options.Format != TOutputFormat::ofText) throw EUsageError("--format: not an option of solvane-render");
+    if (Options.Format != TOutputFormat::ofText)
+      throw EUsageError("--format: not an option of solvane-render");
     if (!Options.Help && !Options.Version && !HasOut) throw EUsageError("--out DIR is needed");
   } catch (const EUsageError& E) {
     std::fprintf(stderr, "solvane-render: %s\nUsage: solvane-render [solvane-mine options] --out DIR FILE\n",
@@ -107,11 +109,12 @@ int main(int argc, char** argv) {
     return ExitFailure;
   }
   if (Options.Help) {
-    std::printf("Usage: solvane-render [solvane-mine options] --out DIR FILE\n"
-                "Mines FILE and writes text.png, tree.png, tree-rules.png, crosstable.png, table.png and\n"
-                "text.txt into DIR. Of the solvane-mine options below, those of the file, its columns,\n"
-                "the thresholds and the memory limit apply:\n\n%s",
-                UsageText().c_str());
+    std::printf(
+        "Usage: solvane-render [solvane-mine options] --out DIR FILE\n"
+        "Mines FILE and writes text.png, tree.png, tree-rules.png, crosstable.png, table.png and\n"
+        "text.txt into DIR. Of the solvane-mine options below, those of the file, its columns,\n"
+        "the thresholds and the memory limit apply:\n\n%s",
+        UsageText().c_str());
     return ExitRendered;
   }
   if (Options.Version) {
@@ -141,7 +144,8 @@ int main(int argc, char** argv) {
     TProgressLine Progress(false);
     if (Options.Basket)
       LoadBasketFile(*Table, *Source, Options.FileName, Progress);
-    else if (!LoadPurchaseFile(*Table, *Source, Options.FileName, Options.TidColumn, Options.AidColumn, Progress)) {
+    else if (!LoadPurchaseFile(*Table, *Source, Options.FileName, Options.TidColumn, Options.AidColumn,
+                               Progress)) {
       Fail("interrupted");
       return ExitFailure;
     }
@@ -176,7 +180,8 @@ int main(int argc, char** argv) {
     if (!Save(*Tree, Dir, "tree.png")) return ExitFailure;
 
     TAssnRulesTreeView* TreeView = Tree->View();
-    if (TreeView->ItemCount() > 0 && TreeView->Items(0)->Count() > 0) TreeView->SetSelected(TreeView->Items(0)->Item(0));
+    if (TreeView->ItemCount() > 0 && TreeView->Items(0)->Count() > 0)
+      TreeView->SetSelected(TreeView->Items(0)->Item(0));
     TAssnRulesRecordModel NodeModel(&RuleNodes);
     QTableView NodeGrid;
     SetUpRuleGrid(NodeGrid, NodeModel, {200, 187, 53, 54});

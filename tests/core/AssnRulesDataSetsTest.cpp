@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "AssnRulesDataSetView.h"
 #include "AssnRulesGridView.h"
@@ -49,7 +49,8 @@ protected:
 TEST_F(DataSetTest, RuleTableHoldsEveryRuleInListOrderRoundedToTwoDecimals) {
   TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
-  EXPECT_EQ(Labels(Rules), (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0", "Достоверность/0"}));
+  EXPECT_EQ(Labels(Rules),
+            (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0", "Достоверность/0"}));
   Rules.SetReadOnly(true);
   Rules.SetActive(true);
   std::vector<std::string> Log;
@@ -62,8 +63,8 @@ TEST_F(DataSetTest, RuleTableHoldsEveryRuleInListOrderRoundedToTwoDecimals) {
   };
   Rules.SetAssnRules(Mined.Miner);
   EXPECT_EQ(Records(Rules), WorkedRecords);
-  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0", "11", "22", "33", "44", "55", "66", "77", "88", "100",
-                                           "after 9"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0", "11", "22", "33", "44", "55", "66", "77", "88",
+                                           "100", "after 9"}));
   EXPECT_TRUE(Rules.ReadOnly());
   EXPECT_THROW(Rules.Append({}), EDatabaseError);
 }
@@ -245,7 +246,8 @@ TEST_F(DataSetTest, TreeNodeTableFollowsTheSelectedNode) {
   TAssnRulesTreeView Tree;
   TAssnRulesTreeNodeDataSet Nodes;
   EXPECT_TRUE(Nodes.ReadOnly());
-  EXPECT_EQ(Labels(Nodes), (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0", "Достоверность/0"}));
+  EXPECT_EQ(Labels(Nodes),
+            (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0", "Достоверность/0"}));
   Nodes.SetActive(true);
   Nodes.SetAssnRulesTreeView(&Tree);
   Tree.SetAssnRules(Mined.Miner);
@@ -319,7 +321,8 @@ TEST_F(DataSetTest, BoundViewsHearOfARefillOnce) {
 
 struct TRecordingSource : TLanguageSource {
   std::vector<std::string> Keys;
-  std::string ReadText(const std::string& Section, const std::string& Ident, const std::string& Default) override {
+  std::string ReadText(const std::string& Section, const std::string& Ident,
+                       const std::string& Default) override {
     Keys.push_back(Section + "/" + Ident);
     return Ident == "sSupportField.Caption" ? "Support" : Default;
   }
@@ -332,12 +335,11 @@ TEST_F(DataSetTest, NamedTextsOfBothTablesAndTheirLabels) {
   std::string SavedRules = AssnRulesDataSetViewTexts::sSupportField;
   std::string SavedNodes = AssnRulesTreeNodeDataSetTexts::sSupportField;
   Rules.Localize(&Source, "", "");
-  EXPECT_EQ(Source.Keys, (std::vector<std::string>{
-                             "AssnRulesDataSetView/sAssnRulesDataSetViewProcessName",
-                             "AssnRulesDataSetView/sAntecedentField.Caption",
-                             "AssnRulesDataSetView/sConsequentField.Caption",
-                             "AssnRulesDataSetView/sSupportField.Caption",
-                             "AssnRulesDataSetView/sConfidenceField.Caption"}));
+  EXPECT_EQ(Source.Keys, (std::vector<std::string>{"AssnRulesDataSetView/sAssnRulesDataSetViewProcessName",
+                                                   "AssnRulesDataSetView/sAntecedentField.Caption",
+                                                   "AssnRulesDataSetView/sConsequentField.Caption",
+                                                   "AssnRulesDataSetView/sSupportField.Caption",
+                                                   "AssnRulesDataSetView/sConfidenceField.Caption"}));
   Source.Keys.clear();
   Nodes.Localize(&Source, "S", "");
   EXPECT_EQ(Source.Keys, (std::vector<std::string>{"S/sAntecedentField.Caption", "S/sConsequentField.Caption",
@@ -351,10 +353,14 @@ TEST_F(DataSetTest, NamedTextsOfBothTablesAndTheirLabels) {
 
 TEST(NamedTextTables, AreRegisteredInTheOrderOfTheUnits) {
   const auto& Tables = QDLocalization()->TextTables();
-  const TTextTableProc Order[] = {&LocalizeQD_BigSet,           &LocalizeDBAssociationRules,
-                                  &LocalizeAssociationRules,    &LocalizeAssnRulesTextView,
-                                  &LocalizeAssnRulesTreeView,   &LocalizeAssnRulesGridView,
-                                  &LocalizeAssnRulesTreeNodeDataSet, &LocalizeAssnRulesDataSetView};
+  const TTextTableProc Order[] = {&LocalizeQD_BigSet,
+                                  &LocalizeDBAssociationRules,
+                                  &LocalizeAssociationRules,
+                                  &LocalizeAssnRulesTextView,
+                                  &LocalizeAssnRulesTreeView,
+                                  &LocalizeAssnRulesGridView,
+                                  &LocalizeAssnRulesTreeNodeDataSet,
+                                  &LocalizeAssnRulesDataSetView};
   std::vector<long> Positions;
   for (TTextTableProc Routine : Order) {
     auto It = std::find(Tables.begin(), Tables.end(), Routine);

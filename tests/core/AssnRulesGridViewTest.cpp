@@ -47,8 +47,8 @@ std::vector<std::string> HeaderLine(const TAssnRulesGridView& View, int Line) {
 
 // Bread and milk go together more often than bread, butter and jam.
 TPurchases Breakfast() {
-  return {{"bread", "milk"}, {"bread", "milk"}, {"bread", "milk"}, {"bread", "butter", "jam"},
-          {"bread", "butter", "jam"}, {"tea"}, {"tea"}, {"tea"}};
+  return {{"bread", "milk"},          {"bread", "milk"}, {"bread", "milk"}, {"bread", "butter", "jam"},
+          {"bread", "butter", "jam"}, {"tea"},           {"tea"},           {"tea"}};
 }
 
 class GridViewTest : public ::testing::Test {
@@ -150,9 +150,9 @@ TEST_F(GridViewTest, CellColoursAndPicturesByPaintType) {
     TColor Color;
     int Image;
   } Cases[] = {
-      {ptBoth, 1, Z, clBlue, 0},  {ptBoth, 1, Y, clRed, 1},  {ptBoth, 1, X, clWhite, -1},
-      {ptBoth, 7, Y, clBlue, 0},  {ptBoth, 7, Z, clBlue, 0}, {ptBoth, 7, X, clRed, 1},
-      {ptBG, 1, Z, clBlue, -1},   {ptBG, 1, Y, clRed, -1},   {ptBG, 1, X, clWhite, -1},
+      {ptBoth, 1, Z, clBlue, 0},   {ptBoth, 1, Y, clRed, 1},    {ptBoth, 1, X, clWhite, -1},
+      {ptBoth, 7, Y, clBlue, 0},   {ptBoth, 7, Z, clBlue, 0},   {ptBoth, 7, X, clRed, 1},
+      {ptBG, 1, Z, clBlue, -1},    {ptBG, 1, Y, clRed, -1},     {ptBG, 1, X, clWhite, -1},
       {ptImage, 1, Z, clWhite, 0}, {ptImage, 1, Y, clWhite, 1}, {ptImage, 1, X, clWhite, -1},
       {ptImage, 0, Z, clLime, -1}, {ptBG, 0, X, clLime, -1},
   };

@@ -21,8 +21,9 @@ std::string Covered(const std::string& Document, const TTextRange& R) {
 
 TEST(TextViewTemplate, DefaultTemplateIsSixLinesAndEveryLineEndsInCrLf) {
   const auto Lines = SplitStringsText(sTextViewTemplateDef);
-  EXPECT_EQ(Lines, (std::vector<std::string>{"  Правило № [INDEX]", "[IF] [ANTECEDENT]", "[THEN] [CONSEQUENT]",
-                                             "Поддержка = [SUPPORT]%", "Достоверность = [CONFIDENCE]%", ""}));
+  EXPECT_EQ(Lines,
+            (std::vector<std::string>{"  Правило № [INDEX]", "[IF] [ANTECEDENT]", "[THEN] [CONSEQUENT]",
+                                      "Поддержка = [SUPPORT]%", "Достоверность = [CONFIDENCE]%", ""}));
   EXPECT_EQ(SplitStringsText(sTextViewAndTemplDef), (std::vector<std::string>{" [AND] "}));
   EXPECT_EQ(StringsText({"a", ""}), "a\r\n\r\n");
   EXPECT_EQ(StringsText({}), "");
@@ -73,7 +74,8 @@ TEST(TextViewRanges, WorkedExampleOfTheDefaultTemplate) {
   EXPECT_EQ(Ranges, (std::vector<TTextRange>{{15, 4, &Bold}, {22, 1, &Bold}, {27, 2, &Bold}}));
   const std::string Block = ReplaceReservedWords(T, Words);
   EXPECT_EQ(Block.substr(0, Block.find("Поддержка")), "  Правило № 1\r\nЕсли A И B\r\nТо C\r\n");
-  for (const auto& [R, Word] : {std::pair{Ranges[0], "Если"}, std::pair{Ranges[1], "И"}, std::pair{Ranges[2], "То"}})
+  for (const auto& [R, Word] :
+       {std::pair{Ranges[0], "Если"}, std::pair{Ranges[1], "И"}, std::pair{Ranges[2], "То"}})
     EXPECT_EQ(Covered(Block, R), Word);
 }
 

@@ -41,7 +41,9 @@ struct TEventLog {
   void Bind(TAssnRulesTextView& View) {
     View.OnBeforeRefresh = [this](TObject*) { Events.push_back("before"); };
     View.OnAfterRefresh = [this](TObject*) { Events.push_back("after"); };
-    View.OnProgress = [this](TObject*, int Percent, const std::string& Text) { Progress.push_back({Percent, Text}); };
+    View.OnProgress = [this](TObject*, int Percent, const std::string& Text) {
+      Progress.push_back({Percent, Text});
+    };
   }
 };
 
@@ -56,8 +58,8 @@ protected:
   TAssnRulesTextView View;
 };
 
-std::string Block(int Number, const std::string& Antecedent, const std::string& Consequent, const std::string& Support,
-                  const std::string& Confidence) {
+std::string Block(int Number, const std::string& Antecedent, const std::string& Consequent,
+                  const std::string& Support, const std::string& Confidence) {
   return "  Правило № " + std::to_string(Number) + "\r\nЕсли " + Antecedent + "\r\nТо " + Consequent +
          "\r\nПоддержка = " + Support + "%\r\nДостоверность = " + Confidence + "%\r\n\r\n";
 }
@@ -68,11 +70,12 @@ TEST_F(TextViewTest, AttachingRendersAllRulesByDescendingKeyEqualKeysLatestFirst
   ASSERT_EQ(Mined.Miner().Rules()->Count(), 9);
   View.SetAssnRules(&Mined.Miner());
   // Miner order: X=>Y, Y=>X, X=>Z, Z=>X, Y=>Z, Z=>Y, then XY=>Z, XZ=>Y, YZ=>X.
-  const std::string Expected =
-      Block(1, "Z", "Y", "60.00", "75.00") + Block(2, "Y", "Z", "60.00", "75.00") + Block(3, "Z", "X", "60.00", "75.00") +
-      Block(4, "X", "Z", "60.00", "75.00") + Block(5, "Y", "X", "60.00", "75.00") + Block(6, "X", "Y", "60.00", "75.00") +
-      Block(7, "Y И Z", "X", "40.00", "66.67") + Block(8, "X И Z", "Y", "40.00", "66.67") +
-      Block(9, "X И Y", "Z", "40.00", "66.67");
+  const std::string Expected = Block(1, "Z", "Y", "60.00", "75.00") + Block(2, "Y", "Z", "60.00", "75.00") +
+                               Block(3, "Z", "X", "60.00", "75.00") + Block(4, "X", "Z", "60.00", "75.00") +
+                               Block(5, "Y", "X", "60.00", "75.00") + Block(6, "X", "Y", "60.00", "75.00") +
+                               Block(7, "Y И Z", "X", "40.00", "66.67") +
+                               Block(8, "X И Z", "Y", "40.00", "66.67") +
+                               Block(9, "X И Y", "Z", "40.00", "66.67");
   EXPECT_EQ(View.Text(), Expected);
   EXPECT_EQ(Control.Text, Expected);
   EXPECT_EQ(Control.Updates, 0);
@@ -142,7 +145,7 @@ TEST_F(TextViewTest, FilterThatDropsEverythingStillFiresBothEvents) {
 TEST_F(TextViewTest, NoRulesMeansAnEmptyViewAndNoEvents) {
   TEventLog Log;
   Log.Bind(View);
-  View.RefreshRules();  // no miner
+  View.RefreshRules();                                    // no miner
   TMinedRules None(WorkedPurchases(), 40, 100, 95, 100);  // mined, but no rule reaches 95 %
   ASSERT_TRUE(None.Miner().RulesMined());
   ASSERT_EQ(None.Miner().Rules()->Count(), 0);

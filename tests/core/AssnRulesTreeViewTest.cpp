@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "AssnRulesTreeView.h"
 #include "RuleViewsFixture.h"
@@ -68,11 +68,11 @@ TEST(DrawBarPicture, FilledWidthRoundsHalvesToEvenAndStaysInside) {
     int Filled;  // R: columns from column 1; the frame covers column W - 1
   };
   const Case Cases[] = {
-      {50, 0, 0},     {50, 100, 49},  // 1 to W - 2 visible
-      {7, 75, 4},     // 4.5 goes to 4
-      {9, 43.75, 4},  // 3.5 goes to 4
-      {50, 12.5, 6},  // 6.125
-      {11, 55, 6},    // 5.5 goes to 6
+      {50, 0, 0},    {50, 100, 49},  // 1 to W - 2 visible
+      {7, 75, 4},                    // 4.5 goes to 4
+      {9, 43.75, 4},                 // 3.5 goes to 4
+      {50, 12.5, 6},                 // 6.125
+      {11, 55, 6},                   // 5.5 goes to 6
   };
   for (const Case& C : Cases) {
     TBitmap B = DrawBarPicture(C.Width, 8, 1, White, Black, Green, true, C.Value);
@@ -126,10 +126,12 @@ TEST_F(TreeViewTest, PaintTypesChooseCaptionValueAndPictures) {
   };
   const Case Cases[] = {
       {ptSupportAntecedent, true,
-       "Ассоциативные правила (по поддержке условия) #0\n  A (60,00%) #3\n    B (40,00%) #1\n    C (40,00%) #2\n"
+       "Ассоциативные правила (по поддержке условия) #0\n  A (60,00%) #3\n    B (40,00%) #1\n    C (40,00%) "
+       "#2\n"
        "  B (60,00%) #5\n    C (40,00%) #4\n"},
       {ptSupportRule, true,
-       "Ассоциативные правила (по поддержке правил) #0\n  A (0,00%) #3\n    B (40,00%) #1\n    C (40,00%) #2\n"
+       "Ассоциативные правила (по поддержке правил) #0\n  A (0,00%) #3\n    B (40,00%) #1\n    C (40,00%) "
+       "#2\n"
        "  B (0,00%) #5\n    C (40,00%) #4\n"},
       {ptConfidenceRule, true,
        "Ассоциативные правила (по достоверности правил) #0\n  A (0,00%) #3\n    B (100,00%) #1\n"
@@ -180,8 +182,8 @@ TEST_F(TreeViewTest, RebuildEventsAndProgress) {
   View.OnRefreshPresentation = [&](TObject*) { Log.push_back("presentation"); };
   View.SetAssnRules(Mined.Miner);
   const std::string T = " Отображение дерева правил";
-  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0" + T, "16" + T, "33" + T, "50" + T, "66" + T, "83" + T,
-                                           "100" + T, "presentation", "after"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0" + T, "16" + T, "33" + T, "50" + T, "66" + T,
+                                           "83" + T, "100" + T, "presentation", "after"}));
 }
 
 TEST_F(TreeViewTest, WithoutMinedRulesOnlyTheAfterEventAndAnEmptyTree) {
@@ -418,7 +420,8 @@ TEST_F(TreeViewTest, AssignCopiesTheSettingsAndTheMiner) {
 
 struct TRecordingSource : TLanguageSource {
   std::vector<std::string> Keys;
-  std::string ReadText(const std::string& Section, const std::string& Ident, const std::string& Default) override {
+  std::string ReadText(const std::string& Section, const std::string& Ident,
+                       const std::string& Default) override {
     Keys.push_back(Section + "/" + Ident);
     return Ident == "P.sAssnRulesStandart.Caption" ? "Standard" : Default;
   }
@@ -429,12 +432,11 @@ TEST_F(TreeViewTest, NamedTextsAreReadUnderTheirKeysInTableOrder) {
   TAssnRulesTreeView View;
   std::string Saved = AssnRulesTreeViewTexts::sAssnRulesStandart;
   View.Localize(&Source, "", "P.");
-  EXPECT_EQ(Source.Keys, (std::vector<std::string>{
-                             "AssnRulesTreeView/P.sAssnRulesStandart.Caption",
-                             "AssnRulesTreeView/P.sAssnRulesSupportAntecedent.Caption",
-                             "AssnRulesTreeView/P.sAssnRulesSupportRule.Caption",
-                             "AssnRulesTreeView/P.sAssnRulesConfidenceRule.Caption",
-                             "AssnRulesTreeView/P.sAssnRulesTreeViewProcessName"}));
+  EXPECT_EQ(Source.Keys, (std::vector<std::string>{"AssnRulesTreeView/P.sAssnRulesStandart.Caption",
+                                                   "AssnRulesTreeView/P.sAssnRulesSupportAntecedent.Caption",
+                                                   "AssnRulesTreeView/P.sAssnRulesSupportRule.Caption",
+                                                   "AssnRulesTreeView/P.sAssnRulesConfidenceRule.Caption",
+                                                   "AssnRulesTreeView/P.sAssnRulesTreeViewProcessName"}));
   EXPECT_EQ(AssnRulesTreeViewTexts::sAssnRulesStandart, "Standard");
   AssnRulesTreeViewTexts::sAssnRulesStandart = Saved;
 }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-
 #include <unistd.h>
 
 #include "RuleViewsFixture.h"
@@ -13,14 +12,15 @@ TPurchases WorkedPurchases() {
   return {{"X", "Y", "Z"}, {"X", "Y"}, {"X", "Z"}, {"Y", "Z"}, {"X", "Y", "Z", "W"}};
 }
 
-TMinedRules::TMinedRules(const TPurchases& Purchases, double MinSupport, double MaxSupport, double MinConfidence,
-                         double MaxConfidence)
+TMinedRules::TMinedRules(const TPurchases& Purchases, double MinSupport, double MaxSupport,
+                         double MinConfidence, double MaxConfidence)
     : FTable(std::make_unique<TMemoryTable>()),
       FSource(std::make_unique<TDBAssociationRules>()),
       FMiner(std::make_unique<TAssociationRules>()) {
   static std::atomic<int> Serial{0};
-  const std::filesystem::path File = std::filesystem::temp_directory_path() /
-                                     ("solvane-views-" + std::to_string(::getpid()) + "-" + std::to_string(Serial++) + ".txt");
+  const std::filesystem::path File =
+      std::filesystem::temp_directory_path() /
+      ("solvane-views-" + std::to_string(::getpid()) + "-" + std::to_string(Serial++) + ".txt");
   {
     std::ofstream Out(File, std::ios::binary);
     Out << "TID\tAID\r\n";

@@ -1,9 +1,9 @@
 // The named-text tables of the text view and the cross table: keys, sections, order of
 // registration, and new views taking the current texts.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "AssnRulesGridView.h"
 #include "AssnRulesTextView.h"
@@ -15,7 +15,8 @@ namespace {
 struct TRecordingSource : TLanguageSource {
   std::vector<std::string> Reads;  // section and key of every request
   std::map<std::string, std::string> Answers;
-  std::string ReadText(const std::string& Section, const std::string& Ident, const std::string& Default) override {
+  std::string ReadText(const std::string& Section, const std::string& Ident,
+                       const std::string& Default) override {
     Reads.push_back(Section + "/" + Ident);
     auto It = Answers.find(Ident);
     return It == Answers.end() ? Default : It->second;
@@ -65,7 +66,9 @@ TEST(AssnRulesViewsTextTables, KeysInTableOrderUnderTheUnitSection) {
 
 TEST(AssnRulesViewsTextTables, RegisteredAfterTheMinerTextViewBeforeCrossTable) {
   const auto& Tables = QDLocalization()->TextTables();
-  auto Position = [&](TTextTableProc P) { return std::find(Tables.begin(), Tables.end(), P) - Tables.begin(); };
+  auto Position = [&](TTextTableProc P) {
+    return std::find(Tables.begin(), Tables.end(), P) - Tables.begin();
+  };
   const auto Miner = Position(&LocalizeAssociationRules);
   const auto TextView = Position(&LocalizeAssnRulesTextView);
   const auto GridView = Position(&LocalizeAssnRulesGridView);

@@ -1,11 +1,11 @@
 // The miner's surface: defaults, thresholds, rule text, view links, refreshes, copies and texts.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "AssociationRules.h"
 #include "AssociationRulesTestSource.h"
@@ -15,9 +15,11 @@ using namespace AssociationRulesTexts;
 namespace {
 
 struct TLogLink : TAssnRulesDataLink {
-  TLogLink(std::vector<std::string>* ALog, std::string AName) : TAssnRulesDataLink(nullptr), Log(ALog), Name(std::move(AName)) {}
+  TLogLink(std::vector<std::string>* ALog, std::string AName)
+      : TAssnRulesDataLink(nullptr), Log(ALog), Name(std::move(AName)) {}
   void RefreshPresentation() override {
-    Log->push_back("view " + Name + (AssnRules() != nullptr ? " rules " + std::to_string(AssnRules()->Rules()->Count()) : ""));
+    Log->push_back("view " + Name +
+                   (AssnRules() != nullptr ? " rules " + std::to_string(AssnRules()->Rules()->Count()) : ""));
   }
   std::vector<std::string>* Log;
   std::string Name;
@@ -33,7 +35,8 @@ struct ComponentFixture : ::testing::Test {
   }
   void TearDown() override { SetDecimalSeparator('.'); }
   void MineWorkedRun(const std::vector<std::string>& IDs = {}) {
-    Source = IDs.empty() ? MakeTrainSet(WorkedRun, 4) : MakeTrainSet(WorkedRun, static_cast<int>(IDs.size()), nullptr, IDs);
+    Source = IDs.empty() ? MakeTrainSet(WorkedRun, 4)
+                         : MakeTrainSet(WorkedRun, static_cast<int>(IDs.size()), nullptr, IDs);
     Miner->SetTrainSet(Source.get());
     Miner->SetMinSupport(40);
     Miner->SetMaxSupport(100);
@@ -57,7 +60,8 @@ TEST_F(ComponentFixture, DefaultsAtCreation) {
   EXPECT_EQ(Miner->ThenStr(), "То");
   EXPECT_EQ(Miner->AndStr(), "И");
   EXPECT_EQ(Miner->Commas(), "");
-  EXPECT_EQ(Miner->Template(), "[IF] [ANTECEDENT] [THEN] [CONSEQUENT] (Поддержка = [SUPPORT]%; Достоверность = [CONFIDENCE]%)");
+  EXPECT_EQ(Miner->Template(),
+            "[IF] [ANTECEDENT] [THEN] [CONSEQUENT] (Поддержка = [SUPPORT]%; Достоверность = [CONFIDENCE]%)");
   EXPECT_EQ(Miner->TranCount(), 0);
   EXPECT_FALSE(Miner->RulesMined());
   EXPECT_FALSE(Miner->StopRequested());
@@ -78,10 +82,11 @@ TEST_F(ComponentFixture, ThresholdsOutsideZeroToHundredAreRefused) {
     double (TAssociationRules::*Get)() const;
     const std::string* Name;
   };
-  const TCase Cases[] = {{&TAssociationRules::SetMinSupport, &TAssociationRules::MinSupport, &sMinSupportName},
-                         {&TAssociationRules::SetMaxSupport, &TAssociationRules::MaxSupport, &sMaxSupportName},
-                         {&TAssociationRules::SetMinConfidence, &TAssociationRules::MinConfidence, &sMinConfidenceName},
-                         {&TAssociationRules::SetMaxConfidence, &TAssociationRules::MaxConfidence, &sMaxConfidenceName}};
+  const TCase Cases[] = {
+      {&TAssociationRules::SetMinSupport, &TAssociationRules::MinSupport, &sMinSupportName},
+      {&TAssociationRules::SetMaxSupport, &TAssociationRules::MaxSupport, &sMaxSupportName},
+      {&TAssociationRules::SetMinConfidence, &TAssociationRules::MinConfidence, &sMinConfidenceName},
+      {&TAssociationRules::SetMaxConfidence, &TAssociationRules::MaxConfidence, &sMaxConfidenceName}};
   for (const TCase& C : Cases) {
     (Miner.get()->*C.Set)(100.0);
     EXPECT_EQ((Miner.get()->*C.Get)(), 100.0);
@@ -91,7 +96,8 @@ TEST_F(ComponentFixture, ThresholdsOutsideZeroToHundredAreRefused) {
       (Miner.get()->*C.Set)(100.01);
       FAIL() << *C.Name;
     } catch (const Exception& E) {
-      EXPECT_EQ(E.Message(), "Значение [100,01] свойства [" + *C.Name + "] выходит за допустимые пределы [0,00; 100,00]");
+      EXPECT_EQ(E.Message(),
+                "Значение [100,01] свойства [" + *C.Name + "] выходит за допустимые пределы [0,00; 100,00]");
     }
     EXPECT_THROW((Miner.get()->*C.Set)(-0.01), Exception);
     EXPECT_THROW((Miner.get()->*C.Set)(std::numeric_limits<double>::quiet_NaN()), Exception);
@@ -183,7 +189,9 @@ TEST_F(ComponentFixture, RefreshOccasions) {
   Miner->SetBuildTreeAutomatic(false);
   EXPECT_EQ(Miner->RuleTree()->NodeCount(), 6);
   Miner->RuleTree()->Root()->Clear();
-  Miner->OnRefreshPresentation = [&](TObject*) { Log.push_back("refresh nodes " + std::to_string(Miner->RuleTree()->NodeCount())); };
+  Miner->OnRefreshPresentation = [&](TObject*) {
+    Log.push_back("refresh nodes " + std::to_string(Miner->RuleTree()->NodeCount()));
+  };
   Log.clear();
   Miner->SetBuildTreeAutomatic(true);
   EXPECT_EQ(Log, (std::vector<std::string>{"view a rules 9", "refresh nodes 6"}));
@@ -300,7 +308,8 @@ TEST_F(ComponentFixture, FindItemSetSearchesTheLevelOfTheSetsSize) {
 namespace {
 struct TRecordingSource : TLanguageSource {
   std::vector<std::string> Keys;
-  std::string ReadText(const std::string& Section, const std::string& Ident, const std::string& Default) override {
+  std::string ReadText(const std::string& Section, const std::string& Ident,
+                       const std::string& Default) override {
     Keys.push_back(Section + "|" + Ident);
     return Ident == "X\\sAndStrDefault" ? std::string("AND") : Default;
   }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <numeric>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "AssociationRulesConsts.h"
 
@@ -35,7 +35,8 @@ TEST(AssnRulesSortKey, WeightedSumOfTheTwoTerms) {
   };
   for (const auto& C : Cases)
     EXPECT_DOUBLE_EQ(AssnRulesSortKey(12.5, 80, Sorted(C.Type, C.S, C.C)), C.Key)
-        << AssnRulesSortTypeName(C.Type) << " " << AssnRulesSortOrderName(C.S) << " " << AssnRulesSortOrderName(C.C);
+        << AssnRulesSortTypeName(C.Type) << " " << AssnRulesSortOrderName(C.S) << " "
+        << AssnRulesSortOrderName(C.C);
 }
 
 TEST(AssnRulesDisplayOrder, DefaultsSortByDescendingHundredTimesSupportPlusConfidence) {
@@ -52,7 +53,8 @@ TEST(AssnRulesDisplayOrder, DefaultsSortByDescendingHundredTimesSupportPlusConfi
 TEST(AssnRulesDisplayOrder, EqualKeysComeLatestFirstAndNoSortReversesTheList) {
   const TVectorFloat Supports{20, 40, 20, 20};
   const TVectorFloat Confidences{50, 50, 50, 50};
-  EXPECT_EQ(AssnRulesDisplayOrder(Supports, Confidences, TAssnRulesDisplaySettings()), (TVectorInt{1, 3, 2, 0}));
+  EXPECT_EQ(AssnRulesDisplayOrder(Supports, Confidences, TAssnRulesDisplaySettings()),
+            (TVectorInt{1, 3, 2, 0}));
   EXPECT_EQ(AssnRulesDisplayOrder(Supports, Confidences, Sorted(stSupportConfidence, soNone, soNone)),
             (TVectorInt{3, 2, 1, 0}));
   EXPECT_TRUE(AssnRulesDisplayOrder({}, {}, TAssnRulesDisplaySettings()).empty());
@@ -68,8 +70,9 @@ TEST(AssnRulesDisplayOrder, MatchesAStableReferenceSortOnRandomRules) {
       Supports.push_back(Percent(Random) * 2.5);
       Confidences.push_back(Percent(Random) * 2.5);
     }
-    const auto Settings = Sorted(static_cast<TAssnRulesSortType>(Round % 2), static_cast<TAssnRulesSortOrder>(Round % 3),
-                                 static_cast<TAssnRulesSortOrder>((Round / 3) % 3));
+    const auto Settings =
+        Sorted(static_cast<TAssnRulesSortType>(Round % 2), static_cast<TAssnRulesSortOrder>(Round % 3),
+               static_cast<TAssnRulesSortOrder>((Round / 3) % 3));
     TVectorInt Expected(static_cast<std::size_t>(N));
     std::iota(Expected.begin(), Expected.end(), 0);
     std::stable_sort(Expected.begin(), Expected.end(), [&](int A, int B) {
@@ -87,10 +90,10 @@ TEST(AssnRulesFilter, BoundsAreInclusiveAndOnlyExactlyMinusOneSwitchesThemOff) {
     double Support, Confidence;
     bool Passes;
   } Cases[] = {
-      {-1, -1, -1, -1, 0, 0, true},          // all off
-      {20, -1, -1, -1, 20, 50, true},        // support equal to the minimum
+      {-1, -1, -1, -1, 0, 0, true},    // all off
+      {20, -1, -1, -1, 20, 50, true},  // support equal to the minimum
       {20, -1, -1, -1, 19.99, 50, false},
-      {-1, 20, -1, -1, 20, 50, true},        // support equal to the maximum
+      {-1, 20, -1, -1, 20, 50, true},  // support equal to the maximum
       {-1, 20, -1, -1, 20.01, 50, false},
       {-1, -1, 60, -1, 20, 60, true},
       {-1, -1, 60, -1, 20, 59.9, false},

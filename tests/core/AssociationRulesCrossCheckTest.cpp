@@ -1,6 +1,4 @@
 // The miner against a brute-force enumeration of frequent sets and rules on seeded random data.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -9,6 +7,8 @@
 #include <random>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "AssociationRules.h"
 #include "AssociationRulesTestSource.h"
@@ -42,8 +42,8 @@ int SupportOf(const TTestTransactions& T, const TSet& S) {
   return N;
 }
 
-
-TExpected BruteForce(const TTestTransactions& T, int Articles, double MinSup, double MaxSup, double MinConf, double MaxConf) {
+TExpected BruteForce(const TTestTransactions& T, int Articles, double MinSup, double MaxSup, double MinConf,
+                     double MaxConf) {
   const int N = static_cast<int>(T.size());
   const int MinCount = static_cast<int>(std::nearbyintl(static_cast<long double>(N) * MinSup / 100.0L));
   const int MaxCount = static_cast<int>(std::nearbyintl(static_cast<long double>(N) * MaxSup / 100.0L));
@@ -80,7 +80,8 @@ TExpected BruteForce(const TTestTransactions& T, int Articles, double MinSup, do
       std::fill(Pick.begin(), Pick.begin() + A, true);
       do {
         TSet X, Y;
-        for (int I = 0; I < K; ++I) (Pick[static_cast<std::size_t>(I)] ? X : Y).push_back(L[static_cast<std::size_t>(I)]);
+        for (int I = 0; I < K; ++I)
+          (Pick[static_cast<std::size_t>(I)] ? X : Y).push_back(L[static_cast<std::size_t>(I)]);
         const double Conf = Pct(C, Count[X]);
         if (Conf < MinConf || Conf > MaxConf) continue;
         E.Rules.push_back({X, Y, Pct(C, N), Conf});
@@ -97,7 +98,8 @@ void CheckMined(const TAssociationRules& Miner, const TExpected& E, unsigned See
   ASSERT_EQ(Miner.LargeItemSets()->Count(), static_cast<int>(E.Sets.size())) << "seed " << Seed;
   for (int I = 0; I < Miner.LargeItemSets()->Count(); ++I) {
     const TItemSet* S = Miner.LargeItemSets()->Items(I);
-    ASSERT_EQ(TSet(S->begin(), S->end()), E.Sets[static_cast<std::size_t>(I)].first) << "seed " << Seed << " set " << I;
+    ASSERT_EQ(TSet(S->begin(), S->end()), E.Sets[static_cast<std::size_t>(I)].first)
+        << "seed " << Seed << " set " << I;
     ASSERT_EQ(S->SupportCount, E.Sets[static_cast<std::size_t>(I)].second) << "seed " << Seed << " set " << I;
     if (!Full) continue;
     // Positions index the first set of each size.
@@ -127,7 +129,9 @@ TEST(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
     const int TranCount = 20 + static_cast<int>(Rng() % 120);
     const int Pool = std::min(Articles, 6 + static_cast<int>(Rng() % 14));
     std::vector<int> Hot;
-    for (int I = 0; I < Pool; ++I) Hot.push_back(Seed % 3 == 0 ? static_cast<int>((Rng() % 3) * 256 + (Rng() % 5)) : static_cast<int>(Rng() % Articles));
+    for (int I = 0; I < Pool; ++I)
+      Hot.push_back(Seed % 3 == 0 ? static_cast<int>((Rng() % 3) * 256 + (Rng() % 5))
+                                  : static_cast<int>(Rng() % Articles));
     TTestTransactions T;
     for (int I = 0; I < TranCount; ++I) {
       std::vector<int> X;
@@ -219,8 +223,10 @@ TReportModel ModelReports(const TTestTransactions& T, const TExpected& E) {
     }
     const int C = static_cast<int>(Candidates.size());
     if (C == 0) break;
-    for (int I = 0; I < C; ++I) Report(static_cast<int>(static_cast<long long>(I) * 100 / C), sPruneItemsProgressName, Levels, Sets);
-    for (int I = 0; I < C; ++I) Report(static_cast<int>(static_cast<long long>(I) * 100 / C), sConstructTreeProgressName, Levels, Sets);
+    for (int I = 0; I < C; ++I)
+      Report(static_cast<int>(static_cast<long long>(I) * 100 / C), sPruneItemsProgressName, Levels, Sets);
+    for (int I = 0; I < C; ++I)
+      Report(static_cast<int>(static_cast<long long>(I) * 100 / C), sConstructTreeProgressName, Levels, Sets);
     if (K == 2) {
       ScanStart = TranCount;
       for (int B = 0; B < TranCount; ++B)
@@ -279,7 +285,9 @@ TEST(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
       Events.push_back("r");
       if (++Reports == StopAt) Miner.SetStopRequested(true);
     };
-    Miner.OnProgress = [&](TObject*, int P, const std::string& Text) { Events.push_back(std::to_string(P) + " " + Text); };
+    Miner.OnProgress = [&](TObject*, int P, const std::string& Text) {
+      Events.push_back(std::to_string(P) + " " + Text);
+    };
     Miner.MineRules();
     ASSERT_TRUE(Miner.RulesMined()) << "seed " << Seed;
     ASSERT_EQ(Events, Model.Events) << "seed " << Seed;

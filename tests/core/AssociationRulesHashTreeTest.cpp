@@ -1,12 +1,12 @@
 // The candidate hash tree: chains, splits, the deepest level and counting each contained
 // candidate once per transaction.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <random>
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "AssnRulesHashTree.h"
 #include "AssociationRules.h"
@@ -202,7 +202,9 @@ TEST(HashTree, CountsMatchBruteForceOnRandomCandidates) {
     std::mt19937 Rng(static_cast<unsigned>(Seed));
     const int K = 2 + Seed % 3;
     // Multiples of 32 (plus 0 or 1): eight values share every slot that is used.
-    auto Item = [&Rng, Seed] { return static_cast<int>(Rng() % 120) * 32 + (Seed % 2 == 0 ? static_cast<int>(Rng() % 2) : 0); };
+    auto Item = [&Rng, Seed] {
+      return static_cast<int>(Rng() % 120) * 32 + (Seed % 2 == 0 ? static_cast<int>(Rng() % 2) : 0);
+    };
     std::set<std::vector<int>> Unique;
     while (Unique.size() < 3000) {
       std::set<int> S;
@@ -239,7 +241,8 @@ TEST(HashTree, FastCountingMatchesBruteForce) {
     const int K = 2 + Seed % 3;
     const bool Pairs = K == 2 && Seed % 2 == 1;
     std::vector<int> Pool;
-    for (int I = 0; I < 40; ++I) Pool.push_back(static_cast<int>(Rng() % 12) * 256 + static_cast<int>(Rng() % 6));
+    for (int I = 0; I < 40; ++I)
+      Pool.push_back(static_cast<int>(Rng() % 12) * 256 + static_cast<int>(Rng() % 6));
     std::sort(Pool.begin(), Pool.end());
     Pool.erase(std::unique(Pool.begin(), Pool.end()), Pool.end());
     std::set<std::vector<int>> Unique;
@@ -269,7 +272,8 @@ TEST(HashTree, FastCountingMatchesBruteForce) {
           ++Expected[I];
           Any = true;
         }
-      EXPECT_EQ(Tree.CountItems(T.data(), static_cast<int>(T.size()), K), !Any) << "seed " << Seed << " transaction " << TI;
+      EXPECT_EQ(Tree.CountItems(T.data(), static_cast<int>(T.size()), K), !Any)
+          << "seed " << Seed << " transaction " << TI;
     }
     Tree.FlushCounts();
     for (std::size_t I = 0; I < C.Sets.size(); ++I)

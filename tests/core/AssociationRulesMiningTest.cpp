@@ -1,10 +1,10 @@
 // The frequent item set search: the worked run, thresholds, levels, stop, progress and the
 // refresh protocol around a run.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "AssociationRules.h"
 #include "AssociationRulesTestSource.h"
@@ -34,7 +34,8 @@ std::vector<int> PositionsOf(const TAssociationRules& M) {
 
 // A view link that writes its refreshes into a log.
 struct TLogLink : TAssnRulesDataLink {
-  TLogLink(std::vector<std::string>* ALog, std::string AName) : TAssnRulesDataLink(nullptr), Log(ALog), Name(std::move(AName)) {}
+  TLogLink(std::vector<std::string>* ALog, std::string AName)
+      : TAssnRulesDataLink(nullptr), Log(ALog), Name(std::move(AName)) {}
   void RefreshPresentation() override { Log->push_back("view " + Name); }
   std::vector<std::string>* Log;
   std::string Name;
@@ -61,7 +62,9 @@ struct MinerFixture : ::testing::Test {
     Miner->OnBeforeMineRules = [this](TObject*) { Log.push_back("before"); };
     Miner->OnAfterMineRules = [this](TObject*) { Log.push_back("after"); };
     if (WithProgress)
-      Miner->OnProgress = [this](TObject*, int P, const std::string& T) { Log.push_back(std::to_string(P) + " " + T); };
+      Miner->OnProgress = [this](TObject*, int P, const std::string& T) {
+        Log.push_back(std::to_string(P) + " " + T);
+      };
   }
   std::string MineError() {
     try {
@@ -80,7 +83,9 @@ TEST_F(MinerFixture, WorkedRunFindsTheLargeSetsAndLevels) {
   Miner->MineRules();
   EXPECT_EQ(Miner->TranCount(), 5);
   EXPECT_EQ(Miner->MinSupportCount(), 2);
-  EXPECT_EQ(LargeSetsOf(*Miner), (std::vector<TLevelSet>{{{0}, 4}, {{1}, 4}, {{2}, 4}, {{0, 1}, 3}, {{0, 2}, 3}, {{1, 2}, 3}, {{0, 1, 2}, 2}}));
+  EXPECT_EQ(LargeSetsOf(*Miner),
+            (std::vector<TLevelSet>{
+                {{0}, 4}, {{1}, 4}, {{2}, 4}, {{0, 1}, 3}, {{0, 2}, 3}, {{1, 2}, 3}, {{0, 1, 2}, 2}}));
   EXPECT_EQ(PositionsOf(*Miner), (std::vector<int>{0, 3, 6}));
   EXPECT_TRUE(Miner->RulesMined());
   // Every large set is packed.
@@ -95,7 +100,8 @@ TEST_F(MinerFixture, PositionsOutsideTheirRangeNameThePositions) {
     Miner->Positions(3);
     FAIL();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "Индекс [3] выходит за диапазон допустимыхзначений [0; 2] объекта(массива) [Positions]");
+    EXPECT_EQ(E.Message(),
+              "Индекс [3] выходит за диапазон допустимыхзначений [0; 2] объекта(массива) [Positions]");
   }
   EXPECT_THROW(Miner->Positions(-1), Exception);
 }
@@ -106,7 +112,8 @@ TEST_F(MinerFixture, SupportCountsRoundToTheNearestIntegerHalvesToEven) {
     double MinSupport;
     int Expected;
   };
-  for (const TCase& C : {TCase{50, 5, 2}, TCase{30, 5, 2}, TCase{10, 25, 2}, TCase{10, 35, 4}, TCase{3, 50, 2}, TCase{7, 50, 4}}) {
+  for (const TCase& C : {TCase{50, 5, 2}, TCase{30, 5, 2}, TCase{10, 25, 2}, TCase{10, 35, 4},
+                         TCase{3, 50, 2}, TCase{7, 50, 4}}) {
     // Articles 0 and 1 in every transaction, so that the run always completes.
     Use(TTestTransactions(static_cast<std::size_t>(C.Transactions), {0, 1}), 2, C.MinSupport);
     Miner->MineRules();
@@ -126,7 +133,8 @@ TEST_F(MinerFixture, MinSupportCountOfZeroFailsAfterTheStartNotification) {
     EXPECT_EQ(CursorSets, 0);
   }
   EXPECT_EQ(msgMinSupportCountLessNull,
-            "Невозможно вычислить правила.\rВозможные причины: \r  1) маленький объем обучающей выборки,\r  2) маленькое "
+            "Невозможно вычислить правила.\rВозможные причины: \r  1) маленький объем обучающей выборки,\r  "
+            "2) маленькое "
             "значение минимальной поддержки.");
 }
 
@@ -156,7 +164,9 @@ TEST_F(MinerFixture, MaxSupportLimitsSingleArticlesOnly) {
   int Restores = 0;
   AssnRulesHost().SetCursor = [&](TCursor C) { Restores += C == crDefault; };
   LogEvents();
-  EXPECT_EQ(MineError(), "Невозможно вычислить правила.\rВозможная причина - слишком большое значение минимальной поддержки");
+  EXPECT_EQ(
+      MineError(),
+      "Невозможно вычислить правила.\rВозможная причина - слишком большое значение минимальной поддержки");
   // The cursor is restored and the views refreshed; no end notification.
   EXPECT_EQ(Log, (std::vector<std::string>{"refresh", "before", "0 ", "refresh"}));
   EXPECT_EQ(Restores, 1);
@@ -183,7 +193,8 @@ TEST_F(MinerFixture, PairAboveTheMaximumOfSinglesIsStillLarge) {
   Miner->SetMinConfidence(0);
   Miner->SetMaxConfidence(100);
   Miner->MineRules();
-  EXPECT_EQ(LargeSetsOf(*Miner), (std::vector<TLevelSet>{{{0}, 5}, {{1}, 5}, {{3}, 2}, {{4}, 2}, {{0, 1}, 5}}));
+  EXPECT_EQ(LargeSetsOf(*Miner),
+            (std::vector<TLevelSet>{{{0}, 5}, {{1}, 5}, {{3}, 2}, {{4}, 2}, {{0, 1}, 5}}));
   for (int I = 0; I < Miner->Rules()->Count(); ++I) {
     EXPECT_FALSE(Miner->Rules()->Rules(I)->ItemSet->Contains(2));
   }
@@ -192,7 +203,9 @@ TEST_F(MinerFixture, PairAboveTheMaximumOfSinglesIsStillLarge) {
 TEST_F(MinerFixture, PairsAreCountedWithoutTransactionsOfTwoItems) {
   Use({{0, 1, 2}, {0, 1, 3}, {5}, {0, 1, 2, 4}}, 6, 50);
   Miner->MineRules();
-  EXPECT_EQ(LargeSetsOf(*Miner), (std::vector<TLevelSet>{{{0}, 3}, {{1}, 3}, {{2}, 2}, {{0, 1}, 3}, {{0, 2}, 2}, {{1, 2}, 2}, {{0, 1, 2}, 2}}));
+  EXPECT_EQ(LargeSetsOf(*Miner),
+            (std::vector<TLevelSet>{
+                {{0}, 3}, {{1}, 3}, {{2}, 2}, {{0, 1}, 3}, {{0, 2}, 2}, {{1, 2}, 2}, {{0, 1, 2}, 2}}));
 }
 
 TEST_F(MinerFixture, TransactionsOfNoneOrOneItemCountInTheFirstPassOnly) {
@@ -217,7 +230,8 @@ TEST_F(MinerFixture, LevelWithoutLargeSetsEndsTheRunNormally) {
   Use({{0, 1, 2}, {0, 1}, {0, 2}, {0, 1}, {0, 2}}, 3, 40);
   Miner->MineRules();
   EXPECT_EQ(PositionsOf(*Miner), (std::vector<int>{0, 3, 5}));
-  EXPECT_EQ(LargeSetsOf(*Miner), (std::vector<TLevelSet>{{{0}, 5}, {{1}, 3}, {{2}, 3}, {{0, 1}, 3}, {{0, 2}, 3}}));
+  EXPECT_EQ(LargeSetsOf(*Miner),
+            (std::vector<TLevelSet>{{{0}, 5}, {{1}, 3}, {{2}, 3}, {{0, 1}, 3}, {{0, 2}, 3}}));
 }
 
 TEST_F(MinerFixture, StopDuringCountingOfTripletsKeepsCompletedLevels) {
@@ -240,7 +254,8 @@ TEST_F(MinerFixture, StopDuringCountingOfTripletsKeepsCompletedLevels) {
   EXPECT_EQ(Miner->LargeItemSets()->Count(), 4 + 6);
   // End notification, then the views: twice, on the stop path and when the run is left.
   ASSERT_GE(Log.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(Log.end() - 4, Log.end()), (std::vector<std::string>{"100 ", "after", "refresh", "refresh"}));
+  EXPECT_EQ(std::vector<std::string>(Log.end() - 4, Log.end()),
+            (std::vector<std::string>{"100 ", "after", "refresh", "refresh"}));
   // The next run starts from nothing.
   Miner->OnProgressMineRules = nullptr;
   Miner->MineRules();
@@ -257,11 +272,11 @@ TEST_F(MinerFixture, ProgressReportsOnlyChangedPercents) {
   Miner->MineRules();
   const std::string J = " " + sJoinSetsProgressName, P = " " + sPruneItemsProgressName,
                     T = " " + sConstructTreeProgressName, C = " " + sCountSupportProgressName;
-  EXPECT_EQ(Log, (std::vector<std::string>{"refresh", "before", "0 ",
-                                           "33" + J, "66" + J, "0" + P, "33" + P, "66" + P, "0" + T, "33" + T, "66" + T,
-                                           "0" + C, "20" + C, "40" + C, "60" + C, "80" + C,
-                                           "0" + J, "33" + J, "66" + J, "0" + P, "50" + C,
-                                           "0" + J, "100 ", "after", "refresh"}));
+  EXPECT_EQ(Log,
+            (std::vector<std::string>{"refresh", "before", "0 ",     "33" + J, "66" + J, "0" + P,  "33" + P,
+                                      "66" + P,  "0" + T,  "33" + T, "66" + T, "0" + C,  "20" + C, "40" + C,
+                                      "60" + C,  "80" + C, "0" + J,  "33" + J, "66" + J, "0" + P,  "50" + C,
+                                      "0" + J,   "100 ",   "after",  "refresh"}));
   // Joins 3 + 3 + 1, prunes 3 + 1, tree builds 3 + 1, counts 5 + 2.
   EXPECT_EQ(Reports, 22);
 
@@ -282,8 +297,8 @@ TEST_F(MinerFixture, RunBracketsCursorAndMessagesAndRefreshesViews) {
   LogEvents(false);
   Log.clear();
   Miner->MineRules();
-  EXPECT_EQ(Log, (std::vector<std::string>{"view text", "refresh", "before", "messages", "cursor -19", "after", "cursor 7",
-                                           "messages", "view text", "refresh"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"view text", "refresh", "before", "messages", "cursor -19",
+                                           "after", "cursor 7", "messages", "view text", "refresh"}));
 }
 
 TEST_F(MinerFixture, StorageErrorEndsTheRunLikeAFailedFirstPass) {
@@ -292,7 +307,8 @@ TEST_F(MinerFixture, StorageErrorEndsTheRunLikeAFailedFirstPass) {
   // is outgrown by the pairs themselves when they are selected; one without room for the counts
   // refuses them when the join begins, before any pair is large. Either ends the run with the
   // manager's error.
-  const std::string Error = "Не удается выделить кусок памяти размером " + std::to_string(TBigBlockMemMgr::DefaultBlockSize) + " байт";
+  const std::string Error = "Не удается выделить кусок памяти размером " +
+                            std::to_string(TBigBlockMemMgr::DefaultBlockSize) + " байт";
   const std::size_t Block = TBigBlockMemMgr::DefaultBlockSize;
   struct TCase {
     std::size_t Room;
@@ -329,8 +345,10 @@ TEST_F(MinerFixture, PairCountsBeyondSixteenBitsAreExact) {
   T.push_back({0, 1, 2});
   Use(T, 3, 0.001);
   Miner->MineRules();
-  EXPECT_EQ(LargeSetsOf(*Miner), (std::vector<TLevelSet>{{{0}, 65539}, {{1}, 65539}, {{2}, 2}, {{0, 1}, 65539},
-                                                         {{0, 2}, 2}, {{1, 2}, 2}, {{0, 1, 2}, 2}}));
+  EXPECT_EQ(
+      LargeSetsOf(*Miner),
+      (std::vector<TLevelSet>{
+          {{0}, 65539}, {{1}, 65539}, {{2}, 2}, {{0, 1}, 65539}, {{0, 2}, 2}, {{1, 2}, 2}, {{0, 1, 2}, 2}}));
 }
 
 TEST_F(MinerFixture, StopIsAnsweredAfterTheElementInEveryStep) {
@@ -341,8 +359,9 @@ TEST_F(MinerFixture, StopIsAnsweredAfterTheElementInEveryStep) {
     std::vector<int> Positions;
     int Sets;
   };
-  for (const TCase& C : {TCase{1, {0}, 3}, TCase{5, {0}, 3}, TCase{8, {0}, 3}, TCase{14, {0}, 3}, TCase{15, {0, 3}, 6},
-                         TCase{18, {0, 3}, 6}, TCase{19, {0, 3}, 6}, TCase{21, {0, 3}, 6}, TCase{22, {0, 3, 6}, 7}}) {
+  for (const TCase& C :
+       {TCase{1, {0}, 3}, TCase{5, {0}, 3}, TCase{8, {0}, 3}, TCase{14, {0}, 3}, TCase{15, {0, 3}, 6},
+        TCase{18, {0, 3}, 6}, TCase{19, {0, 3}, 6}, TCase{21, {0, 3}, 6}, TCase{22, {0, 3, 6}, 7}}) {
     Use(WorkedRun, 4, 40);
     int Reports = 0;
     bool After = false;

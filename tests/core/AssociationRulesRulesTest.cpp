@@ -1,9 +1,9 @@
 // Rule generation, the rule list and the rule tree.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "AssociationRules.h"
 #include "AssociationRulesTestSource.h"
@@ -47,7 +47,8 @@ TEST_F(RulesFixture, WorkedRunGivesNineRulesInOrder) {
   Mine(WorkedRun, 4, 40, 60, 100);
   const std::vector<TRuleView> R = RuleList();
   const std::vector<std::pair<std::vector<int>, std::vector<int>>> Expected = {
-      {{0}, {1}}, {{1}, {0}}, {{0}, {2}}, {{2}, {0}}, {{1}, {2}}, {{2}, {1}}, {{0, 1}, {2}}, {{0, 2}, {1}}, {{1, 2}, {0}}};
+      {{0}, {1}}, {{1}, {0}},    {{0}, {2}},    {{2}, {0}},   {{1}, {2}},
+      {{2}, {1}}, {{0, 1}, {2}}, {{0, 2}, {1}}, {{1, 2}, {0}}};
   ASSERT_EQ(R.size(), Expected.size());
   for (std::size_t I = 0; I < R.size(); ++I) {
     EXPECT_EQ(R[I].A, Expected[I].first) << I;
@@ -73,8 +74,8 @@ TEST_F(RulesFixture, ConfidenceBoundsAreInclusive) {
     int Rules;
   };
   // Confidences of the worked run: 75 (6 rules), 50 (3 rules), 66.67 (3 rules).
-  for (const TCase& C : {TCase{0, 100, 12}, TCase{75, 75, 6}, TCase{50, 50, 3}, TCase{50.01, 74.99, 3}, TCase{80, 20, 0},
-                         TCase{76, 100, 0}}) {
+  for (const TCase& C : {TCase{0, 100, 12}, TCase{75, 75, 6}, TCase{50, 50, 3}, TCase{50.01, 74.99, 3},
+                         TCase{80, 20, 0}, TCase{76, 100, 0}}) {
     Mine(WorkedRun, 4, 40, C.Min, C.Max);
     EXPECT_EQ(Miner->Rules()->Count(), C.Rules) << C.Min << ".." << C.Max;
     EXPECT_TRUE(Miner->RulesMined());
@@ -85,7 +86,8 @@ TEST_F(RulesFixture, EverySplitOfALargeSetIsARuleWithFullConfidenceRange) {
   // One set of four articles in every transaction: 2^4 - 2 rules from it, and all its subsets.
   Mine(TTestTransactions(3, {0, 1, 2, 3}), 4, 50, 0, 100);
   int FromTheFour = 0;
-  for (int I = 0; I < Miner->Rules()->Count(); ++I) FromTheFour += Miner->Rules()->Rules(I)->ItemSet->Count() == 4;
+  for (int I = 0; I < Miner->Rules()->Count(); ++I)
+    FromTheFour += Miner->Rules()->Rules(I)->ItemSet->Count() == 4;
   EXPECT_EQ(FromTheFour, 14);
   EXPECT_EQ(Miner->Rules()->Count(), 6 * 2 + 4 * 6 + 14);
   // Confidence 100 is kept only with MaxConfidence 100.
@@ -111,8 +113,9 @@ TEST_F(RulesFixture, RuleOrderOfATripleFollowsAntecedentSizeThenLexicographicOrd
   std::vector<std::pair<std::vector<int>, std::vector<int>>> Triple;
   for (const TRuleView& R : RuleList())
     if (R.A.size() + R.C.size() == 3) Triple.push_back({R.A, R.C});
-  EXPECT_EQ(Triple, (std::vector<std::pair<std::vector<int>, std::vector<int>>>{
-                        {{1}, {2, 3}}, {{2}, {1, 3}}, {{3}, {1, 2}}, {{1, 2}, {3}}, {{1, 3}, {2}}, {{2, 3}, {1}}}));
+  EXPECT_EQ(Triple,
+            (std::vector<std::pair<std::vector<int>, std::vector<int>>>{
+                {{1}, {2, 3}}, {{2}, {1, 3}}, {{3}, {1, 2}}, {{1, 2}, {3}}, {{1, 3}, {2}}, {{2, 3}, {1}}}));
 }
 
 TEST(Rules, ListGrowsByTenAndChecksItsIndexes) {
@@ -126,7 +129,8 @@ TEST(Rules, ListGrowsByTenAndChecksItsIndexes) {
     L.Rules(L.Count());
     FAIL();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "Индекс [11] выходит за диапазон допустимыхзначений [0; 10] объекта(массива) [Rules]");
+    EXPECT_EQ(E.Message(),
+              "Индекс [11] выходит за диапазон допустимыхзначений [0; 10] объекта(массива) [Rules]");
   }
   EXPECT_THROW(L.Rules(-1), Exception);
   L.SetCount(4);
@@ -205,13 +209,15 @@ TEST_F(RulesFixture, WorkedRunTreeHasSixNodes) {
     N2->SubNodes(N2->SubNodeCount());
     FAIL();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "Индекс [0] выходит за диапазон допустимыхзначений [0; -1] объекта(массива) [SubNodes]");
+    EXPECT_EQ(E.Message(),
+              "Индекс [0] выходит за диапазон допустимыхзначений [0; -1] объекта(массива) [SubNodes]");
   }
   try {
     N2->Rules(2);
     FAIL();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "Индекс [2] выходит за диапазон допустимыхзначений [0; 1] объекта(массива) [Rules]");
+    EXPECT_EQ(E.Message(),
+              "Индекс [2] выходит за диапазон допустимыхзначений [0; 1] объекта(массива) [Rules]");
   }
 }
 

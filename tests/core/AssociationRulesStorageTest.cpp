@@ -1,6 +1,3 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +5,10 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "AssociationRules.h"
 #include "AssociationRulesStorage.h"
@@ -84,7 +84,8 @@ void WriteWorkedResult(TSettingsStore& Store, const std::string& S, const std::s
   Store.WriteString(S + "AssnR\\Format", P + "Commas", " ' ");
   Store.WriteBool(S + "AssnR\\Format", P + "UseBrackets", true);
   Store.WriteBool(S + "AssnR\\Format", P + "UseFieldName", false);
-  const std::vector<std::vector<std::string>> Sets = {{"0"}, {"1"}, {"2"}, {"0", "1"}, {"0", "2"}, {"1", "2"}, {"0", "1", "2"}};
+  const std::vector<std::vector<std::string>> Sets = {{"0"},      {"1"},      {"2"},          {"0", "1"},
+                                                      {"0", "2"}, {"1", "2"}, {"0", "1", "2"}};
   const std::vector<int> SC = {4, 4, 4, 3, 3, 3, 2};
   Store.WriteInteger(S + "AssnR\\LargeItemSets", P + "Number", 7);
   for (int I = 0; I < 7; ++I) {
@@ -94,8 +95,8 @@ void WriteWorkedResult(TSettingsStore& Store, const std::string& S, const std::s
   }
   Store.WriteStringList(S + "AssnR\\Positions", P, {"0", "3", "6"}, "", "_Lines");
   const double Two3 = 200.0 / 3.0;
-  const std::vector<TStoredRule> Rules = {{3, 0, 1, 60, 75}, {3, 1, 0, 60, 75}, {4, 0, 2, 60, 75},
-                                          {4, 2, 0, 60, 75}, {5, 1, 2, 60, 75}, {5, 2, 1, 60, 75},
+  const std::vector<TStoredRule> Rules = {{3, 0, 1, 60, 75},   {3, 1, 0, 60, 75},   {4, 0, 2, 60, 75},
+                                          {4, 2, 0, 60, 75},   {5, 1, 2, 60, 75},   {5, 2, 1, 60, 75},
                                           {6, 3, 2, 40, Two3}, {6, 4, 1, 40, Two3}, {6, 5, 0, 40, Two3}};
   Store.WriteInteger(S + "AssnR\\Rules", P + "Number", 9);
   for (int I = 0; I < 9; ++I) {
@@ -134,7 +135,8 @@ TSnapshot Snapshot(const TAssociationRules& M) {
   for (int I = 0; I < M.Rules()->Count(); ++I) {
     const TRule* R = M.Rules()->Rules(I);
     EXPECT_EQ(R->Owner, &M);
-    S.RuleIndexes.push_back({M.IndexOfItemSet(R->ItemSet), M.IndexOfItemSet(R->Antecedent), M.IndexOfItemSet(R->Consequent)});
+    S.RuleIndexes.push_back(
+        {M.IndexOfItemSet(R->ItemSet), M.IndexOfItemSet(R->Antecedent), M.IndexOfItemSet(R->Consequent)});
     S.RuleValues.push_back(std::bit_cast<std::uint64_t>(R->Support));
     S.RuleValues.push_back(std::bit_cast<std::uint64_t>(R->Confidence));
   }
@@ -242,14 +244,15 @@ TEST_F(Storage, KeyLayoutsFollowSectionAndPrefix) {
   EXPECT_EQ(Prefixed.GetText(), PrefixSlashed.GetText());
   EXPECT_EQ(Plain.ReadSections(),
             (std::vector<std::string>{"Proj\\AssnR\\Param", "Proj\\AssnR\\AIDList", "Proj\\AssnR\\Format",
-                                      "Proj\\AssnR\\LargeItemSets", "Proj\\AssnR\\Positions", "Proj\\AssnR\\Rules"}));
+                                      "Proj\\AssnR\\LargeItemSets", "Proj\\AssnR\\Positions",
+                                      "Proj\\AssnR\\Rules"}));
   EXPECT_EQ(Bare.ReadSections().front(), "AssnR\\Param");
   // Bare layout is the one the worked result was written with.
   EXPECT_EQ(Bare.GetText(), Good.GetText());
 
   EXPECT_EQ(Prefixed.ReadSection("AssnR\\Param"),
-            (std::vector<std::string>{"X\\MinSupport", "X\\MinConfidence", "X\\FieldName", "X\\BuildTreeAutomatic",
-                                      "X\\RulesMined", "X\\TranCount"}));
+            (std::vector<std::string>{"X\\MinSupport", "X\\MinConfidence", "X\\FieldName",
+                                      "X\\BuildTreeAutomatic", "X\\RulesMined", "X\\TranCount"}));
   EXPECT_EQ(Prefixed.ReadSection("AssnR\\AIDList"),
             (std::vector<std::string>{"X\\Number", "X\\0", "X\\1", "X\\2", "X\\3"}));
   EXPECT_EQ(Prefixed.ReadSection("AssnR\\Format"),
@@ -257,14 +260,15 @@ TEST_F(Storage, KeyLayoutsFollowSectionAndPrefix) {
                                       "X\\UseBrackets", "X\\UseFieldName"}));
   const std::vector<std::string> Sets = Prefixed.ReadSection("AssnR\\LargeItemSets");
   EXPECT_EQ(std::vector<std::string>(Sets.begin(), Sets.begin() + 7),
-            (std::vector<std::string>{"X\\Number", "X\\0\\SC", "X\\0\\_Lines", "X\\0\\0", "X\\1\\SC", "X\\1\\_Lines",
-                                      "X\\1\\0"}));
+            (std::vector<std::string>{"X\\Number", "X\\0\\SC", "X\\0\\_Lines", "X\\0\\0", "X\\1\\SC",
+                                      "X\\1\\_Lines", "X\\1\\0"}));
   EXPECT_EQ(Prefixed.ReadString("AssnR\\LargeItemSets", "X\\6\\2", ""), "2");
   EXPECT_EQ(Prefixed.ReadSection("AssnR\\Positions"),
             (std::vector<std::string>{"X\\_Lines", "X\\0", "X\\1", "X\\2"}));
   const std::vector<std::string> Rules = Prefixed.ReadSection("AssnR\\Rules");
-  EXPECT_EQ(std::vector<std::string>(Rules.begin(), Rules.begin() + 6),
-            (std::vector<std::string>{"X\\Number", "X\\0\\Set", "X\\0\\A", "X\\0\\C", "X\\0\\S", "X\\0\\Con"}));
+  EXPECT_EQ(
+      std::vector<std::string>(Rules.begin(), Rules.begin() + 6),
+      (std::vector<std::string>{"X\\Number", "X\\0\\Set", "X\\0\\A", "X\\0\\C", "X\\0\\S", "X\\0\\Con"}));
   EXPECT_EQ(Rules.back(), "X\\8\\Con");
 
   // Without results only the settings are written.
@@ -334,7 +338,8 @@ TEST_F(Storage, ProgressOfSavingAndLoading) {
   M.OnRefreshPresentation = [&](TObject*) { Events.push_back("refresh"); };
 
   // Four articles, seven sets, nine rules: i * 100 div n after each, reported when it changes.
-  const std::vector<int> Expected = {0, 25, 50, 75, 0, 14, 28, 42, 57, 71, 85, 0, 11, 22, 33, 44, 55, 66, 77, 88, 0};
+  const std::vector<int> Expected = {0, 25, 50, 75, 0,  14, 28, 42, 57, 71, 85,
+                                     0, 11, 22, 33, 44, 55, 66, 77, 88, 0};
   auto Percents = [&](const std::string& Text) {
     std::vector<int> P;
     for (const auto& [Percent, T] : Reports) {
@@ -376,49 +381,89 @@ struct TCorruption {
 // Every stored result that does not fit together is refused with a message that names what is
 // wrong, and the miner is left without any results, its views refreshed.
 TEST_F(Storage, CorruptedStoresAreRejectedAndLeaveNoResults) {
-  const std::string P = "AssnR\\Param", A = "AssnR\\AIDList", L = "AssnR\\LargeItemSets", Pos = "AssnR\\Positions",
-                    R = "AssnR\\Rules";
+  const std::string P = "AssnR\\Param", A = "AssnR\\AIDList", L = "AssnR\\LargeItemSets",
+                    Pos = "AssnR\\Positions", R = "AssnR\\Rules";
   const std::vector<TCorruption> Cases = {
-      {"negative transaction count", {{P, "TranCount", "-1"}}, "Недопустимое значение [-1] ключа [TranCount] раздела [AssnR\\Param]"},
-      {"results without transactions", {{P, "TranCount", "0"}}, "Недопустимое значение [0] ключа [TranCount] раздела [AssnR\\Param]"},
-      {"transaction count not a number", {{P, "TranCount", "five"}},
-       "Значение \"five\" ключа TranCount раздела [AssnR\\Param] файла настроек saved.ini не является целым числом"},
-      {"negative article count", {{A, "Number", "-3"}}, "Недопустимое значение [-3] ключа [Number] раздела [AssnR\\AIDList]"},
-      {"absurd article count", {{A, "Number", "2000000000"}},
+      {"negative transaction count",
+       {{P, "TranCount", "-1"}},
+       "Недопустимое значение [-1] ключа [TranCount] раздела [AssnR\\Param]"},
+      {"results without transactions",
+       {{P, "TranCount", "0"}},
+       "Недопустимое значение [0] ключа [TranCount] раздела [AssnR\\Param]"},
+      {"transaction count not a number",
+       {{P, "TranCount", "five"}},
+       "Значение \"five\" ключа TranCount раздела [AssnR\\Param] файла настроек saved.ini не является целым "
+       "числом"},
+      {"negative article count",
+       {{A, "Number", "-3"}},
+       "Недопустимое значение [-3] ключа [Number] раздела [AssnR\\AIDList]"},
+      {"absurd article count",
+       {{A, "Number", "2000000000"}},
        "Недопустимое значение [2000000000] ключа [Number] раздела [AssnR\\AIDList]"},
-      {"negative set count", {{L, "Number", "-1"}}, "Недопустимое значение [-1] ключа [Number] раздела [AssnR\\LargeItemSets]"},
-      {"article index not a number", {{L, "0\\0", "x"}},
+      {"negative set count",
+       {{L, "Number", "-1"}},
+       "Недопустимое значение [-1] ключа [Number] раздела [AssnR\\LargeItemSets]"},
+      {"article index not a number",
+       {{L, "0\\0", "x"}},
        "Значение [x] ключа [0\\0] раздела [AssnR\\LargeItemSets] не является целым числом"},
-      {"article index past the article list", {{L, "1\\0", "7"}},
-       "Номер товара [7] в ключе [1\\0] раздела [AssnR\\LargeItemSets] выходит за диапазон допустимых значений [0; 3]"},
-      {"negative article index", {{L, "1\\0", "-1"}},
-       "Номер товара [-1] в ключе [1\\0] раздела [AssnR\\LargeItemSets] выходит за диапазон допустимых значений [0; 3]"},
-      {"set longer than the article list", {{L, "3\\_Lines", "9"}},
+      {"article index past the article list",
+       {{L, "1\\0", "7"}},
+       "Номер товара [7] в ключе [1\\0] раздела [AssnR\\LargeItemSets] выходит за диапазон допустимых "
+       "значений [0; 3]"},
+      {"negative article index",
+       {{L, "1\\0", "-1"}},
+       "Номер товара [-1] в ключе [1\\0] раздела [AssnR\\LargeItemSets] выходит за диапазон допустимых "
+       "значений [0; 3]"},
+      {"set longer than the article list",
+       {{L, "3\\_Lines", "9"}},
        "Недопустимое значение [9] ключа [3\\_Lines] раздела [AssnR\\LargeItemSets]"},
-      {"negative support count", {{L, "2\\SC", "-2"}}, "Недопустимое значение [-2] ключа [2\\SC] раздела [AssnR\\LargeItemSets]"},
-      {"support count above the transactions", {{L, "2\\SC", "6"}},
+      {"negative support count",
+       {{L, "2\\SC", "-2"}},
+       "Недопустимое значение [-2] ключа [2\\SC] раздела [AssnR\\LargeItemSets]"},
+      {"support count above the transactions",
+       {{L, "2\\SC", "6"}},
        "Недопустимое значение [6] ключа [2\\SC] раздела [AssnR\\LargeItemSets]"},
-      {"level start at a set of another size", {{Pos, "2", "4"}},
+      {"level start at a set of another size",
+       {{Pos, "2", "4"}},
        "Позиции уровней раздела [AssnR\\Positions] не соответствуют загруженным множествам"},
-      {"no positions", {{Pos, "_Lines", "0"}}, "Позиции уровней раздела [AssnR\\Positions] не соответствуют загруженным множествам"},
-      {"too many positions", {{Pos, "_Lines", "9"}}, "Недопустимое значение [9] ключа [_Lines] раздела [AssnR\\Positions]"},
-      {"position not a number", {{Pos, "1", "3a"}}, "Значение [3a] ключа [1] раздела [AssnR\\Positions] не является целым числом"},
-      {"negative rule count", {{R, "Number", "-1"}}, "Недопустимое значение [-1] ключа [Number] раздела [AssnR\\Rules]"},
-      {"rule set past the sets", {{R, "0\\Set", "7"}},
-       "Номер множества [7] в ключе [0\\Set] раздела [AssnR\\Rules] выходит за диапазон допустимых значений [0; 6]"},
-      {"negative antecedent", {{R, "0\\A", "-1"}},
-       "Номер множества [-1] в ключе [0\\A] раздела [AssnR\\Rules] выходит за диапазон допустимых значений [0; 6]"},
-      {"consequent past the sets", {{R, "8\\C", "99"}},
-       "Номер множества [99] в ключе [8\\C] раздела [AssnR\\Rules] выходит за диапазон допустимых значений [0; 6]"},
-      {"condition and result overlap", {{R, "0\\C", "0"}},
+      {"no positions",
+       {{Pos, "_Lines", "0"}},
+       "Позиции уровней раздела [AssnR\\Positions] не соответствуют загруженным множествам"},
+      {"too many positions",
+       {{Pos, "_Lines", "9"}},
+       "Недопустимое значение [9] ключа [_Lines] раздела [AssnR\\Positions]"},
+      {"position not a number",
+       {{Pos, "1", "3a"}},
+       "Значение [3a] ключа [1] раздела [AssnR\\Positions] не является целым числом"},
+      {"negative rule count",
+       {{R, "Number", "-1"}},
+       "Недопустимое значение [-1] ключа [Number] раздела [AssnR\\Rules]"},
+      {"rule set past the sets",
+       {{R, "0\\Set", "7"}},
+       "Номер множества [7] в ключе [0\\Set] раздела [AssnR\\Rules] выходит за диапазон допустимых значений "
+       "[0; 6]"},
+      {"negative antecedent",
+       {{R, "0\\A", "-1"}},
+       "Номер множества [-1] в ключе [0\\A] раздела [AssnR\\Rules] выходит за диапазон допустимых значений "
+       "[0; 6]"},
+      {"consequent past the sets",
+       {{R, "8\\C", "99"}},
+       "Номер множества [99] в ключе [8\\C] раздела [AssnR\\Rules] выходит за диапазон допустимых значений "
+       "[0; 6]"},
+      {"condition and result overlap",
+       {{R, "0\\C", "0"}},
        "Правило [0] раздела [AssnR\\Rules] не соответствует загруженным множествам"},
-      {"condition is the whole set", {{R, "6\\A", "6"}},
+      {"condition is the whole set",
+       {{R, "6\\A", "6"}},
        "Правило [6] раздела [AssnR\\Rules] не соответствует загруженным множествам"},
-      {"support above 100", {{R, "0\\S", "101"}},
+      {"support above 100",
+       {{R, "0\\S", "101"}},
        "Значение [101,00] ключа [0\\S] раздела [AssnR\\Rules] выходит за допустимые пределы [0; 100]"},
-      {"confidence not a number", {{R, "3\\Con", "nan"}},
+      {"confidence not a number",
+       {{R, "3\\Con", "nan"}},
        "Значение [nan] ключа [3\\Con] раздела [AssnR\\Rules] выходит за допустимые пределы [0; 100]"},
-      {"support unreadable", {{R, "4\\S", "abc"}},
+      {"support unreadable",
+       {{R, "4\\S", "abc"}},
        "Значение \"abc\" ключа 4\\S раздела [AssnR\\Rules] файла настроек saved.ini не является числом"},
       // Set 0 becomes {3}: rule 0 then stands on {0, 1, 2} split into {0, 1} and {2}, a correct
       // split, but the leading part {0} of its condition is no large set any more.
@@ -484,7 +529,9 @@ TEST_F(Storage, ThresholdOutOfRangeStopsTheLoadEarly) {
     M.LoadSettings(&Store, "", "");
     ADD_FAILURE() << "loaded";
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "Значение [150,00] свойства [Минимальная Достоверность] выходит за допустимые пределы [0,00; 100,00]");
+    EXPECT_EQ(E.Message(),
+              "Значение [150,00] свойства [Минимальная Достоверность] выходит за допустимые пределы [0,00; "
+              "100,00]");
   }
   EXPECT_EQ(Events, (std::vector<std::string>{"before"}));
   EXPECT_EQ(Link.Refreshes, Refreshes);
@@ -522,7 +569,8 @@ TEST_F(Storage, UnsortedStoredSetsStillLoad) {
 // Results of real runs on seeded random purchases go through an INI file and come back the same:
 // every set, position and rule, the rules pointing at the sets of the same indexes, and the tree.
 TEST_F(Storage, MinedResultsRoundTripThroughAFile) {
-  const std::string File = testing::TempDir() + "solvane-storage-roundtrip-" + std::to_string(::getpid()) + ".ini";
+  const std::string File =
+      testing::TempDir() + "solvane-storage-roundtrip-" + std::to_string(::getpid()) + ".ini";
   for (unsigned Seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(Seed);
     std::mt19937 Rng(Seed);

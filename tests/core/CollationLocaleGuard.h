@@ -7,7 +7,9 @@
 
 class CollationLocaleGuard {
 public:
-  explicit CollationLocaleGuard(const std::string& Locale) : FOld(CollationLocale()) { SetCollationLocale(Locale); }
+  explicit CollationLocaleGuard(const std::string& Locale) : FOld(CollationLocale()) {
+    SetCollationLocale(Locale);
+  }
   ~CollationLocaleGuard() { SetCollationLocale(FOld); }
 
 private:

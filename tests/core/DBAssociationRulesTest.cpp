@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -7,6 +5,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CollationLocaleGuard.h"
 #include "DBAssociationRules.h"
@@ -228,7 +228,12 @@ TEST_F(DBAssociationRulesTest, FillTransactionsGroupsRecordsByTransaction) {
 
 TEST_F(DBAssociationRulesTest, IdentifiersIgnoreCaseInEveryScript) {
   Fill(Table, {"Чек", "Товар"},
-       {{"чек-1", "Ёлка"}, {"ЧЕК-1", "ёлка"}, {"Чек-1", "хлеб"}, {"x2", "ХЛЕБ"}, {"X2", "елка"}, {"x2", "Apple"}});
+       {{"чек-1", "Ёлка"},
+        {"ЧЕК-1", "ёлка"},
+        {"Чек-1", "хлеб"},
+        {"x2", "ХЛЕБ"},
+        {"X2", "елка"},
+        {"x2", "Apple"}});
   Source.AddFields();
   Source.FillTransactions();
   // The first form met is kept; Cyrillic comes before Latin in Russian order, е before ё.
@@ -263,8 +268,8 @@ TEST_F(DBAssociationRulesTest, FillTransactionsProgressAndEvents) {
   Source.OnAfterFillTransaction = [&](TObject*) { ++PerRecord; };
   Source.OnAfterFillTransactions = [&](TObject*) { Log.push_back("after"); };
   Source.FillTransactions();
-  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0", "12", "25", "37", "50", "62", "75", "87", "100", "100",
-                                           "after"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0", "12", "25", "37", "50", "62", "75", "87", "100",
+                                           "100", "after"}));
   EXPECT_EQ(PerRecord, 8);
 
   // No records: empty lists, 0 then 100, filled.
@@ -298,8 +303,9 @@ TEST_F(DBAssociationRulesTest, FillTransactionsNeedsBothRoles) {
 
 TEST_F(DBAssociationRulesTest, FillTransactionsMatchesAReferenceOnRandomData) {
   std::mt19937 Rng(2024);
-  const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж", "Ёж", "еж", "milk", "Milk", "MILK", "a b",
-                                          "A B", "straße", "STRASSE", "10", "9", "x-1", "X-1", "Ω", "ω", ""};
+  const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж",  "Ёж",     "еж",      "milk",
+                                          "Milk", "MILK", "a b",  "A B", "straße", "STRASSE", "10",
+                                          "9",    "x-1",  "X-1",  "Ω",   "ω",      ""};
   for (int Round = 0; Round < 20; ++Round) {
     Rows Records;
     int N = std::uniform_int_distribution<int>(0, 300)(Rng);
@@ -338,7 +344,8 @@ TEST_F(DBAssociationRulesTest, FillTransactionsMatchesAReferenceOnRandomData) {
       ASSERT_EQ(Members(Source.Transactions()->Items(static_cast<int>(t))), Expected) << Round << " " << t;
     }
     for (int i = 1; i < Source.Transactions()->Count(); ++i)
-      ASSERT_LE(Source.Transactions()->SortedItems(i - 1)->Count(), Source.Transactions()->SortedItems(i)->Count());
+      ASSERT_LE(Source.Transactions()->SortedItems(i - 1)->Count(),
+                Source.Transactions()->SortedItems(i)->Count());
   }
 }
 
@@ -384,7 +391,9 @@ struct TFillResult {
 
 TFillResult FillAndRecord(TDBAssociationRules& Source, const std::function<void()>& Fill) {
   TFillResult R;
-  Source.OnProgress = [&](TObject*, int P, const std::string& T) { R.Log.push_back(std::to_string(P) + " " + T); };
+  Source.OnProgress = [&](TObject*, int P, const std::string& T) {
+    R.Log.push_back(std::to_string(P) + " " + T);
+  };
   Source.OnBeforeFillTransactions = [&](TObject*) { R.Log.push_back("before"); };
   Source.OnAfterFillTransaction = [&](TObject*) { R.Log.push_back("record"); };
   Source.OnAfterFillTransactions = [&](TObject*) { R.Log.push_back("after"); };
@@ -406,8 +415,9 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
   // the odd rounds the records of each transaction are contiguous and their ids distinct, and
   // the records say so; in half of the rounds the records number their article texts.
   std::mt19937 Rng(77);
-  const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж", "Ёж", "еж", "milk", "Milk", "MILK",
-                                          "straße", "STRASSE", "10", "9", "x-1", "X-1", "Ω", "ω"};
+  const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж",     "Ёж",      "еж",
+                                          "milk", "Milk", "MILK", "straße", "STRASSE", "10",
+                                          "9",    "x-1",  "X-1",  "Ω",      "ω"};
   for (int Round = 0; Round < 25; ++Round) {
     Rows Records;
     const int N = Round == 0 ? 0 : std::uniform_int_distribution<int>(1, 400)(Rng);
@@ -415,7 +425,8 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
     int Line = 0;
     for (int r = 0; r < N; ++r) {
       if (Contiguous && Rng() % 4 == 0) ++Line;
-      std::string Tid = Contiguous ? std::to_string(Line + 1) : (Rng() % 2 ? "t" : "T") + std::to_string(Rng() % 50);
+      std::string Tid =
+          Contiguous ? std::to_string(Line + 1) : (Rng() % 2 ? "t" : "T") + std::to_string(Rng() % 50);
       std::string Aid = Words[Rng() % Words.size()] + (Rng() % 3 == 0 ? std::to_string(Rng() % 7) : "");
       Records.push_back({Tid, Aid});
     }
@@ -497,7 +508,8 @@ TEST_F(DBAssociationRulesTest, AssignCopiesTransactionsFieldsAndIds) {
 namespace {
 struct RecordingSource : TLanguageSource {
   std::vector<std::string> Keys;
-  std::string ReadText(const std::string& Section, const std::string& Ident, const std::string& Default) override {
+  std::string ReadText(const std::string& Section, const std::string& Ident,
+                       const std::string& Default) override {
     Keys.push_back(Section + "|" + Ident);
     return Ident == "P.sFieldAdd" ? "Fields" : Default;
   }
@@ -517,11 +529,12 @@ TEST(DBAssociationRulesTexts, TableIsRegisteredAndReadInOrder) {
   R.Localize(&Src, "", "P.");
   EXPECT_EQ(sFieldAdd, "Fields");
   sFieldAdd = Old;
-  const std::vector<std::string> Names = {
-      "msgDatasetClosed", "msgDatasetMissed", "msgNoSetDefaultTypes", "msgFieldHasMissed", "msgIndexError",
-      "msgOutOfRangeErrI", "msgOutOfRangeErrF", "msgFieldCountLess2", "msgFieldNotFound", "msgTIDNotSet",
-      "msgAIDNotSet", "sFieldAdd", "sTempTableCreate", "sFillTransaction", "sStoreTransaction", "sSaveToFile",
-      "sLoadFromFile"};
+  const std::vector<std::string> Names = {"msgDatasetClosed",  "msgDatasetMissed",   "msgNoSetDefaultTypes",
+                                          "msgFieldHasMissed", "msgIndexError",      "msgOutOfRangeErrI",
+                                          "msgOutOfRangeErrF", "msgFieldCountLess2", "msgFieldNotFound",
+                                          "msgTIDNotSet",      "msgAIDNotSet",       "sFieldAdd",
+                                          "sTempTableCreate",  "sFillTransaction",   "sStoreTransaction",
+                                          "sSaveToFile",       "sLoadFromFile"};
   ASSERT_EQ(Src.Keys.size(), Names.size());
   for (std::size_t i = 0; i < Names.size(); ++i) EXPECT_EQ(Src.Keys[i], "DBAssociationRules|P." + Names[i]);
 }
@@ -533,9 +546,15 @@ namespace {
 struct LoggingStore : TSettingsStore {
   std::vector<std::string> Writes;
   TMemorySettingsStore Inner;
-  bool ReadBool(const std::string& S, const std::string& I, bool D) override { return Inner.ReadBool(S, I, D); }
-  double ReadFloat(const std::string& S, const std::string& I, double D) override { return Inner.ReadFloat(S, I, D); }
-  int ReadInteger(const std::string& S, const std::string& I, int D) override { return Inner.ReadInteger(S, I, D); }
+  bool ReadBool(const std::string& S, const std::string& I, bool D) override {
+    return Inner.ReadBool(S, I, D);
+  }
+  double ReadFloat(const std::string& S, const std::string& I, double D) override {
+    return Inner.ReadFloat(S, I, D);
+  }
+  int ReadInteger(const std::string& S, const std::string& I, int D) override {
+    return Inner.ReadInteger(S, I, D);
+  }
   std::string ReadString(const std::string& S, const std::string& I, const std::string& D) override {
     return Inner.ReadString(S, I, D);
   }
@@ -563,19 +582,22 @@ TEST_F(DBAssociationRulesTest, SaveWritesEveryDescriptorInOrder) {
   Source.AddFields();
   LoggingStore Store;
   std::vector<std::string> Log;
-  Source.OnProgress = [&](TObject*, int P, const std::string& T) { Log.push_back(std::to_string(P) + " " + T); };
+  Source.OnProgress = [&](TObject*, int P, const std::string& T) {
+    Log.push_back(std::to_string(P) + " " + T);
+  };
   Source.OnBeforeSave = [&](TObject*) { Log.push_back("before"); };
   Source.OnProgressSave = [&](TObject*) { Log.push_back("step"); };
   Source.OnAfterSave = [&](TObject*) { Log.push_back("after"); };
   Source.SaveSettings(&Store, "Proj", "");
   const std::string S = "Proj\\DBAssnR\\DataFields|";
-  EXPECT_EQ(Store.Writes, (std::vector<std::string>{
-                              S + "Number=3", S + "0\\N=Field0", S + "0\\C=Чек", S + "0\\M=0", S + "0\\I=0",
-                              S + "0\\T=0", S + "1\\N=Field1", S + "1\\C=Товар", S + "1\\M=0", S + "1\\I=1",
-                              S + "1\\T=1", S + "2\\N=Field2", S + "2\\C=Field2", S + "2\\M=1", S + "2\\I=2",
-                              S + "2\\T=2"}));
-  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0 Сохранение в файл", "step", "33 Сохранение в файл", "step",
-                                           "66 Сохранение в файл", "step", "100 Сохранение в файл", "after"}));
+  EXPECT_EQ(Store.Writes,
+            (std::vector<std::string>{S + "Number=3", S + "0\\N=Field0", S + "0\\C=Чек", S + "0\\M=0",
+                                      S + "0\\I=0", S + "0\\T=0", S + "1\\N=Field1", S + "1\\C=Товар",
+                                      S + "1\\M=0", S + "1\\I=1", S + "1\\T=1", S + "2\\N=Field2",
+                                      S + "2\\C=Field2", S + "2\\M=1", S + "2\\I=2", S + "2\\T=2"}));
+  EXPECT_EQ(Log,
+            (std::vector<std::string>{"before", "0 Сохранение в файл", "step", "33 Сохранение в файл", "step",
+                                      "66 Сохранение в файл", "step", "100 Сохранение в файл", "after"}));
 
   LoggingStore Prefixed, Slashed;
   Source.SaveSettings(&Prefixed, "Proj", "X");
@@ -598,12 +620,15 @@ TEST_F(DBAssociationRulesTest, LoadRestoresDescriptorsAndUnfills) {
   TDBAssociationRules Other;
   Other.SetDataSet(&Table);
   std::vector<std::string> Log;
-  Other.OnProgress = [&](TObject*, int P, const std::string& T) { Log.push_back(std::to_string(P) + " " + T); };
+  Other.OnProgress = [&](TObject*, int P, const std::string& T) {
+    Log.push_back(std::to_string(P) + " " + T);
+  };
   Other.OnProgressLoad = [&](TObject*) { Log.push_back("step"); };
   Other.OnAfterLoad = [&](TObject*) { Log.push_back("after"); };
   Other.LoadSettings(&Store, "S", "P");
-  EXPECT_EQ(Log, (std::vector<std::string>{"0 Загрузка из файла", "step", "33 Загрузка из файла", "step",
-                                           "66 Загрузка из файла", "step", "100 Загрузка из файла", "after"}));
+  EXPECT_EQ(Log,
+            (std::vector<std::string>{"0 Загрузка из файла", "step", "33 Загрузка из файла", "step",
+                                      "66 Загрузка из файла", "step", "100 Загрузка из файла", "after"}));
   EXPECT_EQ(Roles(Other), (std::vector<TDataSetFieldType>{dftAID, dftTID, dftNotUsed}));
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Other.Fields()->Items(i)->Field(), Table.Fields(i));
@@ -709,8 +734,9 @@ TEST(Transactions, SetMembersReplacesTheSetInTheArena) {
 TEST(HashedTextList, LookupMatchesAReferenceOnRandomData) {
   std::mt19937 Rng(77);
   // Short and long ASCII, Cyrillic, and characters whose folding is ASCII (KELVIN SIGN, long s).
-  const std::vector<std::string> Parts = {"a", "A", "k", "K", "\u212A", "s", "S", "\u017F", "ж", "Ж", "7", "-",
-                                          "longer-part-", "LONGER-PART-", "x"};
+  const std::vector<std::string> Parts = {
+      "a", "A", "k", "K", "\u212A", "s", "S", "\u017F", "ж", "Ж", "7", "-", "longer-part-", "LONGER-PART-",
+      "x"};
   THashedTextList L;
   std::map<std::string, int> Reference;  // folding -> first position
   for (int n = 0; n < 20000; ++n) {

@@ -23,7 +23,8 @@ TEST(MemoryTable, CursorReadsRecordsInOrder) {
   EXPECT_EQ(T.RecordCount(), 3);
   std::vector<std::string> Seen;
   for (T.First(); !T.Eof(); T.Next())
-    Seen.push_back(T.Fields(0)->AsString() + "|" + T.Fields(1)->AsString() + (T.Fields(1)->IsNull() ? "|null" : ""));
+    Seen.push_back(T.Fields(0)->AsString() + "|" + T.Fields(1)->AsString() +
+                   (T.Fields(1)->IsNull() ? "|null" : ""));
   EXPECT_EQ(Seen, (std::vector<std::string>{"1|хлеб", "2||null", "3|ab"}));  // width 4 counts characters
   EXPECT_EQ(T.Value(2, 1), "ab");
   EXPECT_EQ(T.Fields(1)->DisplayName(), "Field1");

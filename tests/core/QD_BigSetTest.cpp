@@ -1,9 +1,9 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <random>
 #include <set>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "QD_BigSet.h"
 
@@ -253,8 +253,7 @@ TEST(IndexSet, AgreesWithStdSetOnSeededOperations) {
           S.Exclude(V);
           Ref.erase(V);
           break;
-        default:
-          ASSERT_EQ(S.Contains(V), Ref.count(V) == 1) << V;
+        default: ASSERT_EQ(S.Contains(V), Ref.count(V) == 1) << V;
       }
       ASSERT_EQ(S.Count(), static_cast<int>(Ref.size()));
       ASSERT_LE(S.Count(), S.Capacity());

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -17,6 +10,13 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "QD_IniFile.h"
 
@@ -144,8 +144,7 @@ TEST_F(IniFile, EveryDoubleReadsBackExactly) {
   const fs::path File = Dir / "floats.ini";
   {
     TIniFileStore Store(File.string());
-    for (std::size_t I = 0; I < Values.size(); ++I)
-      Store.WriteFloat("F", std::to_string(I), Values[I]);
+    for (std::size_t I = 0; I < Values.size(); ++I) Store.WriteFloat("F", std::to_string(I), Values[I]);
     Store.WriteFloat("F", "nan", std::numeric_limits<double>::quiet_NaN());
     Store.UpdateFile();
   }
@@ -176,7 +175,8 @@ TEST_F(IniFile, IntegersBooleansAndDefaults) {
   EXPECT_TRUE(Store.ReadBool("S", "yes", false));
   EXPECT_FALSE(Store.ReadBool("S", "no", true));
   EXPECT_TRUE(Store.ReadBool("S", "word", false));
-  EXPECT_EQ(Store.GetText(), "[S]\nmin=-2147483648\nmax=2147483647\nyes=1\nno=0\nhand=\"  +17 \"\nword=True\n");
+  EXPECT_EQ(Store.GetText(),
+            "[S]\nmin=-2147483648\nmax=2147483647\nyes=1\nno=0\nhand=\"  +17 \"\nword=True\n");
   // Absent keys and sections give the defaults.
   EXPECT_EQ(Store.ReadInteger("S", "absent", -5), -5);
   EXPECT_EQ(Store.ReadInteger("Absent", "min", 7), 7);
@@ -290,14 +290,10 @@ TEST_F(IniFile, MalformedLinesAreErrorsWithTheirLineNumber) {
     std::string Reason;
   };
   const std::vector<Case> Cases = {
-      {"[A]\nk=1\n[B\n", 3, sIniNoClosingBracket},
-      {"[A] x\n", 1, sIniTextAfterQuote},
-      {"k=1\nno equals here\n", 2, sIniNoEquals},
-      {"k=\"open\n", 1, sIniUnclosedQuote},
-      {"k=\"a\\qb\"\n", 1, sIniBadEscape},
-      {"k=\"a\\x4\"\n", 1, sIniBadEscape},
-      {"k=\"a\" b\n", 1, sIniTextAfterQuote},
-      {"\"key\" x=1\n", 1, sIniNoEquals},
+      {"[A]\nk=1\n[B\n", 3, sIniNoClosingBracket}, {"[A] x\n", 1, sIniTextAfterQuote},
+      {"k=1\nno equals here\n", 2, sIniNoEquals},  {"k=\"open\n", 1, sIniUnclosedQuote},
+      {"k=\"a\\qb\"\n", 1, sIniBadEscape},         {"k=\"a\\x4\"\n", 1, sIniBadEscape},
+      {"k=\"a\" b\n", 1, sIniTextAfterQuote},      {"\"key\" x=1\n", 1, sIniNoEquals},
       {"[\"sec\" x]\n", 1, sIniNoClosingBracket},
   };
   for (const Case& C : Cases) {
@@ -342,7 +338,8 @@ TEST_F(IniFile, MissingFileIsEmptyAndUnreadableFileIsAnError) {
     TIniFileStore Folder(Dir.string());
     ADD_FAILURE() << "no error";
   } catch (const EIniFileError& E) {
-    EXPECT_EQ(E.Message(), "Не удается прочитать файл настроек " + Dir.string() + ": " + std::strerror(EISDIR));
+    EXPECT_EQ(E.Message(),
+              "Не удается прочитать файл настроек " + Dir.string() + ": " + std::strerror(EISDIR));
   }
   TIniFileStore NoName;
   NoName.WriteInteger("A", "b", 1);
@@ -457,10 +454,10 @@ TEST_F(IniFile, FullDiskFailsTheSaveAndKeepsTheOldFile) {
 // Texts found by fuzzing the reader: a rewrite must read back as what was read.
 TEST_F(IniFile, RewrittenTextReadsBackTheSame) {
   const std::vector<std::string> Inputs = {
-      ";\t\x8b\t\t\r\t\t",            // a comment ending in CR and blanks
-      "\n\xEF\xBB\xBFk=v\n",          // a key that starts like a byte-order mark, first in the file
-      "[A]\n[B]\n",                   // empty sections
-      "k=\"\"\n\"\"=empty key\n",     // empty value and empty key
+      ";\t\x8b\t\t\r\t\t",         // a comment ending in CR and blanks
+      "\n\xEF\xBB\xBFk=v\n",       // a key that starts like a byte-order mark, first in the file
+      "[A]\n[B]\n",                // empty sections
+      "k=\"\"\n\"\"=empty key\n",  // empty value and empty key
   };
   for (const std::string& Input : Inputs) {
     SCOPED_TRACE(Input);

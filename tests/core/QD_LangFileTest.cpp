@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <map>
 #include <stdexcept>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QD_BigSet.h"
 #include "QD_LangFile.h"

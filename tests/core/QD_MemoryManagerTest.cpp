@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QD_MemoryManager.h"
 
@@ -261,7 +261,8 @@ TEST(BigBlockMemMgr, AllManagersTogetherKeepTheTotalBudget) {
     TBigBlockMemMgr A, B;  // each within its own budget
     Alloc(A, 16);
     Alloc(A, 5000000);
-    EXPECT_EQ(TotalBytesHeld(), Before + std::size_t(TBigBlockMemMgr::DefaultBlockSize) + TBigBlockMemMgr::ChunkSize(5000000));
+    EXPECT_EQ(TotalBytesHeld(),
+              Before + std::size_t(TBigBlockMemMgr::DefaultBlockSize) + TBigBlockMemMgr::ChunkSize(5000000));
     EXPECT_EQ(ErrorOf(B, 16), "Не удается выделить кусок памяти размером 4194240 байт");
     EXPECT_EQ(B.BlockCount(), 0);
   }

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include <random>
+#include <string>
 #include <unicode/ucasemap.h>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
-
-#include <random>
-#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "CollationLocaleGuard.h"
 #include "QD_Text.h"
@@ -31,7 +31,8 @@ bool IcuValidUtf8(const std::string& S) {
   UErrorCode Err = U_ZERO_ERROR;
   int32_t Len = 0;
   std::vector<UChar> Buf(S.size() * 2 + 2);
-  u_strFromUTF8(Buf.data(), static_cast<int32_t>(Buf.size()), &Len, S.data(), static_cast<int32_t>(S.size()), &Err);
+  u_strFromUTF8(Buf.data(), static_cast<int32_t>(Buf.size()), &Len, S.data(), static_cast<int32_t>(S.size()),
+                &Err);
   return U_SUCCESS(Err);
 }
 
@@ -68,7 +69,9 @@ TEST(Text, Cp1251TableAgreesWithIcuConverter) {
 
 TEST(Text, Cp1251DecodesCyrillicToUtf8) {
   // "Ёлка хлеб №1" in Windows-1251.
-  const std::string Bytes = "\xA8\xEB\xEA\xE0 \xF5\xEB\xE5\xE1 \xB9" "1";
+  const std::string Bytes =
+      "\xA8\xEB\xEA\xE0 \xF5\xEB\xE5\xE1 \xB9"
+      "1";
   std::string U = Cp1251ToUtf8(Bytes);
   EXPECT_EQ(U, "Ёлка хлеб №1");
   EXPECT_TRUE(IsValidUtf8(U));
@@ -84,20 +87,22 @@ TEST(Text, Utf8ValidatorCases) {
   } Cases[] = {
       {"", true, false},
       {"ascii only", true, false},
-      {"\xD0\x90", true, true},                 // А
-      {"\xE2\x82\xAC", true, true},             // €
-      {"\xF0\x9F\x98\x80", true, true},         // U+1F600
-      {"\xF4\x8F\xBF\xBF", true, true},         // U+10FFFF
-      {"\xC0\xAF", false, false},               // overlong
-      {"\xE0\x80\xAF", false, false},           // overlong
-      {"\xED\xA0\x80", false, false},           // surrogate
-      {"\xF4\x90\x80\x80", false, false},       // above U+10FFFF
+      {"\xD0\x90", true, true},            // А
+      {"\xE2\x82\xAC", true, true},        // €
+      {"\xF0\x9F\x98\x80", true, true},    // U+1F600
+      {"\xF4\x8F\xBF\xBF", true, true},    // U+10FFFF
+      {"\xC0\xAF", false, false},          // overlong
+      {"\xE0\x80\xAF", false, false},      // overlong
+      {"\xED\xA0\x80", false, false},      // surrogate
+      {"\xF4\x90\x80\x80", false, false},  // above U+10FFFF
       {"\xF5\x80\x80\x80", false, false},
-      {"\xD0", false, false},                   // cut short at the end
-      {"\xD0\x41", false, false},               // continuation missing
-      {"\x80", false, false},                   // lone continuation
-      {"\xEF\xBB\xBF" "abc", true, true},       // BOM
-      {"\xE5\xEB\xEA\xE0", false, false},       // Windows-1251 text
+      {"\xD0", false, false},      // cut short at the end
+      {"\xD0\x41", false, false},  // continuation missing
+      {"\x80", false, false},      // lone continuation
+      {"\xEF\xBB\xBF"
+       "abc",
+       true, true},                        // BOM
+      {"\xE5\xEB\xEA\xE0", false, false},  // Windows-1251 text
   };
   for (const Case& C : Cases) {
     std::string S = C.Bytes;
@@ -117,7 +122,7 @@ TEST(Text, Utf8ValidatorCases) {
 TEST(Text, Utf8ValidatorAgreesWithIcuOnRandomBytes) {
   std::mt19937 Rng(1234);
   // Bytes biased towards the interesting lead and continuation ranges.
-  const unsigned char Pool[] = {'a', 'Z', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xD0,
+  const unsigned char Pool[] = {'a',  'Z',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xD0,
                                 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
   std::uniform_int_distribution<int> Pick(0, sizeof Pool - 1), Len(0, 8);
   int Valid = 0;
@@ -166,8 +171,8 @@ TEST(Text, FoldCaseTwoByteTableAgreesWithIcu) {
   }
   // Random texts of ASCII, two-byte, three-byte and broken sequences.
   std::mt19937 Rng(3);
-  const std::vector<std::string> Parts = {"A", "z", "Ё", "ж", "Ж", "ß", "İ", "Σ", "ς", "ſ", "\u212A", "€", "ǅ",
-                                          "\xD0", "\x80", "\xC1\x81", "ΐ", "ﬁ", "Ω"};
+  const std::vector<std::string> Parts = {"A",      "z", "Ё", "ж",    "Ж",    "ß",        "İ", "Σ", "ς", "ſ",
+                                          "\u212A", "€", "ǅ", "\xD0", "\x80", "\xC1\x81", "ΐ", "ﬁ", "Ω"};
   for (int n = 0; n < 20000; ++n) {
     std::string S;
     for (int i = Rng() % 6; i > 0; --i) S += Parts[Rng() % Parts.size()];
@@ -216,7 +221,8 @@ TEST(Text, CollationAsciiFastPathAgreesWithIcu) {
 
 TEST(Text, CollationKeysOrderLikeTheComparison) {
   std::mt19937 Rng(11);
-  const std::vector<std::string> Parts = {"а", "А", "ё", "Ё", "е", "я", "b", "B", "z", "1", " ", "-", "ß", "ss", "Ω", "é", "e", "\x01"};
+  const std::vector<std::string> Parts = {"а", "А", "ё", "Ё", "е",  "я", "b", "B", "z",
+                                          "1", " ", "-", "ß", "ss", "Ω", "é", "e", "\x01"};
   for (const char* Locale : {"ru", "en", "cs"}) {
     CollationLocaleGuard G(Locale);
     for (int n = 0; n < 5000; ++n) {

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "QD_Utils.h"
 

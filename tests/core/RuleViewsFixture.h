@@ -14,8 +14,8 @@
 
 // Lets Source read the purchase table Table and Miner mine Source's transactions with the given
 // thresholds.
-inline void MineTable(TMemoryTable* Table, TDBAssociationRules* Source, TAssociationRules* Miner, double MinSupport,
-                      double MaxSupport, double MinConfidence, double MaxConfidence) {
+inline void MineTable(TMemoryTable* Table, TDBAssociationRules* Source, TAssociationRules* Miner,
+                      double MinSupport, double MaxSupport, double MinConfidence, double MaxConfidence) {
   Source->SetDataSet(Table);
   Source->AddFields();
   Source->FillTransactions();
@@ -31,7 +31,7 @@ struct TMinedRun {
   // Baskets of article ids, one per transaction; the article index is the position of the id in
   // the sorted list of ids ("A" 0, "B" 1, ...).
   TMinedRun(const std::vector<std::vector<std::string>>& Baskets, double MinSupport, double MinConfidence,
-              double MaxConfidence = 100) {
+            double MaxConfidence = 100) {
     Table = new TMemoryTable(&Root);
     Table->AddField("TID", "TID");
     Table->AddField("AID", "AID", 1024);

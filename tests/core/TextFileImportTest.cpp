@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "MemoryTable.h"
 #include "TextFileImport.h"
@@ -20,9 +20,8 @@ const std::string LimitMsg = "В таблице не может быть бол�
 class ImportTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("solvane_import_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Dir = fs::temp_directory_path() / ("solvane_import_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(Dir);
   }
   void TearDown() override {
@@ -101,15 +100,21 @@ TEST_F(ImportTest, LineEndsAndWrongLines) {
        {"a", "b", "c"},
        {{"1", "2", ""}, {"3", "4", "5"}, {"7", "8", "9"}},
        {"Число значений не совпадает с заголовком в строках файла: 2 (первая из них - строка 2)"}},
-      {"last line cut short", "a\tb\tc\n1\t2\t3\n4",
+      {"last line cut short",
+       "a\tb\tc\n1\t2\t3\n4",
        {"a", "b", "c"},
        {{"1", "2", "3"}, {"4", "", ""}},
        {"Число значений не совпадает с заголовком в строках файла: 1 (первая из них - строка 3)"}},
-      {"line numbers count empty lines", "a\tb\n\n\n1\t2\t3\n",
+      {"line numbers count empty lines",
+       "a\tb\n\n\n1\t2\t3\n",
        {"a", "b"},
        {{"1", "2"}},
        {"Число значений не совпадает с заголовком в строках файла: 1 (первая из них - строка 4)"}},
-      {"trailing empty extra values lose nothing", "a\tb\n1\t2\t\n3\t4\n", {"a", "b"}, {{"1", "2"}, {"3", "4"}}, {}},
+      {"trailing empty extra values lose nothing",
+       "a\tb\n1\t2\t\n3\t4\n",
+       {"a", "b"},
+       {{"1", "2"}, {"3", "4"}},
+       {}},
       {"two TABs give an empty value", "a\tb\tc\n1\t\t3\n", {"a", "b", "c"}, {{"1", "", "3"}}, {}},
       {"a line of TABs only is a record", "a\tb\n\t\n", {"a", "b"}, {{"", ""}}, {}},
       {"final TAB of the header adds no column", "a\tb\t\n1\t2\n", {"a", "b"}, {{"1", "2"}}, {}},
@@ -154,7 +159,9 @@ TEST_F(ImportTest, InvalidFormats) {
       {"one column and a final TAB", "tid\t\r\n1\t\r\n"},
       {"empty first line", "\r\na\tb\r\n"},
       {"NUL byte in a value", std::string("a\tb\n1\t2\n3\t") + '\0' + "\n"},
-      {"binary file", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\t\n\x03\0>\0", 17)},
+      {"binary file", std::string("\x7F"
+                                  "ELF\x02\x01\x01\0\0\0\t\n\x03\0>\0",
+                                  17)},
       {"absurd number of columns", std::string(5000, '\t') + "x\n1\t2\n"},
   };
   for (const Case& C : Cases) {
@@ -226,8 +233,16 @@ TEST_F(ImportTest, TextEncodings) {
   } Cases[] = {
       {"Windows-1251", Cp, {"Чек", "Товар"}, {{"1", "Хлеб"}}},
       {"UTF-8", "Чек\tТовар\r\n1\tХлеб\r\n", {"Чек", "Товар"}, {{"1", "Хлеб"}}},
-      {"UTF-8 with BOM", "\xEF\xBB\xBF" "tid\titem\n1\tХлеб\n", {"tid", "item"}, {{"1", "Хлеб"}}},
-      {"BOM and plain ASCII", "\xEF\xBB\xBF" "tid\titem\n1\tbread\n", {"tid", "item"}, {{"1", "bread"}}},
+      {"UTF-8 with BOM",
+       "\xEF\xBB\xBF"
+       "tid\titem\n1\tХлеб\n",
+       {"tid", "item"},
+       {{"1", "Хлеб"}}},
+      {"BOM and plain ASCII",
+       "\xEF\xBB\xBF"
+       "tid\titem\n1\tbread\n",
+       {"tid", "item"},
+       {{"1", "bread"}}},
       {"plain ASCII", "tid\titem\n1\tbread\n", {"tid", "item"}, {{"1", "bread"}}},
       // Valid UTF-8 pairs mixed with a byte that is invalid UTF-8: the whole file is Windows-1251.
       {"invalid UTF-8 mixed with Windows-1251", "a\tb\n\xD0\x96\t\xE6\n", {"a", "b"}, {{"Р–", "ж"}}},

@@ -83,7 +83,8 @@ private slots:
     QCOMPARE(Centre(7, X), QColor(Qt::red));
     // The article column: lime behind the id text.
     const QRect A = W.CellRect(0, X);
-    QCOMPARE(PixelAt(Image, QPoint(int((A.right() - 2) * Ratio), int(A.center().y() * Ratio))), QColor(0, 255, 0));
+    QCOMPARE(PixelAt(Image, QPoint(int((A.right() - 2) * Ratio), int(A.center().y() * Ratio))),
+             QColor(0, 255, 0));
     // No pictures under ptBG.
     QCOMPARE(W.View().CellImage(1, Z), -1);
   }
@@ -108,12 +109,14 @@ private slots:
     QCOMPARE(At(1, Y, 6, 6), QColor(255, 0, 0));
     QCOMPARE(At(1, X, 6, 6), QColor(Qt::white));
     const QRect R = W->CellRect(1, Z);
-    QCOMPARE(PixelAt(Image, QPoint(int((R.left() + 1) * Ratio), int((R.top() + 1) * Ratio))), QColor(Qt::white));
+    QCOMPARE(PixelAt(Image, QPoint(int((R.left() + 1) * Ratio), int((R.top() + 1) * Ratio))),
+             QColor(Qt::white));
     QCOMPARE(W->View().CellColor(1, Z), clWhite);
   }
 
   void ColumnWidthsAreMeasuredWithTheRealFonts() {
-    TMinedRules Mined({{"a-very-long-article-name", "b"}, {"a-very-long-article-name", "b"}}, 50, 100, 0, 100);
+    TMinedRules Mined({{"a-very-long-article-name", "b"}, {"a-very-long-article-name", "b"}}, 50, 100, 0,
+                      100);
     TAssnRulesGridViewWidget W;
     TFont Big;
     Big.Height = 20;

@@ -113,7 +113,8 @@ private slots:
       std::vector<std::pair<int, int>> Expected;
       if (Line.startsWith(QString::fromUtf8("Если "))) Expected.push_back({0, 4});
       if (Line.startsWith(QString::fromUtf8("То "))) Expected.push_back({0, 2});
-      for (int At = Line.indexOf(QString::fromUtf8(" И ")); At >= 0; At = Line.indexOf(QString::fromUtf8(" И "), At + 1))
+      for (int At = Line.indexOf(QString::fromUtf8(" И ")); At >= 0;
+           At = Line.indexOf(QString::fromUtf8(" И "), At + 1))
         Expected.push_back({At + 1, 1});
       for (int i = 0; i < Line.size(); ++i) {
         bool Inside = false;

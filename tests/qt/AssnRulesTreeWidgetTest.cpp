@@ -49,8 +49,8 @@ private slots:
     QTreeWidgetItem* A = Tree->topLevelItem(0)->child(0);
     QImage Icon = A->icon(0).pixmap(50, 16).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(Icon.size(), QSize(50, 16));
-    QCOMPARE(qAlpha(Icon.pixel(10, 0)), 0);    // the white margin is transparent
-    QCOMPARE(qAlpha(Icon.pixel(45, 8)), 0);    // so is the white, unfilled bar
+    QCOMPARE(qAlpha(Icon.pixel(10, 0)), 0);     // the white margin is transparent
+    QCOMPARE(qAlpha(Icon.pixel(45, 8)), 0);     // so is the white, unfilled bar
     QCOMPARE(Icon.pixel(0, 8), qRgb(0, 0, 0));  // the frame
     QCOMPARE(Icon.pixel(39, 8), qRgb(0, 0x80, 0));
     QCOMPARE(Icon.pixel(40, 8) >> 24, 0u);

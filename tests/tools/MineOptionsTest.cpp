@@ -1,10 +1,10 @@
 // solvane-mine's command line: plain decimal numbers, sizes, options and their errors.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "MineOptions.h"
 
@@ -12,8 +12,8 @@ TEST(MinePlainDecimal, AcceptsPointCommaAndSign) {
   struct {
     const char* Text;
     double Value;
-  } Cases[] = {{"5", 5},     {"0.5", 0.5}, {"0,5", 0.5}, {"+1", 1},    {"-1", -1},  {"100", 100},
-               {"100.01", 100.01}, {".5", 0.5}, {"5.", 5}, {"007,25", 7.25}, {"-0", 0}};
+  } Cases[] = {{"5", 5},           {"0.5", 0.5}, {"0,5", 0.5}, {"+1", 1},        {"-1", -1}, {"100", 100},
+               {"100.01", 100.01}, {".5", 0.5},  {"5.", 5},    {"007,25", 7.25}, {"-0", 0}};
   for (const auto& Case : Cases) {
     double Value = -999;
     EXPECT_TRUE(ParsePlainDecimal(Case.Text, Value)) << Case.Text;
@@ -22,8 +22,9 @@ TEST(MinePlainDecimal, AcceptsPointCommaAndSign) {
 }
 
 TEST(MinePlainDecimal, RejectsEverythingElse) {
-  for (const char* Text : {"nan", "NaN", "inf", "-inf", "infinity", "5%", "1e3", "1E-2", "", " 5", "5 ", "1,2,3",
-                           "1.2,3", "-", "+", ".", ",", "0x10", "+-1", "--1", "5 %", "\xef\xbc\x91"}) {
+  for (const char* Text :
+       {"nan",   "NaN",   "inf", "-inf", "infinity", "5%", "1e3",  "1E-2", "",    " 5",  "5 ",
+        "1,2,3", "1.2,3", "-",   "+",    ".",        ",",  "0x10", "+-1",  "--1", "5 %", "\xef\xbc\x91"}) {
     double Value = 42;
     EXPECT_FALSE(ParsePlainDecimal(Text, Value)) << Text;
     EXPECT_EQ(Value, 42) << "a rejected text leaves the value alone: " << Text;
@@ -44,16 +45,16 @@ TEST(MineByteSize, UnitsAndErrors) {
   struct {
     const char* Text;
     std::uint64_t Bytes;
-  } Good[] = {{"1024", 1024},          {"1K", 1024},     {"1k", 1024},          {"512M", 512ull << 20},
-              {"1G", 1ull << 30},      {"1gib", 1ull << 30}, {"2GB", 2ull << 30}, {"3T", 3ull << 40},
-              {"7B", 7}};
+  } Good[] = {{"1024", 1024},         {"1K", 1024},       {"1k", 1024},
+              {"512M", 512ull << 20}, {"1G", 1ull << 30}, {"1gib", 1ull << 30},
+              {"2GB", 2ull << 30},    {"3T", 3ull << 40}, {"7B", 7}};
   for (const auto& Case : Good) {
     std::uint64_t Bytes = 0;
     EXPECT_TRUE(ParseByteSize(Case.Text, Bytes)) << Case.Text;
     EXPECT_EQ(Bytes, Case.Bytes) << Case.Text;
   }
-  for (const char* Text : {"", "0", "0M", "1.5G", "G", "-1", "1X", "1KK", "1 M", "99999999999999999999",
-                           "17179869184G"}) {
+  for (const char* Text :
+       {"", "0", "0M", "1.5G", "G", "-1", "1X", "1KK", "1 M", "99999999999999999999", "17179869184G"}) {
     std::uint64_t Bytes = 5;
     EXPECT_FALSE(ParseByteSize(Text, Bytes)) << Text;
   }
@@ -76,9 +77,9 @@ TEST(MineOptions, DefaultsAreTheWizardsInitialFields) {
 }
 
 TEST(MineOptions, EveryOptionInBothSpellings) {
-  TMineOptions Options = ParseMineOptions({"--tid", "Чек", "--aid=3", "--min-support", "0,5", "--max-support=20",
-                                           "--min-confidence", "50", "--max-confidence=100", "--format", "json",
-                                           "--quiet", "--stats", "--memory-limit=64M", "f.txt"});
+  TMineOptions Options = ParseMineOptions(
+      {"--tid", "Чек", "--aid=3", "--min-support", "0,5", "--max-support=20", "--min-confidence", "50",
+       "--max-confidence=100", "--format", "json", "--quiet", "--stats", "--memory-limit=64M", "f.txt"});
   EXPECT_EQ(Options.TidColumn, "Чек");
   EXPECT_EQ(Options.AidColumn, "3");
   EXPECT_DOUBLE_EQ(Options.MinSupport, 0.5);

@@ -1,14 +1,14 @@
 // solvane-mine's output texts and its basket reader.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "BasketFile.h"
 #include "RuleOutput.h"
@@ -27,13 +27,17 @@ TEST(MineJson, StringsAreEscapedAndAlwaysValidUtf8) {
       {std::string("a\0b", 3), "\"a\\u0000b\""},
       {"Хлеб ёж", "\"Хлеб ёж\""},
       {"\xF0\x9F\x8D\x9E", "\"\xF0\x9F\x8D\x9E\""},  // a 4-byte character passes whole
-      {"\xFF", "\"\xEF\xBF\xBD\""},                    // not UTF-8 at all
-      {"\xD0", "\"\xEF\xBF\xBD\""},                    // cut after the first byte
-      {"\xD0" "A", "\"\xEF\xBF\xBD" "A\""},            // a lead byte without its continuation
-      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},    // overlong
+      {"\xFF", "\"\xEF\xBF\xBD\""},                  // not UTF-8 at all
+      {"\xD0", "\"\xEF\xBF\xBD\""},                  // cut after the first byte
+      {"\xD0"
+       "A",
+       "\"\xEF\xBF\xBD"
+       "A\""},                                                       // a lead byte without its continuation
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // overlong
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate
       {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // above U+10FFFF
-      {"\xCF\xF0\xE8\xE2\xE5\xF2", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"\xCF\xF0\xE8\xE2\xE5\xF2",
+       "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
   };
   for (const auto& Case : Cases) EXPECT_EQ(JsonString(Case.Text), Case.Json) << Case.Text;
 }
@@ -53,14 +57,18 @@ TEST(MineJson, NumbersRoundTripInFullPrecision) {
 TEST(MineText, TemplateExpandsFirstPlaceholdersOnly) {
   SetDecimalSeparator(',');
   TRuleTexts Rule{"Если", "То", "A17 И B2", "C", 40, 200.0 / 3};
-  EXPECT_EQ(ExpandRuleTemplate(
-                "[IF] [ANTECEDENT] [THEN] [CONSEQUENT] (Поддержка = [SUPPORT]%; Достоверность = [CONFIDENCE]%)", Rule),
-            "Если A17 И B2 То C (Поддержка = 40,00%; Достоверность = 66,67%)");
+  EXPECT_EQ(
+      ExpandRuleTemplate(
+          "[IF] [ANTECEDENT] [THEN] [CONSEQUENT] (Поддержка = [SUPPORT]%; Достоверность = [CONFIDENCE]%)",
+          Rule),
+      "Если A17 И B2 То C (Поддержка = 40,00%; Достоверность = 66,67%)");
   // Letter case is ignored; a second occurrence stays as it is.
-  EXPECT_EQ(ExpandRuleTemplate("[if] [Antecedent] [IF] [then] [consequent]", Rule), "Если A17 И B2 [IF] То C");
+  EXPECT_EQ(ExpandRuleTemplate("[if] [Antecedent] [IF] [then] [consequent]", Rule),
+            "Если A17 И B2 [IF] То C");
   // Placeholders inside the inserted article texts are not expanded.
   TRuleTexts Tricky{"if", "then", "[THEN]", "[SUPPORT]", 1, 2};
-  EXPECT_EQ(ExpandRuleTemplate("[ANTECEDENT] [CONSEQUENT] [THEN] [SUPPORT]", Tricky), "[THEN] [SUPPORT] then 1,00");
+  EXPECT_EQ(ExpandRuleTemplate("[ANTECEDENT] [CONSEQUENT] [THEN] [SUPPORT]", Tricky),
+            "[THEN] [SUPPORT] then 1,00");
   EXPECT_EQ(ExpandRuleTemplate("no placeholders", Rule), "no placeholders");
   EXPECT_EQ(ExpandRuleTemplate("", Rule), "");
   SetDecimalSeparator('.');
@@ -89,8 +97,9 @@ struct TBasketRead {
 
 TBasketRead ReadBasket(const std::string& Content) {
   // One file per test and process: ctest runs the tests of this program in parallel.
-  std::string Name = std::string("solvane_mine_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                     "_" + std::to_string(::getpid()) + ".dat";
+  std::string Name = std::string("solvane_mine_") +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                     std::to_string(::getpid()) + ".dat";
   std::filesystem::path Path = std::filesystem::temp_directory_path() / Name;
   {
     std::ofstream Out(Path, std::ios::binary);
@@ -117,8 +126,8 @@ TEST(MineBasket, LinesBlanksAndLineEnds) {
 }
 
 TEST(MineBasket, ShapeIsReportedBeforeTheFirstId) {
-  std::filesystem::path Path = std::filesystem::temp_directory_path() /
-                               ("solvane_mine_shape_" + std::to_string(::getpid()) + ".dat");
+  std::filesystem::path Path =
+      std::filesystem::temp_directory_path() / ("solvane_mine_shape_" + std::to_string(::getpid()) + ".dat");
   {
     std::ofstream Out(Path, std::ios::binary);
     Out << "1 22 333\n\n  \t \n4\t55 \r\n6";

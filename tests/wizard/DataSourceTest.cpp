@@ -3,8 +3,8 @@
 // captions, and the summary text.
 #include <QButtonGroup>
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "DBAssociationRules.h"
@@ -16,8 +16,8 @@ class DataSourceTest : public TWizardTest {
 
   QString FourColumns() {
     return WritePurchases(Dir, "four.txt", "Дата\tВремя\tЧек\tТовар",
-                          {"30-10-2016\t09:58\t1\tХлеб", "30-10-2016\t10:05\t2\tКофе", "30-10-2016\t10:05\t2\tХлеб",
-                           "30-10-2016\t10:07\t3\tЧай"});
+                          {"30-10-2016\t09:58\t1\tХлеб", "30-10-2016\t10:05\t2\tКофе",
+                           "30-10-2016\t10:05\t2\tХлеб", "30-10-2016\t10:07\t3\tЧай"});
   }
   // Column A has a missing value; B, C and D have none.
   QString WithMissing() {
@@ -49,7 +49,8 @@ private slots:
     QCOMPARE(CheckedOption(), 2);
     W()->DataChanged = false;
     ChooseRole(0);
-    QCOMPARE(Fake.Errors, QStringList{QStringLiteral("Нельзя использовать поле, из-за пропущенных значений")});
+    QCOMPARE(Fake.Errors,
+             QStringList{QStringLiteral("Нельзя использовать поле, из-за пропущенных значений")});
     QCOMPARE(Images(), (QList<int>{2, 0, 1, 2}));
     QVERIFY(!W()->DataChanged);
     QCOMPARE(CheckedOption(), 0);  // the option clicked stays until the next click in the list
@@ -171,14 +172,15 @@ private slots:
     Next();
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshSummary));
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 3 из 7)"));
-    const QString Expected = QStringLiteral(
-                                 "Параметы:\n\nИсточник данных: %1\n\nПоля:\n"
-                                 "\tДата - Не используется\n\tВремя - Не используется\n"
-                                 "\tЧек - Идентификатор транзакции\n\tТовар - Идентификатор товара\n"
-                                 "Параметры расчета правил:\n"
-                                 "\tМинимальная поддержка = 000,10%\n\tМаксимальная поддержка = 100,00%\n"
-                                 "\tМинимальная достоверность = 070,00%\n\tМаксимальная достоверность = 09_,5_%")
-                                 .arg(File);
+    const QString Expected =
+        QStringLiteral(
+            "Параметы:\n\nИсточник данных: %1\n\nПоля:\n"
+            "\tДата - Не используется\n\tВремя - Не используется\n"
+            "\tЧек - Идентификатор транзакции\n\tТовар - Идентификатор товара\n"
+            "Параметры расчета правил:\n"
+            "\tМинимальная поддержка = 000,10%\n\tМаксимальная поддержка = 100,00%\n"
+            "\tМинимальная достоверность = 070,00%\n\tМаксимальная достоверность = 09_,5_%")
+            .arg(File);
     QCOMPARE(W()->memSummary->toPlainText(), Expected);
     QVERIFY(W()->memSummary->isReadOnly());
     // Back to step 2 does no page-leave work; the summary is rebuilt while something changed.

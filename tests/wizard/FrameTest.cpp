@@ -6,22 +6,22 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QPointer>
 #include <QTableView>
 #include <QTextBrowser>
-#include <QUrl>
-#include <QTreeWidget>
-#include <QWhatsThis>
 #include <QTimer>
 #include <QToolButton>
-#include <QHeaderView>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWhatsThis>
 
 #include "GrdLineHinter.h"
 #include "WizardTestSupport.h"
@@ -89,8 +89,10 @@ private slots:
       QCOMPARE(Label->text(), QString::fromUtf8(T.Title));
       QVERIFY(Label->font().bold());
     }
-    auto* TableDescription = W()->Pages[TfrmWizard::tshRulesTable]->findChild<QLabel*>("tshRulesTableDescription");
-    QCOMPARE(TableDescription->text(), QStringLiteral("Здесь ассоциативные правила представлены  в табличном виде."));
+    auto* TableDescription =
+        W()->Pages[TfrmWizard::tshRulesTable]->findChild<QLabel*>("tshRulesTableDescription");
+    QCOMPARE(TableDescription->text(),
+             QStringLiteral("Здесь ассоциативные правила представлены  в табличном виде."));
   }
 
   // Every label and button shows its whole text at the default font.
@@ -147,9 +149,10 @@ private slots:
         ++Checked;
         const int TextRight = L.left() + Label->contentsRect().left() +
                               Label->fontMetrics().horizontalAdvance(QString(Label->text()).remove('&'));
-        QVERIFY2(B.left() - TextRight >= 4, qPrintable(QStringLiteral("label \"%1\" ends %2 pixels before its control")
-                                                            .arg(Label->text())
-                                                            .arg(B.left() - TextRight)));
+        QVERIFY2(B.left() - TextRight >= 4,
+                 qPrintable(QStringLiteral("label \"%1\" ends %2 pixels before its control")
+                                .arg(Label->text())
+                                .arg(B.left() - TextRight)));
       }
     }
     QVERIFY(Checked >= 5);  // the four percent fields and the colour list
@@ -315,8 +318,10 @@ private slots:
     QFETCH(QString, Start);
     QFETCH(bool, Up);
     QFETCH(QString, Result);
-    QLineEdit* Fields[] = {W()->mkeSupportMin, W()->mkeSupportMax, W()->mkeConfidenceMin, W()->mkeConfidenceMax};
-    TSpinButtons* Spins[] = {W()->spbSupportMin, W()->spbSupportMax, W()->spbConfidenceMin, W()->spbConfidenceMax};
+    QLineEdit* Fields[] = {W()->mkeSupportMin, W()->mkeSupportMax, W()->mkeConfidenceMin,
+                           W()->mkeConfidenceMax};
+    TSpinButtons* Spins[] = {W()->spbSupportMin, W()->spbSupportMax, W()->spbConfidenceMin,
+                             W()->spbConfidenceMax};
     W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
     QCoreApplication::processEvents();
     for (int i = 0; i < 4; ++i) {
@@ -496,7 +501,8 @@ private slots:
     QCOMPARE(Hinter.HintWindow()->text(), Long);
     const QPoint TopLeft = Grid.viewport()->mapToGlobal(Cell.topLeft());
     QCOMPARE(Hinter.HintWindow()->geometry(),
-             QRect(TopLeft.x(), TopLeft.y(), QFontMetrics(Grid.font()).horizontalAdvance(Long) + 15, Cell.height()));
+             QRect(TopLeft.x(), TopLeft.y(), QFontMetrics(Grid.font()).horizontalAdvance(Long) + 15,
+                   Cell.height()));
     Hinter.HideCellHint();
     QVERIFY(!Hinter.HintWindow()->isVisible());
     // A text that fits, and the title row: no hint.

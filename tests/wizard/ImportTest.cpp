@@ -177,7 +177,7 @@ private slots:
     QTest::addColumn<int>("ExitCode");
     QTest::addColumn<bool>("ToErrors");  // the answer goes to standard error, not to standard output
     QTest::addColumn<QString>("Expected");
-    QTest::addColumn<bool>("AtStart");   // the answer starts with Expected, else contains it
+    QTest::addColumn<bool>("AtStart");  // the answer starts with Expected, else contains it
     QTest::newRow("help") << "--help" << 0 << false << "solvane [ФАЙЛ]" << false;
     QTest::newRow("version") << "--version" << 0 << false << "Solvane " << true;
     QTest::newRow("unknown option") << "--frobnicate" << 2 << true << "--frobnicate" << false;

@@ -24,8 +24,8 @@ class MiningTest : public TWizardTest {
     };
   }
   const QStringList Found{"040,00", "100,00", "050,00", "100,00"};
-  const QString NoRuleMessage =
-      QStringLiteral("Не было найдено ни одного правила !\nПопробуйте задать другие числовые характеристики.");
+  const QString NoRuleMessage = QStringLiteral(
+      "Не было найдено ни одного правила !\nПопробуйте задать другие числовые характеристики.");
 
 private slots:
   void init() { CreateWizard(); }
@@ -127,8 +127,9 @@ private slots:
     Next();
     QCOMPARE(Fake.Log.size(), 2);
     QCOMPARE(Fake.Log[0], QStringLiteral("message: ") + NoRuleMessage);
-    QCOMPARE(Fake.Log[1], QStringLiteral("error: Значение [150,00] свойства [Максимальная Поддержка] выходит за "
-                                         "допустимые пределы [0,00; 100,00]"));
+    QCOMPARE(Fake.Log[1],
+             QStringLiteral("error: Значение [150,00] свойства [Максимальная Поддержка] выходит за "
+                            "допустимые пределы [0,00; 100,00]"));
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
     QVERIFY(W()->ParamsChanged);
     QCOMPARE(DM->AssociationRules->MinSupport(), 40.0);  // set before the failing one
@@ -147,7 +148,8 @@ private slots:
     Next();
     QCOMPARE(Fake.Log.size(), 2);
     QCOMPARE(Fake.Log[0], QStringLiteral("message: ") + NoRuleMessage);
-    QVERIFY(Fake.Log[1].startsWith(QStringLiteral("error: Невозможно вычислить правила.\nВозможные причины: \n")));
+    QVERIFY(Fake.Log[1].startsWith(
+        QStringLiteral("error: Невозможно вычислить правила.\nВозможные причины: \n")));
     QVERIFY(!Fake.Log[1].contains(QLatin1Char('\r')));
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
     QVERIFY(W()->isEnabled());

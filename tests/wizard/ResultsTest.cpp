@@ -69,9 +69,9 @@ private slots:
     const TAssnRulesTextView& Text = W()->AssnRulesTextView->View();
     QCOMPARE(Text.AssnRules(), DM->AssociationRules);
     QVERIFY(Text.AutoRefresh());
-    QCOMPARE(Text.Template(), (std::vector<std::string>{"  Правило № [INDEX]", "[IF] [ANTECEDENT]",
-                                                        "[THEN] [CONSEQUENT]", "Поддержка = [SUPPORT]%",
-                                                        "Достоверность = [CONFIDENCE]%", ""}));
+    QCOMPARE(Text.Template(),
+             (std::vector<std::string>{"  Правило № [INDEX]", "[IF] [ANTECEDENT]", "[THEN] [CONSEQUENT]",
+                                       "Поддержка = [SUPPORT]%", "Достоверность = [CONFIDENCE]%", ""}));
     QCOMPARE(Text.AndTempl(), std::vector<std::string>{" [AND] "});
     QVERIFY(Text.FontReservedWord() == Bold);
     QVERIFY(Text.PaintRules());
@@ -166,16 +166,18 @@ private slots:
     // Dragging the mouse moves the caret and leaves no selection.
     QWidget* Viewport = W()->AssnRulesTextView->viewport();
     const QPoint From(10, 5), To(120, 60);
-    QMouseEvent Press(QEvent::MouseButtonPress, From, Viewport->mapToGlobal(From), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent Press(QEvent::MouseButtonPress, From, Viewport->mapToGlobal(From), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Viewport, &Press);
-    QMouseEvent Move(QEvent::MouseMove, To, Viewport->mapToGlobal(To), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent Move(QEvent::MouseMove, To, Viewport->mapToGlobal(To), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(Viewport, &Move);
-    QMouseEvent Release(QEvent::MouseButtonRelease, To, Viewport->mapToGlobal(To), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent Release(QEvent::MouseButtonRelease, To, Viewport->mapToGlobal(To), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Viewport, &Release);
     QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
-    QCOMPARE(W()->AssnRulesTextView->textCursor().position(), W()->AssnRulesTextView->cursorForPosition(To).position());
+    QCOMPARE(W()->AssnRulesTextView->textCursor().position(),
+             W()->AssnRulesTextView->cursorForPosition(To).position());
     // Without the focus the view behaves normally.
     W()->btnNext->setFocus();
     QCoreApplication::processEvents();
@@ -218,7 +220,8 @@ private slots:
     W()->cmbColorType->setCurrentIndex(0);
     emit W()->cmbColorType->activated(0);
     QCOMPARE(W()->AssnRulesTreeView->View()->PaintType(), ptStandart);
-    QCOMPARE(W()->AssnRulesTreeView->topLevelItem(0)->text(0), QStringLiteral("Ассоциативные правила (стандартно)"));
+    QCOMPARE(W()->AssnRulesTreeView->topLevelItem(0)->text(0),
+             QStringLiteral("Ассоциативные правила (стандартно)"));
     QVERIFY(TreeItem(QStringLiteral("Хлеб")));
     QCOMPARE(TreeItem(QStringLiteral("Хлеб"))->text(0), QStringLiteral("Хлеб"));
     QVERIFY(W()->isEnabled());
@@ -266,7 +269,8 @@ private slots:
     }
     // A rule of confidence 66.67 % shows two decimals at most.
     bool Found = false;
-    for (int Row = 0; Row < 6; ++Row) Found |= Model->index(Row, 3).data().toString() == QStringLiteral("66,67");
+    for (int Row = 0; Row < 6; ++Row)
+      Found |= Model->index(Row, 3).data().toString() == QStringLiteral("66,67");
     QVERIFY(Found);
     QVERIFY(W()->tmrShowHint->isActive());
     QCOMPARE(W()->GridHinter->Grid, W()->grdRules);
@@ -279,10 +283,11 @@ private slots:
   // The mouse rests over a rule text wider than its column: the hint shows at the second tick,
   // moving the mouse hides it at the next one; leaving the page hides it too.
   void HintShowsOverATruncatedCellWhileTheMouseRests() {
-    WalkToSummary(WritePurchases(Dir, "long.txt", "t\ta",
-                                 {"1\tОчень длинное название товара, шире колонки условия правила", "1\tМолоко",
-                                  "2\tОчень длинное название товара, шире колонки условия правила", "2\tМолоко"}),
-                  0, 1, {"050,00", "100,00", "050,00", "100,00"});
+    WalkToSummary(
+        WritePurchases(Dir, "long.txt", "t\ta",
+                       {"1\tОчень длинное название товара, шире колонки условия правила", "1\tМолоко",
+                        "2\tОчень длинное название товара, шире колонки условия правила", "2\tМолоко"}),
+        0, 1, {"050,00", "100,00", "050,00", "100,00"});
     Next();
     GoTo(TfrmWizard::tshRulesTable);
     QTableView* Grid = W()->grdRules;

@@ -2,20 +2,21 @@
 // asked, fixture files, and a wizard built and torn down around every test function.
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QList>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <QImage>
-#include <functional>
-#include <optional>
 
 #include "DataModule.h"
 #include "Dialogs.h"
@@ -24,15 +25,15 @@
 
 class TFakeDialogs : public IDialogs {
 public:
-  QStringList Log;                   // every box in order: "message: ", "error: ", "question: "
-  QStringList Messages;              // texts of the plain message boxes, in order
-  QStringList Errors;                // texts of the error boxes, in order
-  QStringList Questions;             // texts of the Yes/No questions, in order
-  QList<bool> Answers;               // answers to the questions (No when none is left)
+  QStringList Log;                      // every box in order: "message: ", "error: ", "question: "
+  QStringList Messages;                 // texts of the plain message boxes, in order
+  QStringList Errors;                   // texts of the error boxes, in order
+  QStringList Questions;                // texts of the Yes/No questions, in order
+  QList<bool> Answers;                  // answers to the questions (No when none is left)
   QList<std::optional<QString>> Files;  // answers of the file dialog (cancel when none is left)
-  QStringList FileFilters;           // filters the file dialog was opened with
+  QStringList FileFilters;              // filters the file dialog was opened with
   QStringList FileInitialDirs;
-  QList<int> HelpContexts;           // topics opened
+  QList<int> HelpContexts;  // topics opened
   QString HelpFile;
   // Called when a question is asked, before it is answered.
   std::function<void()> OnQuestion;
@@ -55,7 +56,8 @@ public:
     if (OnQuestion) OnQuestion();
     return Answers.isEmpty() ? false : Answers.takeFirst();
   }
-  std::optional<QString> OpenFileName(const QString& Filter, const QString&, const QString& InitialDir) override {
+  std::optional<QString> OpenFileName(const QString& Filter, const QString&,
+                                      const QString& InitialDir) override {
     FileFilters << Filter;
     FileInitialDirs << InitialDir;
     return Files.isEmpty() ? std::nullopt : Files.takeFirst();
@@ -135,7 +137,8 @@ protected:
     const int Image = Item->data(0, Qt::UserRole).toInt();
     const QImage Shown = Item->icon(0).pixmap(QSize(22, 14)).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage Expected =
-        frmWizard->iltField.Pictures[static_cast<size_t>(Image)].toImage().convertToFormat(QImage::Format_ARGB32);
+        frmWizard->iltField.Pictures[static_cast<size_t>(Image)].toImage().convertToFormat(
+            QImage::Format_ARGB32);
     return Shown == Expected ? Image : -2;
   }
   // Opens FileName and makes column Tid the transaction and Aid the article column.

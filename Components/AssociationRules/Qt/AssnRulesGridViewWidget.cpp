@@ -2,12 +2,12 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include "AssnRulesQtGraphics.h"
 #include "AssociationRules.h"
@@ -102,7 +102,8 @@ void TAssnRulesGridHeader::paintSection(QPainter* Painter, const QRect& Rect, in
       default: Align |= Qt::AlignLeft; break;
     }
     Painter->setPen(palette().color(QPalette::ButtonText));
-    Painter->drawText(R.adjusted(3, 0, -3, 0), static_cast<int>(Align), QString::fromStdString(Section.Caption));
+    Painter->drawText(R.adjusted(3, 0, -3, 0), static_cast<int>(Align),
+                      QString::fromStdString(Section.Caption));
   }
   Painter->restore();
 }
@@ -130,14 +131,16 @@ public:
     if (!Text.empty()) {
       Painter->setFont(Option.font);
       Painter->setPen(Option.palette.color(QPalette::Text));
-      Painter->drawText(R.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(Text));
+      Painter->drawText(R.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        QString::fromStdString(Text));
     }
     const int Image = View.CellImage(Column, Row);
     const QList<QPixmap>& Pictures = FWidget->Pictures();
     if (Image >= 0 && Image < Pictures.size()) {
       const QPixmap& P = Pictures[Image];
       const TAssnRulesGridView::TOffset Standard{2, (R.height() - P.height()) / 2};
-      const TAssnRulesGridView::TOffset Offset = View.ImageOffset(Column, Row, R.width(), R.height(), Standard);
+      const TAssnRulesGridView::TOffset Offset =
+          View.ImageOffset(Column, Row, R.width(), R.height(), Standard);
       Painter->drawPixmap(R.topLeft() + QPoint(Offset.X, Offset.Y), P);
     }
     Painter->restore();
@@ -241,7 +244,8 @@ QList<QPixmap> TAssnRulesGridViewWidget::StandardPictures() {
   return Pictures;
 }
 
-TAssnRulesGridViewWidget* TAssnRulesGridViewWidget::CreateForWizard(TAssociationRules* Miner, QWidget* Parent) {
+TAssnRulesGridViewWidget* TAssnRulesGridViewWidget::CreateForWizard(TAssociationRules* Miner,
+                                                                    QWidget* Parent) {
   auto* W = new TAssnRulesGridViewWidget(Parent);
   TAssnRulesGridView& V = W->View();
   V.SetAutoRefresh(false);
@@ -298,7 +302,8 @@ void TAssnRulesGridViewWidget::StructureChanged() {
   int MinRuleWidth = 0;
   for (int c = 1; c < Columns; ++c) {
     FRulesTable->setColumnWidth(c - 1, FView->Columns(c).Width);
-    MinRuleWidth = MinRuleWidth == 0 ? FView->Columns(c).MinWidth : std::min(MinRuleWidth, FView->Columns(c).MinWidth);
+    MinRuleWidth =
+        MinRuleWidth == 0 ? FView->Columns(c).MinWidth : std::min(MinRuleWidth, FView->Columns(c).MinWidth);
   }
   if (MinRuleWidth > 0) FRulesTable->horizontalHeader()->setMinimumSectionSize(MinRuleWidth);
   // Place the parts at once, so that a picture taken right after a rebuild shows the new table.
@@ -322,7 +327,8 @@ QRect TAssnRulesGridViewWidget::CellRect(int Column, int Row) const {
 QRect TAssnRulesGridViewWidget::HeaderLineRect(int Column, int Line) const {
   QHeaderView* Header = TableOf(Column)->horizontalHeader();
   const int Section = ModelColumn(Column);
-  const QRect Whole(Header->sectionViewportPosition(Section), 0, Header->sectionSize(Section), Header->height());
+  const QRect Whole(Header->sectionViewportPosition(Section), 0, Header->sectionSize(Section),
+                    Header->height());
   const QRect R = TAssnRulesGridHeader::LineRect(Whole, Line);
   return QRect(Header->viewport()->mapTo(this, R.topLeft()), R.size());
 }

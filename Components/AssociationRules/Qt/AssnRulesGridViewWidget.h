@@ -3,12 +3,13 @@
 // centred pictures, all as TAssnRulesGridView says; texts are measured with the real fonts.
 #pragma once
 
+#include <memory>
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
-#include <memory>
 
 #include "AssnRulesGridView.h"
 

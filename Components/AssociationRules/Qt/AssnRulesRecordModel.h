@@ -4,10 +4,11 @@
 // when it is destroyed.
 #pragma once
 
+#include <memory>
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 #include "RulesMemTable.h"
 

@@ -24,7 +24,8 @@ TAssnRulesTextViewWidget::~TAssnRulesTextViewWidget() {
   FView.reset();
 }
 
-TAssnRulesTextViewWidget* TAssnRulesTextViewWidget::CreateForWizard(TAssociationRules* Miner, QWidget* Parent) {
+TAssnRulesTextViewWidget* TAssnRulesTextViewWidget::CreateForWizard(TAssociationRules* Miner,
+                                                                    QWidget* Parent) {
   auto* W = new TAssnRulesTextViewWidget(Parent);
   TAssnRulesTextView& V = W->View();
   V.SetAutoRefresh(false);
@@ -85,7 +86,9 @@ void TAssnRulesTextViewWidget::showEvent(QShowEvent* Event) {
   }
 }
 
-QTextDocument* TAssnRulesTextViewWidget::Target() const { return FPending != nullptr ? FPending : document(); }
+QTextDocument* TAssnRulesTextViewWidget::Target() const {
+  return FPending != nullptr ? FPending : document();
+}
 
 void TAssnRulesTextViewWidget::SetText(const std::string& Text) {
   // The view counts CR LF as two characters and every other character as one; the document

@@ -3,10 +3,11 @@
 // ranges their font.
 #pragma once
 
-#include <QTextCursor>
-#include <QTextEdit>
 #include <memory>
 #include <vector>
+
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include "AssnRulesTextView.h"
 

@@ -9,7 +9,8 @@ constexpr TColor StandardMask = 0xFF00FF;
 }
 
 TAssnRulesTreeWidget::TAssnRulesTreeWidget(QWidget* Parent)
-    : QTreeWidget(Parent), FStandardImages(std::make_unique<TImageList>()),
+    : QTreeWidget(Parent),
+      FStandardImages(std::make_unique<TImageList>()),
       FView(std::make_unique<TAssnRulesTreeView>()) {
   setHeaderHidden(true);
   setColumnCount(1);
@@ -111,7 +112,8 @@ void TAssnRulesTreeWidget::UpdateFromView() {
     }
     setIconSize(QSize(Images->Width(), Images->Height()));
   }
-  setIndentation(FView->Indent() > 0 ? FView->Indent() : style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this));
+  setIndentation(FView->Indent() > 0 ? FView->Indent()
+                                     : style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this));
   for (int I = 0; I < FView->ItemCount(); ++I) {
     auto* Item = new QTreeWidgetItem(this);
     AddItems(FView->Items(I), Item, Icons);

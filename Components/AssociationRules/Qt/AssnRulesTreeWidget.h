@@ -3,11 +3,12 @@
 // passes the user's selection to the view.
 #pragma once
 
+#include <memory>
+
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QTreeWidget>
-#include <memory>
 
 #include "AssnRulesTreeView.h"
 

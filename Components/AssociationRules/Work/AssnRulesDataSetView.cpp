@@ -12,7 +12,8 @@ std::string sConfidenceField = "Достоверность";
 
 using namespace AssnRulesDataSetViewTexts;
 
-void LocalizeAssnRulesDataSetView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void LocalizeAssnRulesDataSetView(TLanguageSource* Source, const std::string& Section,
+                                  const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "AssnRulesDataSetView",
                     {{"sAssnRulesDataSetViewProcessName", &sAssnRulesDataSetViewProcessName, false},
                      {"sAntecedentField", &sAntecedentField, true},
@@ -122,6 +123,7 @@ void TAssnRulesDataSetView::Assign(const TPersistent* Source) {
   SetAssnRules(Other->AssnRules());
 }
 
-void TAssnRulesDataSetView::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void TAssnRulesDataSetView::Localize(TLanguageSource* Source, const std::string& Section,
+                                     const std::string& Prefix) {
   LocalizeAssnRulesDataSetView(Source, Section, Prefix);
 }

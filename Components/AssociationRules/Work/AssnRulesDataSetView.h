@@ -6,9 +6,9 @@
 #include <string>
 
 #include "AssociationRules.h"
-#include "QD_Utils.h"
 #include "QD_LangFile.h"
 #include "QD_Types.h"
+#include "QD_Utils.h"
 #include "RulesMemTable.h"
 
 // Named texts of the unit (section "AssnRulesDataSetView"; the four labels are read under their
@@ -20,7 +20,8 @@ extern std::string sConsequentField;
 extern std::string sSupportField;
 extern std::string sConfidenceField;
 }  // namespace AssnRulesDataSetViewTexts
-void LocalizeAssnRulesDataSetView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+void LocalizeAssnRulesDataSetView(TLanguageSource* Source, const std::string& Section,
+                                  const std::string& Prefix);
 // Registers the table routine with the localization manager after the tables of the units
 // registered before it (idempotent; run when the unit is initialised).
 void InitializeAssnRulesDataSetView();

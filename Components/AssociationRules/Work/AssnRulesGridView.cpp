@@ -14,7 +14,8 @@ std::string sAssnRuleGVHeaderSupport = "Поддержка (%)";
 std::string sAssnRuleGVHeaderConfidence = "Достоверность (%)";
 std::string sAssnRulesGVProcessName = "Заполнение таблицы правил";
 
-void LocalizeAssnRulesGridView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void LocalizeAssnRulesGridView(TLanguageSource* Source, const std::string& Section,
+                               const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "AssnRulesGridView",
                     {{"sAssnRuleGVHeaderNumber", &sAssnRuleGVHeaderNumber, true},
                      {"sAssnRuleGVHeaderSupport", &sAssnRuleGVHeaderSupport, true},
@@ -115,7 +116,8 @@ void TAssnRulesGridView::RefreshRules() {
   if (IsLoadingOrDestroying()) return;
   ClearRules();
   TAssociationRules* Miner = AssnRules();
-  if (Miner == nullptr || !Miner->RulesMined() || Miner->Rules() == nullptr || Miner->Rules()->Count() == 0) return;
+  if (Miner == nullptr || !Miner->RulesMined() || Miner->Rules() == nullptr || Miner->Rules()->Count() == 0)
+    return;
   const TRules& Rules = *Miner->Rules();
   if (OnBeforeRefresh) OnBeforeRefresh(this);
   FLastPercent = -1;
@@ -131,7 +133,8 @@ void TAssnRulesGridView::RefreshRules() {
     for (int c = 0; c < n; ++c)
       if (const TItemSet* Set = Rules.Rules(FColumnMap[static_cast<std::size_t>(c)])->ItemSet; Set != nullptr)
         FArticleSet.IncludeSet(Set);
-    for (int i = 0; i < FArticleSet.Count(); ++i) FArticleTexts.push_back(Miner->GetAID(FArticleSet.Items(i)));
+    for (int i = 0; i < FArticleSet.Count(); ++i)
+      FArticleTexts.push_back(Miner->GetAID(FArticleSet.Items(i)));
     for (const std::string& Text : FArticleTexts) W = std::max(W, TextWidth(FFontArticle, Text));
     TVectorInt Descending;
     SortIndexByString(FArticleTexts, Descending);
@@ -172,7 +175,8 @@ bool TAssnRulesGridView::PicturesShown() const {
 
 const TRule* TAssnRulesGridView::ColumnRule(int Column) const {
   TAssociationRules* Miner = AssnRules();
-  if (Miner == nullptr || Miner->Rules() == nullptr || Column < 1 || Column > static_cast<int>(FColumnMap.size()))
+  if (Miner == nullptr || Miner->Rules() == nullptr || Column < 1 ||
+      Column > static_cast<int>(FColumnMap.size()))
     return nullptr;
   const int Index = FColumnMap[static_cast<std::size_t>(Column - 1)];
   if (Index < 0 || Index >= Miner->Rules()->Count()) return nullptr;
@@ -223,8 +227,8 @@ int TAssnRulesGridView::CellImage(int Column, int Row) const {
   return -1;
 }
 
-TAssnRulesGridView::TOffset TAssnRulesGridView::ImageOffset(int Column, int Row, int CellWidth, int CellHeight,
-                                                            TOffset Default) const {
+TAssnRulesGridView::TOffset TAssnRulesGridView::ImageOffset(int Column, int Row, int CellWidth,
+                                                            int CellHeight, TOffset Default) const {
   if (Column == 0 || !PicturesShown()) return Default;
   TOffset Result = Default;
   if (CellWidth > 0) Result.X = (CellWidth - FImages->Width) / 2;
@@ -261,6 +265,7 @@ void TAssnRulesGridView::Assign(const TPersistent* Source) {
     RefreshRules();
 }
 
-void TAssnRulesGridView::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void TAssnRulesGridView::Localize(TLanguageSource* Source, const std::string& Section,
+                                  const std::string& Prefix) {
   LocalizeAssnRulesGridView(Source, Section, Prefix);
 }

@@ -29,7 +29,8 @@ extern std::string sAssnRuleGVHeaderSupport;
 extern std::string sAssnRuleGVHeaderConfidence;
 extern std::string sAssnRulesGVProcessName;
 // The unit's table routine: replaces the four texts from Source.
-void LocalizeAssnRulesGridView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+void LocalizeAssnRulesGridView(TLanguageSource* Source, const std::string& Section,
+                               const std::string& Prefix);
 // Registers the unit's table routine after those of the units it builds on (idempotent).
 void InitializeAssnRulesGridView();
 
@@ -173,7 +174,8 @@ public:
 
 private:
   // Takes a changed setting: rebuilds with AutoRefresh on, otherwise repaints.
-  template <class T> void SetSetting(T& Field, T Value) {
+  template <class T>
+  void SetSetting(T& Field, T Value) {
     if (Field == Value) return;
     Field = Value;
     if (FAutoRefresh)

@@ -1,9 +1,9 @@
 #include "AssnRulesHashTree.h"
 
 #include <algorithm>
-#include <vector>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "AssociationRules.h"
 
@@ -57,7 +57,8 @@ void THashTree::Clear() {
 }
 
 void THashTree::Insert(TItemSet* Candidate) {
-  if (!(Candidate != nullptr && Candidate->Count() > 0)) Assert(false, "THashTree.Insert: a candidate of at least one item");
+  if (!(Candidate != nullptr && Candidate->Count() > 0))
+    Assert(false, "THashTree.Insert: a candidate of at least one item");
   TMemMgrActivation Active(FMemoryManager);
   InsertInto(FRoot, Candidate, Candidate->Count());
 }
@@ -66,7 +67,8 @@ TExactTable* THashTree::NewTable(int K) {
   auto* Table = new (Allocate(sizeof(TExactTable))) TExactTable();
   Table->K = K;
   Table->Capacity = 4;
-  Table->Data = static_cast<int*>(Allocate(sizeof(int) * static_cast<std::size_t>(Table->Capacity * Table->Stride())));
+  Table->Data =
+      static_cast<int*>(Allocate(sizeof(int) * static_cast<std::size_t>(Table->Capacity * Table->Stride())));
   FTables.push_back(Table);
   return Table;
 }
@@ -77,12 +79,14 @@ void THashTree::MarkTransaction(const int* Items, int M) {
     FSerial = 1;
   }
   for (int J = 0; J < M; ++J)
-    if (static_cast<std::size_t>(Items[J]) < FMark.size()) FMark[static_cast<std::size_t>(Items[J])] = FSerial;
+    if (static_cast<std::size_t>(Items[J]) < FMark.size())
+      FMark[static_cast<std::size_t>(Items[J])] = FSerial;
 }
 
 void THashTree::InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K) {
   const int* Items = Candidate->Data();
-  if (static_cast<std::size_t>(Items[K - 1]) >= FMark.size()) FMark.resize(static_cast<std::size_t>(Items[K - 1]) + 1, 0u);
+  if (static_cast<std::size_t>(Items[K - 1]) >= FMark.size())
+    FMark.resize(static_cast<std::size_t>(Items[K - 1]) + 1, 0u);
   for (;;) {
     const int L = Node->Level;
     const int S = SlotOf(Items, K, L);
@@ -97,7 +101,8 @@ void THashTree::InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K) {
       case TSlotKind::skChain: {
         TLeafNode* Head = Node->Chain(S);
         if (Head == nullptr || Head->ChainLength < MaxChainLength) {
-          auto* Leaf = new (Allocate(sizeof(TLeafNode) + sizeof(int) * static_cast<std::size_t>(K))) TLeafNode();
+          auto* Leaf =
+              new (Allocate(sizeof(TLeafNode) + sizeof(int) * static_cast<std::size_t>(K))) TLeafNode();
           Leaf->Candidate = Candidate;
           if (Head != nullptr) {
             Leaf->ChainLength = Head->ChainLength + 1;
@@ -119,12 +124,8 @@ void THashTree::InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K) {
         Node = M;
         continue;
       }
-      case TSlotKind::skInterior:
-        Node = Node->Child(S);
-        continue;
-      case TSlotKind::skExact:
-        InsertExact(Node, S, Candidate);
-        return;
+      case TSlotKind::skInterior: Node = Node->Child(S); continue;
+      case TSlotKind::skExact: InsertExact(Node, S, Candidate); return;
     }
   }
 }
@@ -252,8 +253,7 @@ bool THashTree::CountNode(const TInteriorNode* Node, int L, int* Path, int K) {
   const int M = FCount;
   const int S = static_cast<int>(static_cast<unsigned>(T[Path[L]]) & 255u);
   switch (Node->SlotKind(S)) {
-    case TSlotKind::skEmpty:
-      return true;
+    case TSlotKind::skEmpty: return true;
     case TSlotKind::skChain: {
       // The candidate's first L + 1 items must be those at the path's positions; its later
       // items, all greater, must be in the transaction (and so stand after Path[L]).

@@ -95,7 +95,9 @@ public:
   TBigBlockMemMgr* MemoryManager() const { return FMemoryManager; }
 
   // The slot of position P of the set Items[0..M-1].
-  static int SlotOf(const int* Items, int M, int P) { return static_cast<int>(static_cast<unsigned>(Items[P % M]) & 255u); }
+  static int SlotOf(const int* Items, int M, int P) {
+    return static_cast<int>(static_cast<unsigned>(Items[P % M]) & 255u);
+  }
 
 private:
   void InsertInto(TInteriorNode* Node, TItemSet* Candidate, int K);

@@ -14,7 +14,8 @@ std::string sTextViewTemplateDef =
     "  Правило № [INDEX]\r[IF] [ANTECEDENT]\r[THEN] [CONSEQUENT]\rПоддержка = [SUPPORT]%\r"
     "Достоверность = [CONFIDENCE]%\r\r";
 
-void LocalizeAssnRulesTextView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void LocalizeAssnRulesTextView(TLanguageSource* Source, const std::string& Section,
+                               const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "AssnRulesTextView",
                     {{"sAssnRulesTextViewProcessName", &sAssnRulesTextViewProcessName, false},
                      {"sAssnRulesTextViewPaintProcessName", &sAssnRulesTextViewPaintProcessName, false},
@@ -101,8 +102,8 @@ std::string JoinArticleTexts(const std::vector<std::string>& Ids, const TArticle
   return Out;
 }
 
-std::vector<TTextRange> ReservedWordRanges(const std::string& T, const TReservedWords& Words, int DocumentLength,
-                                           const TFont* Font) {
+std::vector<TTextRange> ReservedWordRanges(const std::string& T, const TReservedWords& Words,
+                                           int DocumentLength, const TFont* Font) {
   struct TEntry {
     int Position;  // one-based, in characters
     int WordLength;
@@ -154,9 +155,12 @@ void RuleMeasures(const TRules& Rules, TVectorFloat& Supports, TVectorFloat& Con
 
 // ---------------------------------------------------------------------------------------------
 
-void TPosition::AddRange(int Start, int Length, const TFont* Font) { FRanges.push_back({Start, Length, Font}); }
+void TPosition::AddRange(int Start, int Length, const TFont* Font) {
+  FRanges.push_back({Start, Length, Font});
+}
 
-void TPosition::PaintRanges(TRichEditControl* Control, const std::function<void(int Index, int Total)>& Progress) {
+void TPosition::PaintRanges(TRichEditControl* Control,
+                            const std::function<void(int Index, int Total)>& Progress) {
   const int Total = Count();
   for (int i = 0; i < Total; ++i) {
     const TTextRange& R = FRanges[static_cast<std::size_t>(i)];
@@ -247,7 +251,8 @@ void TAssnRulesTextView::SetFontReservedWord(const TFont& Value) {
   if (FAutoRefresh) RefreshRules();
 }
 
-template <class T> void TAssnRulesTextView::SetSetting(T& Field, T Value) {
+template <class T>
+void TAssnRulesTextView::SetSetting(T& Field, T Value) {
   if (Field == Value) return;
   Field = Value;
   if (FAutoRefresh) RefreshRules();
@@ -255,10 +260,16 @@ template <class T> void TAssnRulesTextView::SetSetting(T& Field, T Value) {
 
 void TAssnRulesTextView::SetFilterSupportMin(double Value) { SetSetting(FSettings.FilterSupportMin, Value); }
 void TAssnRulesTextView::SetFilterSupportMax(double Value) { SetSetting(FSettings.FilterSupportMax, Value); }
-void TAssnRulesTextView::SetFilterConfidenceMin(double Value) { SetSetting(FSettings.FilterConfidenceMin, Value); }
-void TAssnRulesTextView::SetFilterConfidenceMax(double Value) { SetSetting(FSettings.FilterConfidenceMax, Value); }
+void TAssnRulesTextView::SetFilterConfidenceMin(double Value) {
+  SetSetting(FSettings.FilterConfidenceMin, Value);
+}
+void TAssnRulesTextView::SetFilterConfidenceMax(double Value) {
+  SetSetting(FSettings.FilterConfidenceMax, Value);
+}
 void TAssnRulesTextView::SetSortType(TAssnRulesSortType Value) { SetSetting(FSettings.SortType, Value); }
-void TAssnRulesTextView::SetSortBySupport(TAssnRulesSortOrder Value) { SetSetting(FSettings.SortBySupport, Value); }
+void TAssnRulesTextView::SetSortBySupport(TAssnRulesSortOrder Value) {
+  SetSetting(FSettings.SortBySupport, Value);
+}
 void TAssnRulesTextView::SetSortByConfidence(TAssnRulesSortOrder Value) {
   SetSetting(FSettings.SortByConfidence, Value);
 }
@@ -312,8 +323,8 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
   for (int j = 0; j < n; ++j) {
     DoProgress(j, n, sAssnRulesTextViewProcessName);
     const int Index = Order[static_cast<std::size_t>(j)];
-    if (!AssnRulesPassesFilter(Supports[static_cast<std::size_t>(Index)], Confidences[static_cast<std::size_t>(Index)],
-                               FSettings))
+    if (!AssnRulesPassesFilter(Supports[static_cast<std::size_t>(Index)],
+                               Confidences[static_cast<std::size_t>(Index)], FSettings))
       continue;
     const std::string Block = FormatRule(*Rules->Rules(Index), Number++);
     Document += Block;
@@ -322,7 +333,8 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
   SetDocument(Document);
   FDocumentLength = 0;
   if (FPaintRules)
-    FRanges.PaintRanges(FControl, [this](int i, int Total) { DoProgress(i, Total, sAssnRulesTextViewPaintProcessName); });
+    FRanges.PaintRanges(
+        FControl, [this](int i, int Total) { DoProgress(i, Total, sAssnRulesTextViewPaintProcessName); });
   if (FControl != nullptr) FControl->EndUpdate();
   FRulesOwner = nullptr;
   if (OnAfterRefresh) OnAfterRefresh(this);
@@ -351,7 +363,8 @@ std::string TAssnRulesTextView::FormatRule(const TRule& Rule, int Number) {
   TReservedWords Words;
   if (Miner != nullptr) Words = {Miner->IfStr(), Miner->ThenStr(), Miner->AndStr()};
   if (FPaintRules)
-    for (const TTextRange& R : ReservedWordRanges(T, Words, FDocumentLength, &FFontReservedWord)) FRanges.AddRange(R);
+    for (const TTextRange& R : ReservedWordRanges(T, Words, FDocumentLength, &FFontReservedWord))
+      FRanges.AddRange(R);
   return ReplaceReservedWords(T, Words);
 }
 
@@ -375,6 +388,7 @@ void TAssnRulesTextView::Assign(const TPersistent* Source) {
     RefreshRules();
 }
 
-void TAssnRulesTextView::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void TAssnRulesTextView::Localize(TLanguageSource* Source, const std::string& Section,
+                                  const std::string& Prefix) {
   LocalizeAssnRulesTextView(Source, Section, Prefix);
 }

@@ -26,7 +26,8 @@ extern std::string sAssnRulesTextViewPaintProcessName;
 extern std::string sTextViewAndTemplDef;
 extern std::string sTextViewTemplateDef;
 // The unit's table routine: replaces the four texts from Source.
-void LocalizeAssnRulesTextView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+void LocalizeAssnRulesTextView(TLanguageSource* Source, const std::string& Section,
+                               const std::string& Prefix);
 // Registers the unit's table routine after those of the units it builds on (idempotent).
 void InitializeAssnRulesTextView();
 
@@ -70,8 +71,8 @@ struct TTextRange {
 // and "[AND]" (found case-sensitively: the first [IF], the first [THEN], every [AND]), as
 // offsets into the document after the tokens are replaced, the block being appended to a
 // document of DocumentLength characters.
-std::vector<TTextRange> ReservedWordRanges(const std::string& T, const TReservedWords& Words, int DocumentLength,
-                                           const TFont* Font);
+std::vector<TTextRange> ReservedWordRanges(const std::string& T, const TReservedWords& Words,
+                                           int DocumentLength, const TFont* Font);
 // T with the first [IF], the first [THEN] and every [AND] replaced, letters compared without case.
 std::string ReplaceReservedWords(const std::string& T, const TReservedWords& Words);
 
@@ -193,7 +194,8 @@ protected:
 private:
   void SetDocument(const std::string& Text);
   void DoProgress(int Index, int Total, const std::string& Text);
-  template <class T> void SetSetting(T& Field, T Value);
+  template <class T>
+  void SetSetting(T& Field, T Value);
   TAssociationRules* TextMiner() const;
   // FormatArticles with the articles and their text format taken from Miner.
   std::string ArticlesText(const TIndexSet& ItemSet, const TAssociationRules* Miner) const;

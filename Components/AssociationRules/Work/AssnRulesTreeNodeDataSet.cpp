@@ -12,7 +12,7 @@ std::string sConfidenceField = "Достоверность";
 using namespace AssnRulesTreeNodeDataSetTexts;
 
 void LocalizeAssnRulesTreeNodeDataSet(TLanguageSource* Source, const std::string& Section,
-                                       const std::string& Prefix) {
+                                      const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "AssnRulesTreeNodeDataSet",
                     {{"sAntecedentField", &sAntecedentField, true},
                      {"sConsequentField", &sConsequentField, true},

@@ -17,7 +17,8 @@ extern std::string sConsequentField;
 extern std::string sSupportField;
 extern std::string sConfidenceField;
 }  // namespace AssnRulesTreeNodeDataSetTexts
-void LocalizeAssnRulesTreeNodeDataSet(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+void LocalizeAssnRulesTreeNodeDataSet(TLanguageSource* Source, const std::string& Section,
+                                      const std::string& Prefix);
 // Registers the table routine with the localization manager after the tables of the units
 // registered before it (idempotent; run when the unit is initialised).
 void InitializeAssnRulesTreeNodeDataSet();

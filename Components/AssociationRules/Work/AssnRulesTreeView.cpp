@@ -16,7 +16,8 @@ std::string sAssnRulesTreeViewProcessName = "Отображение дерева
 
 using namespace AssnRulesTreeViewTexts;
 
-void LocalizeAssnRulesTreeView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void LocalizeAssnRulesTreeView(TLanguageSource* Source, const std::string& Section,
+                               const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "AssnRulesTreeView",
                     {{"sAssnRulesStandart", &sAssnRulesStandart, true},
                      {"sAssnRulesSupportAntecedent", &sAssnRulesSupportAntecedent, true},
@@ -94,7 +95,8 @@ TTreeNode* TTreeNode::AddChild(std::string AText) {
 // ---- the view ---------------------------------------------------------------------------------
 
 TAssnRulesTreeView::TAssnRulesTreeView(TComponent* AOwner)
-    : TComponent(AOwner), FDataLink(std::make_unique<TAssnRulesTreeViewDataLink>(this)),
+    : TComponent(AOwner),
+      FDataLink(std::make_unique<TAssnRulesTreeViewDataLink>(this)),
       FBarImageList(new TImageList(this)) {
   FBarImageList->SetWidth(FBitMapWidth);
   FBarImageList->SetHeight(FBitMapHeight);
@@ -292,8 +294,8 @@ TColor TAssnRulesTreeView::BarColor() const {
   return FColorBar;
 }
 
-TBitmap DrawBarPicture(int Width, int Height, int OutHeight, TColor ColorBar, TColor ColorFrame, TColor ColorFill,
-                       bool HasValue, double Value) {
+TBitmap DrawBarPicture(int Width, int Height, int OutHeight, TColor ColorBar, TColor ColorFrame,
+                       TColor ColorFill, bool HasValue, double Value) {
   const int W = Width, H = Height, M = OutHeight;
   TBitmap Bar(W, H, 0xFFFFFF);
   Bar.FillRect(1, M, W, H - M, ColorBar);
@@ -308,8 +310,8 @@ TBitmap DrawBarPicture(int Width, int Height, int OutHeight, TColor ColorBar, TC
 }
 
 TBitmap TAssnRulesTreeView::DrawBar(const TRuleNode* RuleNode) const {
-  return DrawBarPicture(FBitMapWidth, FBitMapHeight, FOutHeight, FColorBar, FColorFrame, BarColor(), RuleNode != nullptr,
-                        FPaintType == ptStandart ? 0.0 : BarValue(RuleNode));
+  return DrawBarPicture(FBitMapWidth, FBitMapHeight, FOutHeight, FColorBar, FColorFrame, BarColor(),
+                        RuleNode != nullptr, FPaintType == ptStandart ? 0.0 : BarValue(RuleNode));
 }
 
 void TAssnRulesTreeView::DoProgress(int Index, int Total) {
@@ -395,7 +397,9 @@ void TAssnRulesTreeView::SetBitMapMask(TColor Value) { SetDrawing(FBitMapMask, V
 void TAssnRulesTreeView::SetOutHeight(int Value) { SetDrawing(FOutHeight, Value); }
 void TAssnRulesTreeView::SetColorBar(TColor Value) { SetDrawing(FColorBar, Value); }
 void TAssnRulesTreeView::SetColorFrame(TColor Value) { SetDrawing(FColorFrame, Value); }
-void TAssnRulesTreeView::SetColorSupportAntecedent(TColor Value) { SetDrawing(FColorSupportAntecedent, Value); }
+void TAssnRulesTreeView::SetColorSupportAntecedent(TColor Value) {
+  SetDrawing(FColorSupportAntecedent, Value);
+}
 void TAssnRulesTreeView::SetColorSupportRule(TColor Value) { SetDrawing(FColorSupportRule, Value); }
 void TAssnRulesTreeView::SetColorConfidenceRule(TColor Value) { SetDrawing(FColorConfidenceRule, Value); }
 void TAssnRulesTreeView::SetPaintType(TAssnRulesPaintType Value) { SetDrawing(FPaintType, Value); }
@@ -433,6 +437,7 @@ void TAssnRulesTreeView::Assign(const TPersistent* Source) {
   SetAssnRules(Other->AssnRules());
 }
 
-void TAssnRulesTreeView::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void TAssnRulesTreeView::Localize(TLanguageSource* Source, const std::string& Section,
+                                  const std::string& Prefix) {
   LocalizeAssnRulesTreeView(Source, Section, Prefix);
 }

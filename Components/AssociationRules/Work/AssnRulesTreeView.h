@@ -25,7 +25,8 @@ extern std::string sAssnRulesSupportRule;
 extern std::string sAssnRulesConfidenceRule;
 extern std::string sAssnRulesTreeViewProcessName;
 }  // namespace AssnRulesTreeViewTexts
-void LocalizeAssnRulesTreeView(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+void LocalizeAssnRulesTreeView(TLanguageSource* Source, const std::string& Section,
+                               const std::string& Prefix);
 // Registers the table routine with the localization manager after the tables of the units
 // registered before it (idempotent; run when the unit is initialised).
 void InitializeAssnRulesTreeView();
@@ -35,8 +36,8 @@ void InitializeAssnRulesTreeView();
 // get ColorFill, R = (Width - 1) x Value / 100 rounded to nearest with halves to even; a one-pixel
 // ColorFrame frame borders (0, OutHeight)-(Width, Height - OutHeight). Rectangles include their
 // left and top edges, not their right and bottom ones.
-TBitmap DrawBarPicture(int Width, int Height, int OutHeight, TColor ColorBar, TColor ColorFrame, TColor ColorFill,
-                       bool HasValue, double Value);
+TBitmap DrawBarPicture(int Width, int Height, int OutHeight, TColor ColorBar, TColor ColorFrame,
+                       TColor ColorFill, bool HasValue, double Value);
 
 class TAssnRulesTreeView;
 

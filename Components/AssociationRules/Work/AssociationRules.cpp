@@ -21,7 +21,8 @@ std::string sThenStrDefault = "То";
 std::string sCommasDefault;
 std::string sTemplateDefault =
     "[IF] [ANTECEDENT] [THEN] [CONSEQUENT] (Поддержка = [SUPPORT]%; Достоверность = [CONFIDENCE]%)";
-std::string msgIndexError = "Индекс [%d] выходит за диапазон допустимыхзначений [%d; %d] объекта(массива) [%s]";
+std::string msgIndexError =
+    "Индекс [%d] выходит за диапазон допустимыхзначений [%d; %d] объекта(массива) [%s]";
 std::string msgOutOfRangeErrF = "Значение [%f] свойства [%s] выходит за допустимые пределы [%f; %f]";
 std::string msgTrainSetIsNil = "Не проинициализировано свойство TrainSet";
 std::string msgFieldCountLess2 = "Количество полей должно быть >= 2";
@@ -46,7 +47,8 @@ std::string sLoadFromFile = "Загрузка из файла";
 
 using namespace AssociationRulesTexts;
 
-void LocalizeAssociationRules(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void LocalizeAssociationRules(TLanguageSource* Source, const std::string& Section,
+                              const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "AssociationRules",
                     {
                         {"sIfStrDefault", &sIfStrDefault, false},
@@ -88,7 +90,9 @@ namespace {
 const bool GUnitInitialized = (InitializeAssociationRules(), true);
 
 [[noreturn]] void IndexError(int Index, int High, const char* Name) {
-  throw Exception(Format(AssociationRulesTexts::msgIndexError, {static_cast<long long>(Index), 0LL, static_cast<long long>(High), std::string(Name)}));
+  throw Exception(
+      Format(AssociationRulesTexts::msgIndexError,
+             {static_cast<long long>(Index), 0LL, static_cast<long long>(High), std::string(Name)}));
 }
 
 // Percent of Done elements out of Total, rounding toward zero (64-bit, so large levels cannot overflow).
@@ -209,7 +213,8 @@ void TRules::SetCapacity(int NewCapacity) {
   Assert(NewCapacity >= 0, "TRules.SetCapacity: a capacity of at least 0");
   if (NewCapacity < FCount) SetCount(NewCapacity);
   FCapacity = NewCapacity;
-  if (static_cast<std::size_t>(NewCapacity) > FItems.capacity()) FItems.reserve(static_cast<std::size_t>(NewCapacity));
+  if (static_cast<std::size_t>(NewCapacity) > FItems.capacity())
+    FItems.reserve(static_cast<std::size_t>(NewCapacity));
 }
 
 void TRules::AssignTo(TPersistent* Dest) const {
@@ -365,7 +370,9 @@ void TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& Chil
   if (Next.empty()) return;
   std::vector<int> Order(Next.size());
   for (std::size_t I = 0; I < Order.size(); ++I) Order[I] = static_cast<int>(I);
-  std::sort(Order.begin(), Order.end(), [&](int A, int B) { return Next[static_cast<std::size_t>(A)] < Next[static_cast<std::size_t>(B)]; });
+  std::sort(Order.begin(), Order.end(), [&](int A, int B) {
+    return Next[static_cast<std::size_t>(A)] < Next[static_cast<std::size_t>(B)];
+  });
   for (int O : Order) {
     TRuleNode* N = AddSubNode();
     N->Item = Next[static_cast<std::size_t>(O)];
@@ -376,7 +383,8 @@ void TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& Chil
   std::vector<TRule*> Stay;
   for (TRule* R : FRules) {
     if (R->Antecedent->Count() > P)
-      FSubNodes[static_cast<std::size_t>(ChildOf[static_cast<std::size_t>(R->Antecedent->Data()[P])])]->FRules.push_back(R);
+      FSubNodes[static_cast<std::size_t>(ChildOf[static_cast<std::size_t>(R->Antecedent->Data()[P])])]
+          ->FRules.push_back(R);
     else
       Stay.push_back(R);
   }
@@ -603,7 +611,8 @@ void TAssnRulesMiningRun::FirstPass() {
     T->Done = false;
     const int* Items = T->Data();
     for (int J = 0, M = T->Count(); J < M; ++J) {
-      if (!(Items[J] >= 0 && Items[J] < ArticleCount)) Assert(false, "TAssociationRules: an article index within the article list");
+      if (!(Items[J] >= 0 && Items[J] < ArticleCount))
+        Assert(false, "TAssociationRules: an article index within the article list");
       ++Counter[static_cast<std::size_t>(Items[J])];
     }
   }
@@ -764,14 +773,16 @@ bool TAssnRulesMiningRun::PairLevel() {
   const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
   // The join makes one candidate per pair; their counts take the room here.
   CountMemory = std::make_unique<TBigBlockMemMgr>();
-  PairCounts = static_cast<std::uint16_t*>(CountMemory->Allocate(sizeof(std::uint16_t) * static_cast<std::size_t>(Cells)));
+  PairCounts = static_cast<std::uint16_t*>(
+      CountMemory->Allocate(sizeof(std::uint16_t) * static_cast<std::size_t>(Cells)));
   PairSpill.clear();
   Rank.assign(static_cast<std::size_t>(ArticleCount), -1);
   RowBase.assign(static_cast<std::size_t>(N), 0);
   for (int R = 0; R < N; ++R) {
     Rank[static_cast<std::size_t>(Single(R))] = R;
     // Cell of ranks (R, S), R < S: R x (2N - R - 1) / 2 + S - R - 1.
-    RowBase[static_cast<std::size_t>(R)] = static_cast<std::int64_t>(R) * (2 * static_cast<std::int64_t>(N) - R - 1) / 2 - R - 1;
+    RowBase[static_cast<std::size_t>(R)] =
+        static_cast<std::int64_t>(R) * (2 * static_cast<std::int64_t>(N) - R - 1) / 2 - R - 1;
   }
   // Join: one report per single article, after its pairs.
   if (!StepThrough(N, sJoinSetsProgressName)) return false;
@@ -810,8 +821,12 @@ bool TAssnRulesMiningRun::PairLevel() {
 }
 
 namespace {
-inline std::uint64_t PairKey(int A, int B) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(A)) << 32 | static_cast<std::uint32_t>(B); }
-inline std::size_t PairHash(std::uint64_t Key) { return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20); }
+inline std::uint64_t PairKey(int A, int B) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(A)) << 32 | static_cast<std::uint32_t>(B);
+}
+inline std::size_t PairHash(std::uint64_t Key) {
+  return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20);
+}
 }  // namespace
 
 int TAssnRulesMiningRun::PairIndex(int A, int B) const {
@@ -846,7 +861,8 @@ bool TAssnRulesMiningRun::TripleLevel() {
     PairGroupEnd[static_cast<std::size_t>(I)] = Same ? PairGroupEnd[static_cast<std::size_t>(I) + 1] : I + 1;
   }
   for (int I = 0; I < N; ++I)
-    TripleStart[static_cast<std::size_t>(I) + 1] = TripleStart[static_cast<std::size_t>(I)] + (PairGroupEnd[static_cast<std::size_t>(I)] - I - 1);
+    TripleStart[static_cast<std::size_t>(I) + 1] =
+        TripleStart[static_cast<std::size_t>(I)] + (PairGroupEnd[static_cast<std::size_t>(I)] - I - 1);
   const std::int64_t Total = TripleStart[static_cast<std::size_t>(N)];
   CountMemory = std::make_unique<TBigBlockMemMgr>();
   if (Total > 0) {
@@ -947,7 +963,8 @@ void TAssnRulesMiningRun::CountSupport() {
       const int* Items = T->Data();
       for (int J = 0, M = T->Count(); J < M; ++J)
         if (Used[static_cast<std::size_t>(Items[J])]) Flat.push_back(Items[J]);
-      Kept[static_cast<std::size_t>(B)] = static_cast<int>(Flat.size() - static_cast<std::size_t>(Starts[static_cast<std::size_t>(B)]));
+      Kept[static_cast<std::size_t>(B)] =
+          static_cast<int>(Flat.size() - static_cast<std::size_t>(Starts[static_cast<std::size_t>(B)]));
     }
     Starts[static_cast<std::size_t>(TranCount)] = static_cast<std::int64_t>(Flat.size());
   }
@@ -1085,8 +1102,12 @@ void TAssociationRules::SetThreshold(double& Field, double Value, const std::str
 
 void TAssociationRules::SetMinSupport(double Value) { SetThreshold(FMinSupport, Value, sMinSupportName); }
 void TAssociationRules::SetMaxSupport(double Value) { SetThreshold(FMaxSupport, Value, sMaxSupportName); }
-void TAssociationRules::SetMinConfidence(double Value) { SetThreshold(FMinConfidence, Value, sMinConfidenceName); }
-void TAssociationRules::SetMaxConfidence(double Value) { SetThreshold(FMaxConfidence, Value, sMaxConfidenceName); }
+void TAssociationRules::SetMinConfidence(double Value) {
+  SetThreshold(FMinConfidence, Value, sMinConfidenceName);
+}
+void TAssociationRules::SetMaxConfidence(double Value) {
+  SetThreshold(FMaxConfidence, Value, sMaxConfidenceName);
+}
 
 void TAssociationRules::SetTrainSet(TDBAssociationRules* Value) {
   if (Value == FTrainSet) return;
@@ -1097,7 +1118,8 @@ void TAssociationRules::SetTrainSet(TDBAssociationRules* Value) {
 
 void TAssociationRules::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == TOperation::opRemove && FTrainSet != nullptr && AComponent == static_cast<TComponent*>(FTrainSet))
+  if (Operation == TOperation::opRemove && FTrainSet != nullptr &&
+      AComponent == static_cast<TComponent*>(FTrainSet))
     FTrainSet = nullptr;
 }
 
@@ -1279,7 +1301,8 @@ void TAssociationRules::GenerateRules() {
         while (J >= 0 && Combo[static_cast<std::size_t>(J)] == N - A + J) --J;
         if (J < 0) break;
         ++Combo[static_cast<std::size_t>(J)];
-        for (int Q = J + 1; Q < A; ++Q) Combo[static_cast<std::size_t>(Q)] = Combo[static_cast<std::size_t>(Q - 1)] + 1;
+        for (int Q = J + 1; Q < A; ++Q)
+          Combo[static_cast<std::size_t>(Q)] = Combo[static_cast<std::size_t>(Q - 1)] + 1;
       }
     }
   }
@@ -1389,7 +1412,8 @@ void TAssociationRules::Assign(const TPersistent* Source) {
   FRules->Clear();
   FLargeItemSets->Assign(S->FLargeItemSets);
   std::unordered_map<const TItemSet*, TItemSet*> SetMap;
-  for (int I = 0; I < S->FLargeItemSets->Count(); ++I) SetMap[S->FLargeItemSets->Items(I)] = FLargeItemSets->Items(I);
+  for (int I = 0; I < S->FLargeItemSets->Count(); ++I)
+    SetMap[S->FLargeItemSets->Items(I)] = FLargeItemSets->Items(I);
   auto MapSet = [&](const TItemSet* X) -> TItemSet* {
     if (X == nullptr) return nullptr;
     const auto It = SetMap.find(X);
@@ -1450,14 +1474,17 @@ void TAssociationRules::RefreshPresentation() {
   if (OnRefreshPresentation) OnRefreshPresentation(this);
 }
 
-void TAssociationRules::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void TAssociationRules::Localize(TLanguageSource* Source, const std::string& Section,
+                                 const std::string& Prefix) {
   LocalizeAssociationRules(Source, Section, Prefix);
 }
 
-void TAssociationRules::LoadSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) {
+void TAssociationRules::LoadSettings(TSettingsStore* Store, const std::string& Section,
+                                     const std::string& Prefix) {
   LoadAssociationRules(*this, *Store, Section, Prefix);
 }
 
-void TAssociationRules::SaveSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) {
+void TAssociationRules::SaveSettings(TSettingsStore* Store, const std::string& Section,
+                                     const std::string& Prefix) {
   SaveAssociationRules(*this, *Store, Section, Prefix);
 }

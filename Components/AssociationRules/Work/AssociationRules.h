@@ -89,7 +89,9 @@ public:
 class TItemSets : public TPersistentList {
 public:
   TItemSet* Add() { return static_cast<TItemSet*>(TPersistentList::Add()); }
-  TItemSet* AddCopy(const TItemSet* Source) { return static_cast<TItemSet*>(TPersistentList::AddCopy(Source)); }
+  TItemSet* AddCopy(const TItemSet* Source) {
+    return static_cast<TItemSet*>(TPersistentList::AddCopy(Source));
+  }
   TItemSet* Items(int Index) const { return static_cast<TItemSet*>(TPersistentList::Items(Index)); }
   // The base list's Pack, then Pack of every item set, with the list's manager active.
   void Pack();
@@ -104,11 +106,11 @@ protected:
 class TRule : public TPersistent {
 public:
   TAssociationRules* Owner = nullptr;
-  TItemSet* ItemSet = nullptr;     // not owned: objects of the miner's LargeItemSets
+  TItemSet* ItemSet = nullptr;  // not owned: objects of the miner's LargeItemSets
   TItemSet* Antecedent = nullptr;
   TItemSet* Consequent = nullptr;
-  double Confidence = 0;           // percent
-  double Support = 0;              // percent
+  double Confidence = 0;  // percent
+  double Support = 0;     // percent
 
   std::string AntecedentText() const;
   std::string ConsequentText() const;
@@ -348,8 +350,10 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-  friend void LoadAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&, const std::string&);
-  friend void SaveAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&, const std::string&);
+  friend void LoadAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&,
+                                   const std::string&);
+  friend void SaveAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&,
+                                   const std::string&);
   friend class TAssnRulesMiningRun;
   friend class TAssnRulesLevelIndex;
 
@@ -373,6 +377,6 @@ private:
   int FMinSupportCount = 0;
   bool FRulesMined = false;
   std::atomic<bool> FStopRequested{false};
-  int FLastPercent = 0;     // shared by mining, saving and loading
+  int FLastPercent = 0;  // shared by mining, saving and loading
   bool FLevelsOrdered = true;
 };

@@ -34,8 +34,10 @@ double AssnRulesSortKey(double Support, double Confidence, const TAssnRulesDispl
 }
 
 bool AssnRulesPassesFilter(double Support, double Confidence, const TAssnRulesDisplaySettings& Settings) {
-  if (Settings.FilterSupportMin != AssnRulesFilterOff && !(Support >= Settings.FilterSupportMin)) return false;
-  if (Settings.FilterSupportMax != AssnRulesFilterOff && !(Support <= Settings.FilterSupportMax)) return false;
+  if (Settings.FilterSupportMin != AssnRulesFilterOff && !(Support >= Settings.FilterSupportMin))
+    return false;
+  if (Settings.FilterSupportMax != AssnRulesFilterOff && !(Support <= Settings.FilterSupportMax))
+    return false;
   if (Settings.FilterConfidenceMin != AssnRulesFilterOff && !(Confidence >= Settings.FilterConfidenceMin))
     return false;
   if (Settings.FilterConfidenceMax != AssnRulesFilterOff && !(Confidence <= Settings.FilterConfidenceMax))
@@ -47,7 +49,8 @@ TVectorInt AssnRulesDisplayOrder(const TVectorFloat& Supports, const TVectorFloa
                                  const TAssnRulesDisplaySettings& Settings) {
   Assert(Supports.size() == Confidences.size(), "one confidence per support");
   TVectorFloat Keys(Supports.size());
-  for (std::size_t i = 0; i < Supports.size(); ++i) Keys[i] = AssnRulesSortKey(Supports[i], Confidences[i], Settings);
+  for (std::size_t i = 0; i < Supports.size(); ++i)
+    Keys[i] = AssnRulesSortKey(Supports[i], Confidences[i], Settings);
   TVectorInt Order;
   SortIndexByFloat(Keys, Order);
   return Order;

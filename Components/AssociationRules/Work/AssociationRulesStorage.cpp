@@ -1,9 +1,9 @@
 #include "AssociationRulesStorage.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +20,8 @@ std::string msgStoredPositionsErr = "Позиции уровней раздел�
 std::string msgStoredSetIndexErr =
     "Номер множества [%d] в ключе [%s] раздела [%s] выходит за диапазон допустимых значений [0; %d]";
 std::string msgStoredRuleErr = "Правило [%d] раздела [%s] не соответствует загруженным множествам";
-std::string msgStoredPercentErr = "Значение [%s] ключа [%s] раздела [%s] выходит за допустимые пределы [0; 100]";
+std::string msgStoredPercentErr =
+    "Значение [%s] ключа [%s] раздела [%s] выходит за допустимые пределы [0; 100]";
 
 namespace {
 
@@ -104,8 +105,8 @@ std::vector<std::string> ReadCheckedList(TSettingsStore& Store, const std::strin
 
 void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
                           const std::string& Prefix) {
-  auto Progress =
-      EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressSave, sSaveToFile, "save progress within 0..100");
+  auto Progress = EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressSave, sSaveToFile,
+                                "save progress within 0..100");
 
   if (Miner.OnBeforeSave) Miner.OnBeforeSave(&Miner);
   ReportZeroPercent(Miner, Miner.FLastPercent, sSaveToFile);
@@ -183,8 +184,8 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
 
 void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
                           const std::string& Prefix) {
-  auto Progress =
-      EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressLoad, sLoadFromFile, "load progress within 0..100");
+  auto Progress = EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressLoad, sLoadFromFile,
+                                "load progress within 0..100");
 
   // Everything that makes up the results, held outside the miner while it is read or after it
   // was replaced; Exchange swaps all of it with the miner's at once. The tree is destroyed before
@@ -241,14 +242,15 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     Loaded.FieldName = Store.ReadString(Param, P + "FieldName", "");
     Miner.FBuildTreeAutomatic = Store.ReadBool(Param, P + "BuildTreeAutomatic", true);
     Loaded.RulesMined = Store.ReadBool(Param, P + "RulesMined", false);
-    Loaded.TranCount = CheckedCount(Store.ReadInteger(Param, P + "TranCount", 0), INT32_MAX,
-                                    P + "TranCount", Param);
+    Loaded.TranCount =
+        CheckedCount(Store.ReadInteger(Param, P + "TranCount", 0), INT32_MAX, P + "TranCount", Param);
     // Mined results always come from at least one transaction.
     if (Loaded.RulesMined && Loaded.TranCount == 0)
       throw Exception(Format(msgStoredCountErr, {0, P + "TranCount", Param}));
 
     const std::string AIDs = S + "\\AIDList";
-    const int NAIDs = CheckedCount(Store.ReadInteger(AIDs, P + "Number", 0), MaxStoredCount, P + "Number", AIDs);
+    const int NAIDs =
+        CheckedCount(Store.ReadInteger(AIDs, P + "Number", 0), MaxStoredCount, P + "Number", AIDs);
     Loaded.AIDList.reserve(static_cast<std::size_t>(NAIDs));
     for (int I = 0; I < NAIDs; ++I) {
       Loaded.AIDList.push_back(Store.ReadString(AIDs, P + std::to_string(I), ""));
@@ -267,7 +269,8 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     if (Loaded.RulesMined) {
       const std::string Sets = S + "\\LargeItemSets";
       TItemSets* Large = Loaded.Sets.get();
-      const int NSets = CheckedCount(Store.ReadInteger(Sets, P + "Number", 0), MaxStoredCount, P + "Number", Sets);
+      const int NSets =
+          CheckedCount(Store.ReadInteger(Sets, P + "Number", 0), MaxStoredCount, P + "Number", Sets);
       for (int I = 0; I < NSets; ++I) {
         const std::string Q = P + std::to_string(I) + "\\";
         TItemSet* Set = Large->Add();
@@ -297,8 +300,8 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
         Loaded.Positions.push_back(ToInteger(Positions[J], P + std::to_string(J), PosSection));
 
       const std::string RulesSection = S + "\\Rules";
-      const int NRules =
-          CheckedCount(Store.ReadInteger(RulesSection, P + "Number", 0), MaxStoredCount, P + "Number", RulesSection);
+      const int NRules = CheckedCount(Store.ReadInteger(RulesSection, P + "Number", 0), MaxStoredCount,
+                                      P + "Number", RulesSection);
       auto SetAt = [&](const std::string& Key) {
         int Index = Store.ReadInteger(RulesSection, Key, 0);
         if (Index < 0 || Index >= NSets)
@@ -313,13 +316,15 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
         Rule->Antecedent = SetAt(Q + "A");
         Rule->Consequent = SetAt(Q + "C");
         Rule->Support = CheckedPercent(Store.ReadFloat(RulesSection, Q + "S", 0), Q + "S", RulesSection);
-        Rule->Confidence = CheckedPercent(Store.ReadFloat(RulesSection, Q + "Con", 0), Q + "Con", RulesSection);
+        Rule->Confidence =
+            CheckedPercent(Store.ReadFloat(RulesSection, Q + "Con", 0), Q + "Con", RulesSection);
         // The condition and the result split the rule's set into two non-empty parts.
         const TItemSet *L = Rule->ItemSet, *A = Rule->Antecedent, *C = Rule->Consequent;
         std::vector<int> Union(A->begin(), A->end());
         Union.insert(Union.end(), C->begin(), C->end());
         std::sort(Union.begin(), Union.end());
-        if (A->Count() == 0 || C->Count() == 0 || !std::equal(Union.begin(), Union.end(), L->begin(), L->end()))
+        if (A->Count() == 0 || C->Count() == 0 ||
+            !std::equal(Union.begin(), Union.end(), L->begin(), L->end()))
           throw Exception(Format(msgStoredRuleErr, {I, RulesSection}));
         Progress(I, NRules);
       }
@@ -329,8 +334,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     Replaced = std::move(Loaded);
     Exchange(Replaced);
     if (Miner.FRulesMined) {
-      if (!Miner.PositionsMatchSets())
-        throw Exception(Format(msgStoredPositionsErr, {S + "\\Positions"}));
+      if (!Miner.PositionsMatchSets()) throw Exception(Format(msgStoredPositionsErr, {S + "\\Positions"}));
       // Every leading part of a condition is a large set: the rule tree's nodes stand on them.
       TRules* Rules = Miner.FRules;
       for (int I = 0; I < Rules->Count(); ++I) {

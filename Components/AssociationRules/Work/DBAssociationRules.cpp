@@ -24,7 +24,8 @@ std::string sStoreTransaction = "Сохранение транзакций";
 std::string sSaveToFile = "Сохранение в файл";
 std::string sLoadFromFile = "Загрузка из файла";
 
-void LocalizeDBAssociationRules(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void LocalizeDBAssociationRules(TLanguageSource* Source, const std::string& Section,
+                                const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "DBAssociationRules",
                     {{"msgDatasetClosed", &msgDatasetClosed, false},
                      {"msgDatasetMissed", &msgDatasetMissed, false},
@@ -95,8 +96,9 @@ void TDataSetFields::Clear() { FItems.clear(); }
 
 TDataSetField* TDataSetFields::Items(int Index) const {
   if (Index < 0 || Index >= Count())
-    throw Exception(Format(msgIndexError, {static_cast<long long>(Index), 0LL, static_cast<long long>(Count() - 1),
-                                           std::string("DataSetFields")}));
+    throw Exception(
+        Format(msgIndexError, {static_cast<long long>(Index), 0LL, static_cast<long long>(Count() - 1),
+                               std::string("DataSetFields")}));
   return FItems[static_cast<std::size_t>(Index)].get();
 }
 
@@ -347,7 +349,8 @@ std::vector<int> THashedTextList::Sort() {
   } else {
     // Otherwise one collation key per text, compared bytewise: the same order.
     std::vector<std::string> Keys(static_cast<std::size_t>(N));
-    for (int i = 0; i < N; ++i) Keys[static_cast<std::size_t>(i)] = CollationKey(FTexts[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < N; ++i)
+      Keys[static_cast<std::size_t>(i)] = CollationKey(FTexts[static_cast<std::size_t>(i)]);
     std::sort(Order.begin(), Order.end(), [&](int A, int B) {
       const std::string& KA = Keys[static_cast<std::size_t>(A)];
       const std::string& KB = Keys[static_cast<std::size_t>(B)];
@@ -514,7 +517,8 @@ namespace {
 // The records of a table: its transaction and article columns, record by record.
 class TTableRecords : public TTransactionRecords {
 public:
-  TTableRecords(TMemoryTable* ATable, TMemoryField* ATID, TMemoryField* AAID) : Table(ATable), TIDField(ATID), AIDField(AAID) {}
+  TTableRecords(TMemoryTable* ATable, TMemoryField* ATID, TMemoryField* AAID)
+      : Table(ATable), TIDField(ATID), AIDField(AAID) {}
   int Count() const override { return Table->RecordCount(); }
   bool Read(std::string_view& TID, std::string_view& AID) override {
     if (Started)
@@ -576,7 +580,8 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   const bool Contiguous = Records.TransactionsContiguous();
   int Transactions = 0;
   // Contiguous transactions need no per-record transaction: their first records say it all.
-  std::vector<int> RecordArticle(static_cast<std::size_t>(N)), RecordTransaction(Contiguous ? 0 : static_cast<std::size_t>(N));
+  std::vector<int> RecordArticle(static_cast<std::size_t>(N)),
+      RecordTransaction(Contiguous ? 0 : static_cast<std::size_t>(N));
   std::vector<int> FirstRecord;
   {
     std::string PrevA, PrevT;
@@ -589,7 +594,8 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
     while (Records.Read(T, A)) {
       Assert(R < N, "TDBAssociationRules.FillTransactions: as many records as counted");
       if (const int Key = Records.ArticleKey(); Key >= 0) {
-        if (static_cast<std::size_t>(Key) >= ArticleOfKey.size()) ArticleOfKey.resize(static_cast<std::size_t>(Key) + 1, -1);
+        if (static_cast<std::size_t>(Key) >= ArticleOfKey.size())
+          ArticleOfKey.resize(static_cast<std::size_t>(Key) + 1, -1);
         int& Known = ArticleOfKey[static_cast<std::size_t>(Key)];
         if (Known < 0) Known = FArticleIDs->AddIfNew(A);
         PrevAIndex = Known;
@@ -648,9 +654,11 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
         FTransactions->Add();
         Assert(T == FTransactions->Count() - 1, "TDBAssociationRules.FillTransactions: transaction order");
       } else {
-        Assert(T >= 0 && T < FTransactions->Count(), "TDBAssociationRules.FillTransactions: transaction order");
+        Assert(T >= 0 && T < FTransactions->Count(),
+               "TDBAssociationRules.FillTransactions: transaction order");
       }
-      Bought[SliceEnd[static_cast<std::size_t>(T)]++] = ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
+      Bought[SliceEnd[static_cast<std::size_t>(T)]++] =
+          ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
       ++R;
       FillProgress(static_cast<int>((static_cast<long long>(R) * 50 / N + 50) % 101));
     }
@@ -676,7 +684,8 @@ bool TDBAssociationRules::IsReady() const {
   return FFilled && FFields->IndexOfTID() >= 0 && FFields->IndexOfAID() >= 0;
 }
 
-void TDBAssociationRules::Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+void TDBAssociationRules::Localize(TLanguageSource* Source, const std::string& Section,
+                                   const std::string& Prefix) {
   LocalizeDBAssociationRules(Source, Section, Prefix);
 }
 
@@ -692,7 +701,8 @@ void TDBAssociationRules::ProgressStep(int Percent, const std::string& Text, con
   if (Event) Event(this);
 }
 
-void TDBAssociationRules::SaveSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) {
+void TDBAssociationRules::SaveSettings(TSettingsStore* Store, const std::string& Section,
+                                       const std::string& Prefix) {
   if (OnBeforeSave) OnBeforeSave(this);
   Report(0, sSaveToFile);
   const std::string S = WithTrailingBackslash(Section) + DataFieldsSection;
@@ -706,14 +716,16 @@ void TDBAssociationRules::SaveSettings(TSettingsStore* Store, const std::string&
     Store->WriteString(S, Q + "C", F != nullptr ? F->Caption() : std::string());
     Store->WriteBool(S, Q + "M", F != nullptr && F->HasMissed());
     Store->WriteInteger(S, Q + "I", F != nullptr ? F->Index() : i);
-    Store->WriteInteger(S, Q + "T", F != nullptr ? static_cast<int>(F->FieldType()) : static_cast<int>(dftNotUsed));
+    Store->WriteInteger(S, Q + "T",
+                        F != nullptr ? static_cast<int>(F->FieldType()) : static_cast<int>(dftNotUsed));
     ProgressStep(static_cast<int>(static_cast<long long>(i) * 100 / N), sSaveToFile, OnProgressSave);
   }
   Report(100, sSaveToFile);
   if (OnAfterSave) OnAfterSave(this);
 }
 
-void TDBAssociationRules::LoadSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) {
+void TDBAssociationRules::LoadSettings(TSettingsStore* Store, const std::string& Section,
+                                       const std::string& Prefix) {
   if (OnBeforeLoad) OnBeforeLoad(this);
   Report(0, sLoadFromFile);
   const std::string S = WithTrailingBackslash(Section) + DataFieldsSection;

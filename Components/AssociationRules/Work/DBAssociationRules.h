@@ -44,7 +44,8 @@ extern std::string sSaveToFile;
 extern std::string sLoadFromFile;
 
 // The unit's table routine.
-void LocalizeDBAssociationRules(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
+void LocalizeDBAssociationRules(TLanguageSource* Source, const std::string& Section,
+                                const std::string& Prefix);
 // Registers the unit's table routine after those of the units it uses (idempotent).
 void InitializeDBAssociationRules();
 

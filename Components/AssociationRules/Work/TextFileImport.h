@@ -28,12 +28,12 @@ constexpr int ImportFieldSize = 256;
 constexpr int MaxImportColumns = 1024;
 
 // Texts of the import (replaceable, like the named texts of the components).
-extern std::string sImportProgress;        // "Загрузка даных"
-extern std::string msgInvalidFileFormat;   // "Неверный формат файла!"
-extern std::string msgTooManyRecords;      // "В таблице не может быть больше %d записей!"
-extern std::string msgWrongValueCount;     // lines with a wrong number of values: %d lines, first %d
-extern std::string msgFileOpenError;       // "%s" file name, "%s" the system's reason
-extern std::string msgFileReadError;       // "%s" file name, "%s" the system's reason
+extern std::string sImportProgress;       // "Загрузка даных"
+extern std::string msgInvalidFileFormat;  // "Неверный формат файла!"
+extern std::string msgTooManyRecords;  // "В таблице не может быть больше %d записей!"
+extern std::string msgWrongValueCount;  // lines with a wrong number of values: %d lines, first %d
+extern std::string msgFileOpenError;    // "%s" file name, "%s" the system's reason
+extern std::string msgFileReadError;    // "%s" file name, "%s" the system's reason
 
 // A file that cannot be opened or read; the message names the file and the system's reason.
 class EInOutError : public Exception {

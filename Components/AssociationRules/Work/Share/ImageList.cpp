@@ -3,7 +3,8 @@
 #include <algorithm>
 
 TBitmap::TBitmap(int AWidth, int AHeight, TColor Fill)
-    : FWidth(std::max(AWidth, 0)), FHeight(std::max(AHeight, 0)),
+    : FWidth(std::max(AWidth, 0)),
+      FHeight(std::max(AHeight, 0)),
       FPixels(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), Fill) {}
 
 TColor TBitmap::Pixel(int X, int Y) const {

@@ -4,7 +4,11 @@
 #include "SysUtils.h"
 
 TMemoryField::TMemoryField(TMemoryTable* Table, std::string Name, std::string Label, int Size, int Index)
-    : FTable(Table), FFieldName(std::move(Name)), FDisplayLabel(std::move(Label)), FSize(Size), FIndex(Index) {}
+    : FTable(Table),
+      FFieldName(std::move(Name)),
+      FDisplayLabel(std::move(Label)),
+      FSize(Size),
+      FIndex(Index) {}
 
 void TMemoryField::SetAsString(std::string_view Value) {
   if (!FTable->FAppending) throw Exception("Dataset not in edit or insert mode");
@@ -56,7 +60,8 @@ void TMemoryTable::ClearFields() {
   FRecNo = 0;
 }
 
-TMemoryField* TMemoryTable::AddField(const std::string& FieldName, const std::string& DisplayLabel, int Size) {
+TMemoryField* TMemoryTable::AddField(const std::string& FieldName, const std::string& DisplayLabel,
+                                     int Size) {
   CheckInactive();
   Assert(Size > 0, "TMemoryTable.AddField: field size must be positive");
   FFields.push_back(std::unique_ptr<TMemoryField>(

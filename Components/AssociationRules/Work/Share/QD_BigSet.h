@@ -18,7 +18,7 @@
 
 // The unit's error.
 class EBigSetError : public Exception {
- public:
+public:
   using Exception::Exception;
 };
 
@@ -36,7 +36,7 @@ void InitializeQD_BigSet();
 class TIndexSets;
 
 class TIndexSet : public TPersistent, public TArenaAllocated {
- public:
+public:
   using TArenaAllocated::operator new;
   using TArenaAllocated::operator delete;
 
@@ -126,7 +126,7 @@ class TIndexSet : public TPersistent, public TArenaAllocated {
   // Makes room for N members: capacity N + N div 4 above 64, N + 16 above 8, N + 4 up to 8.
   virtual void Grow(int N);
 
- protected:
+protected:
   // Search used by Include and Exclude: linear below 5 members, interpolated from 5 on.
   bool Search(int Value, int& Position) const {
     if (FCount < 5) return FindSortedLinear(FItems, FCount, Value, Position);
@@ -141,7 +141,7 @@ class TIndexSet : public TPersistent, public TArenaAllocated {
 
 // An owning list of index sets: removing a set from the list destroys it.
 class TIndexSets : public TPersistent {
- public:
+public:
   TIndexSets() = default;
   ~TIndexSets() override;
   TIndexSets(const TIndexSets&) = delete;
@@ -166,7 +166,7 @@ class TIndexSets : public TPersistent {
   // Stores Set at Index; the set it replaces is destroyed (the list owns its sets).
   void SetItems(int Index, TIndexSet* Set);
 
- protected:
+protected:
   void SetCount(int N);
   void SetCapacity(int N);
   [[noreturn]] void IndexError(int Index) const;

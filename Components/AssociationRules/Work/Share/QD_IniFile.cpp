@@ -1,14 +1,13 @@
 #include "QD_IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "QD_Text.h"
@@ -18,8 +17,7 @@ std::string msgIniSyntaxError = "Ошибка в файле настроек %s,
 std::string msgIniWriteError = "Не удается записать файл настроек %s: %s";
 std::string msgIniNotAnInteger =
     "Значение \"%s\" ключа %s раздела [%s] файла настроек %s не является целым числом";
-std::string msgIniNotAFloat =
-    "Значение \"%s\" ключа %s раздела [%s] файла настроек %s не является числом";
+std::string msgIniNotAFloat = "Значение \"%s\" ключа %s раздела [%s] файла настроек %s не является числом";
 std::string msgIniNotABoolean =
     "Значение \"%s\" ключа %s раздела [%s] файла настроек %s не является логическим значением";
 std::string sIniNoEquals = "нет знака \"=\" после ключа";
@@ -47,10 +45,20 @@ std::size_t Utf8SequenceLength(std::string_view S, std::size_t I) {
   std::size_t N;
   unsigned Min;
   unsigned Cp;
-  if (C >= 0xC2 && C <= 0xDF) { N = 2; Cp = C & 0x1F; Min = 0x80; }
-  else if (C >= 0xE0 && C <= 0xEF) { N = 3; Cp = C & 0x0F; Min = 0x800; }
-  else if (C >= 0xF0 && C <= 0xF4) { N = 4; Cp = C & 0x07; Min = 0x10000; }
-  else return 0;
+  if (C >= 0xC2 && C <= 0xDF) {
+    N = 2;
+    Cp = C & 0x1F;
+    Min = 0x80;
+  } else if (C >= 0xE0 && C <= 0xEF) {
+    N = 3;
+    Cp = C & 0x0F;
+    Min = 0x800;
+  } else if (C >= 0xF0 && C <= 0xF4) {
+    N = 4;
+    Cp = C & 0x07;
+    Min = 0x10000;
+  } else
+    return 0;
   if (I + N > S.size()) return 0;
   for (std::size_t K = 1; K < N; ++K) {
     if ((B(I + K) & 0xC0) != 0x80) return 0;
@@ -65,8 +73,7 @@ enum class TTextKind { tkValue, tkKey, tkSection };
 bool NeedsQuotes(std::string_view S, TTextKind Kind) {
   if (S.empty()) return Kind == TTextKind::tkKey;
   if (IsBlank(S.front()) || IsBlank(S.back()) || S.front() == '"') return true;
-  if (Kind == TTextKind::tkKey && (S.front() == '[' || S.front() == ';' || S.front() == '#'))
-    return true;
+  if (Kind == TTextKind::tkKey && (S.front() == '[' || S.front() == ';' || S.front() == '#')) return true;
   // A key at the very start of the file must not begin like a byte-order mark.
   if (Kind == TTextKind::tkKey && S.substr(0, 3) == "\xEF\xBB\xBF") return true;
   for (std::size_t I = 0; I < S.size();) {
@@ -99,8 +106,10 @@ void AppendQuoted(std::string& Out, std::string_view S) {
         case '\r': Out += "\\r"; break;
         case '\t': Out += "\\t"; break;
         default:
-          if (C < 0x20 || C == 0x7F) AppendHex(C);
-          else Out += static_cast<char>(C);
+          if (C < 0x20 || C == 0x7F)
+            AppendHex(C);
+          else
+            Out += static_cast<char>(C);
       }
       ++I;
       continue;
@@ -118,8 +127,10 @@ void AppendQuoted(std::string& Out, std::string_view S) {
 }
 
 void AppendText(std::string& Out, std::string_view S, TTextKind Kind) {
-  if (NeedsQuotes(S, Kind)) AppendQuoted(Out, S);
-  else Out.append(S);
+  if (NeedsQuotes(S, Kind))
+    AppendQuoted(Out, S);
+  else
+    Out.append(S);
 }
 
 int HexDigit(char C) {
@@ -341,8 +352,10 @@ std::string TIniFileStore::GetText() const {
   // The section without a name has no header, so it must come first.
   std::vector<const TSection*> Order;
   for (const TSection& S : FContents.Sections)
-    if (S.Name.empty()) Order.insert(Order.begin(), &S);
-    else Order.push_back(&S);
+    if (S.Name.empty())
+      Order.insert(Order.begin(), &S);
+    else
+      Order.push_back(&S);
   for (const TSection* Section : Order) {
     const TSection& S = *Section;
     if (S.Name.empty()) {
@@ -442,8 +455,7 @@ int TIniFileStore::ReadInteger(const std::string& Section, const std::string& Id
   return N;
 }
 
-double TIniFileStore::ReadFloat(const std::string& Section, const std::string& Ident,
-                                double Default) {
+double TIniFileStore::ReadFloat(const std::string& Section, const std::string& Ident, double Default) {
   const std::string* V = Find(Section, Ident);
   if (V == nullptr) return Default;
   double D = 0;

@@ -50,12 +50,12 @@ public:
 };
 
 // Named texts of the unit.
-extern std::string msgIniReadError;       // file, system error
-extern std::string msgIniSyntaxError;     // file, line number, what is wrong
-extern std::string msgIniWriteError;      // file, system error
-extern std::string msgIniNotAnInteger;    // value, key, section, file
-extern std::string msgIniNotAFloat;       // value, key, section, file
-extern std::string msgIniNotABoolean;     // value, key, section, file
+extern std::string msgIniReadError;     // file, system error
+extern std::string msgIniSyntaxError;   // file, line number, what is wrong
+extern std::string msgIniWriteError;    // file, system error
+extern std::string msgIniNotAnInteger;  // value, key, section, file
+extern std::string msgIniNotAFloat;     // value, key, section, file
+extern std::string msgIniNotABoolean;   // value, key, section, file
 // What is wrong with a line, for msgIniSyntaxError.
 extern std::string sIniNoEquals;
 extern std::string sIniNoClosingBracket;
@@ -81,13 +81,12 @@ public:
   void WriteBool(const std::string& Section, const std::string& Ident, bool Value) override;
   void WriteFloat(const std::string& Section, const std::string& Ident, double Value) override;
   void WriteInteger(const std::string& Section, const std::string& Ident, int Value) override;
-  void WriteString(const std::string& Section, const std::string& Ident,
-                   const std::string& Value) override;
+  void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) override;
 
   // Other operations of the store.
   bool SectionExists(const std::string& Section) const;
   bool ValueExists(const std::string& Section, const std::string& Ident) const;
-  std::vector<std::string> ReadSections() const;  // in file order
+  std::vector<std::string> ReadSections() const;                           // in file order
   std::vector<std::string> ReadSection(const std::string& Section) const;  // keys, in file order
   void DeleteKey(const std::string& Section, const std::string& Ident);
   void EraseSection(const std::string& Section);

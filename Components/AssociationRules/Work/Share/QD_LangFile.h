@@ -32,7 +32,7 @@
 // The outside object that answers texts of a language: the text to use for Ident in Section, or
 // Default when it has none.
 class TLanguageSource {
- public:
+public:
   virtual ~TLanguageSource() = default;
   virtual std::string ReadText(const std::string& Section, const std::string& Ident,
                                const std::string& Default) = 0;
@@ -46,17 +46,17 @@ using TTextTableProc = void (*)(TLanguageSource* Source, const std::string& Sect
 // Offered by components: runs the component's unit's table routine with the same arguments.
 // The interface does not own the component and cannot delete it.
 class ILocalizable {
- public:
+public:
   virtual void Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) = 0;
 
- protected:
+protected:
   ~ILocalizable() = default;
 };
 
 // The global localization manager: the registered table routines in order of registration, each at
 // most once.
 class TQDLocalization : public TComponent {
- public:
+public:
   TQDLocalization() : TComponent(nullptr) {}
   std::string ClassName() const override { return "TQDLocalization"; }
 
@@ -66,7 +66,7 @@ class TQDLocalization : public TComponent {
   // Runs every registered table routine, in order of registration, with the default sections.
   void LocalizeAll(TLanguageSource* Source, const std::string& Prefix = std::string());
 
- private:
+private:
   std::vector<TTextTableProc> FTextTables;
 };
 

@@ -1,11 +1,10 @@
 #include "QD_MemoryManager.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #if SOLVANE_ARENA_POISON
@@ -225,7 +224,8 @@ void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
   const std::size_t Rounded = ChunkSize(Size);
   const std::size_t Length = std::max(Rounded, static_cast<std::size_t>(FBlockSize));
   const std::size_t Total = TotalByteBudget();
-  if (Length > FByteBudget || FBytesHeld > FByteBudget - Length || Length > Total || GTotalHeld > Total - Length)
+  if (Length > FByteBudget || FBytesHeld > FByteBudget - Length || Length > Total ||
+      GTotalHeld > Total - Length)
     RaiseError(msgCannotAllocateBlock, static_cast<long long>(Length));
   void* Mem = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (Mem == MAP_FAILED) RaiseError(msgCannotAllocateBlock, static_cast<long long>(Length));

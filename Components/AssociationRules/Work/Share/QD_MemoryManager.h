@@ -63,7 +63,7 @@
 
 // The manager's errors.
 class EBigBlockMemMgrErr : public Exception {
- public:
+public:
   using Exception::Exception;
 };
 
@@ -82,7 +82,7 @@ struct TBigBlockRecord {
 };
 
 class TBigBlockMemMgr : public TObject {
- public:
+public:
   static constexpr int DefaultBlockSize = 4194240;  // 4 MiB - 64
   static constexpr std::size_t Alignment = 8;
 #if SOLVANE_ARENA_POISON
@@ -159,11 +159,11 @@ class TBigBlockMemMgr : public TObject {
   // The bytes a request of Size takes in a block: rounded up to 8, plus the red zone.
   static std::size_t ChunkSize(std::size_t Size) { return RoundSize(Size) + RedZone; }
 
- protected:
+protected:
   // Enlarges the block table: by C div 4 above 64 records, by 16 above 8, else by 4.
   virtual void GrowTable();
 
- private:
+private:
   void* NewBlock(std::size_t Size);
   void ReleaseBlock(int I);
   int FindBlock(const void* P) const;
@@ -235,7 +235,7 @@ struct TArenaAllocator {
 
 // Activate() now, Deactivate() at the end of the scope (also when an exception leaves it).
 class TMemMgrActivation {
- public:
+public:
   explicit TMemMgrActivation(TBigBlockMemMgr* Manager) : FManager(Manager) {
     if (FManager != nullptr) FManager->Activate();
   }
@@ -245,6 +245,6 @@ class TMemMgrActivation {
   TMemMgrActivation(const TMemMgrActivation&) = delete;
   TMemMgrActivation& operator=(const TMemMgrActivation&) = delete;
 
- private:
+private:
   TBigBlockMemMgr* FManager;
 };

@@ -25,7 +25,7 @@
 #include "SysUtils.h"
 
 class EPersistentListErr : public Exception {
- public:
+public:
   using Exception::Exception;
 };
 
@@ -33,7 +33,7 @@ class EPersistentListErr : public Exception {
 using TPersistentListCompare = std::function<int(const TPersistent* Item1, const TPersistent* Item2)>;
 
 class TPersistentList : public TPersistent {
- public:
+public:
   TPersistentList();
   // Clear, then the memory manager is destroyed.
   ~TPersistentList() override;
@@ -90,7 +90,7 @@ class TPersistentList : public TPersistent {
 
   TBigBlockMemMgr* MemoryManager() const { return FMemoryManager.get(); }
 
- protected:
+protected:
   [[noreturn]] void SortedError() const;
   // Drops the sort index; called while the manager is active.
   void DropSortIndex();

@@ -41,7 +41,8 @@ int CompareNoCase(const std::string& A, const std::string& B) {
 }
 
 // Reads the whole of S as a number into V.
-template <class T> bool ReadWhole(const std::string& S, T& V) {
+template <class T>
+bool ReadWhole(const std::string& S, T& V) {
   auto R = std::from_chars(S.data(), S.data() + S.size(), V);
   return R.ec == std::errc() && R.ptr == S.data() + S.size();
 }

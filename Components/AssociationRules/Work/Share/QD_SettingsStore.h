@@ -13,7 +13,7 @@
 // one value inside a section. Every read returns the value last written under the same section and
 // ident, or Default when there is none.
 class TSettingsStore : public TObject {
- public:
+public:
   std::string ClassName() const override { return "TSettingsStore"; }
 
   virtual bool ReadBool(const std::string& Section, const std::string& Ident, bool Default) = 0;
@@ -49,20 +49,20 @@ std::string WithTrailingBackslash(const std::string& Path);
 // WithTrailingBackslash, then put Section in front of every section and Prefix in front of every
 // ident they use.
 class IStorable {
- public:
+public:
   // Replaces the component's settings by those found in Store.
   virtual void LoadSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) = 0;
   // Writes the component's settings to Store.
   virtual void SaveSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) = 0;
 
- protected:
+protected:
   ~IStorable() = default;
 };
 
 // A store that keeps its values in memory, as text, with sections and idents compared without
 // regard to ASCII case (as in an INI file). Floats are kept in their shortest exact form.
 class TMemorySettingsStore : public TSettingsStore {
- public:
+public:
   std::string ClassName() const override { return "TMemorySettingsStore"; }
 
   bool ReadBool(const std::string& Section, const std::string& Ident, bool Default) override;
@@ -80,7 +80,7 @@ class TMemorySettingsStore : public TSettingsStore {
   int ValueCount() const;
   void Clear() { FValues.clear(); }
 
- private:
+private:
   using TKey = std::pair<std::string, std::string>;
   struct TKeyLess {
     bool operator()(const TKey& A, const TKey& B) const;

@@ -1,16 +1,15 @@
 #include "QD_Text.h"
 
-#include <unicode/ucasemap.h>
-#include <unicode/ucol.h>
-#include <unicode/uloc.h>
-#include <unicode/uset.h>
-#include <unicode/ustring.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <unicode/ucasemap.h>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/uset.h>
+#include <unicode/ustring.h>
 #include <vector>
 
 #include "SysUtils.h"
@@ -185,7 +184,8 @@ UCaseMap* CaseMap() {
   static std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> Map = [] {
     UErrorCode Err = U_ZERO_ERROR;
     UCaseMap* M = ucasemap_open("", U_FOLD_CASE_DEFAULT, &Err);
-    if (U_FAILURE(Err)) throw Exception(std::string("ICU case mapping is not available: ") + u_errorName(Err));
+    if (U_FAILURE(Err))
+      throw Exception(std::string("ICU case mapping is not available: ") + u_errorName(Err));
     return std::unique_ptr<UCaseMap, void (*)(UCaseMap*)>(M, ucasemap_close);
   }();
   return Map.get();
@@ -365,7 +365,8 @@ struct TCollation {
         ucol_close(Primary);
         return;
       }
-      Keys[Ch].assign(reinterpret_cast<const char*>(Buf), static_cast<std::size_t>(Len - 1));  // drop the 0 end
+      Keys[Ch].assign(reinterpret_cast<const char*>(Buf),
+                      static_cast<std::size_t>(Len - 1));  // drop the 0 end
     }
     ucol_close(Primary);
     std::vector<std::string> Distinct;
@@ -408,8 +409,8 @@ bool CollationHasAsciiFastPath() { return Collation().FastPath; }
 
 int CompareTextCIByIcu(std::string_view A, std::string_view B) {
   UErrorCode Err = U_ZERO_ERROR;
-  UCollationResult R = ucol_strcollUTF8(Collation().Collator, A.data(), static_cast<int32_t>(A.size()), B.data(),
-                                        static_cast<int32_t>(B.size()), &Err);
+  UCollationResult R = ucol_strcollUTF8(Collation().Collator, A.data(), static_cast<int32_t>(A.size()),
+                                        B.data(), static_cast<int32_t>(B.size()), &Err);
   if (U_FAILURE(Err)) throw Exception(std::string("ICU collation failed: ") + u_errorName(Err));
   return R == UCOL_LESS ? -1 : (R == UCOL_GREATER ? 1 : 0);
 }
@@ -437,13 +438,13 @@ std::string CollationKey(std::string_view Text) {
   std::vector<UChar> U(Text.size() + 1);
   int32_t ULen = 0;
   UErrorCode Err = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(U.data(), static_cast<int32_t>(U.size()), &ULen, Text.data(), static_cast<int32_t>(Text.size()),
-                       0xFFFD, nullptr, &Err);
+  u_strFromUTF8WithSub(U.data(), static_cast<int32_t>(U.size()), &ULen, Text.data(),
+                       static_cast<int32_t>(Text.size()), 0xFFFD, nullptr, &Err);
   if (U_FAILURE(Err)) throw Exception(std::string("ICU conversion failed: ") + u_errorName(Err));
   std::string Key(static_cast<std::size_t>(ULen) * 4 + 16, '\0');
   for (;;) {
-    int32_t Len = ucol_getSortKey(Collation().Collator, U.data(), ULen, reinterpret_cast<uint8_t*>(Key.data()),
-                                  static_cast<int32_t>(Key.size()));
+    int32_t Len = ucol_getSortKey(Collation().Collator, U.data(), ULen,
+                                  reinterpret_cast<uint8_t*>(Key.data()), static_cast<int32_t>(Key.size()));
     if (Len <= 0) throw Exception("ICU collation key failed");
     if (static_cast<std::size_t>(Len) <= Key.size()) {
       Key.resize(static_cast<std::size_t>(Len) - 1);  // without the terminating 0

@@ -46,8 +46,8 @@ public:
   bool Finish();
 
 private:
-  int FNeed = 0;                // continuation bytes still expected
-  unsigned char FLo = 0x80;     // bounds of the next continuation byte
+  int FNeed = 0;             // continuation bytes still expected
+  unsigned char FLo = 0x80;  // bounds of the next continuation byte
   unsigned char FHi = 0xBF;
   bool FValid = true;
   bool FMultiByte = false;

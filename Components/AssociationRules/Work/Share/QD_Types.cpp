@@ -1,7 +1,7 @@
 #include "QD_Types.h"
 
-void ReportChangedPercent(const TPercentProgressEvent& OnProgress, TObject* Sender, int Percent, int& LastPercent,
-                          const std::string& Text) {
+void ReportChangedPercent(const TPercentProgressEvent& OnProgress, TObject* Sender, int Percent,
+                          int& LastPercent, const std::string& Text) {
   if (!OnProgress || Percent == LastPercent) return;
   LastPercent = Percent;
   OnProgress(Sender, Percent, Text);

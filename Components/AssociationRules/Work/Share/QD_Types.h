@@ -19,5 +19,5 @@ using TPercentProgressEvent =
 
 // The report that every progress relay makes: fires OnProgress(Sender, Percent, Text) when
 // OnProgress is assigned and Percent differs from LastPercent, which then becomes Percent.
-void ReportChangedPercent(const TPercentProgressEvent& OnProgress, TObject* Sender, int Percent, int& LastPercent,
-                          const std::string& Text);
+void ReportChangedPercent(const TPercentProgressEvent& OnProgress, TObject* Sender, int Percent,
+                          int& LastPercent, const std::string& Text);

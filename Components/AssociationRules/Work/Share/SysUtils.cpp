@@ -100,7 +100,8 @@ std::string Format(const std::string& Template, std::initializer_list<TFormatArg
       ++i;
     }
     int Width = 0;
-    while (i < Template.size() && Template[i] >= '0' && Template[i] <= '9') Width = Width * 10 + (Template[i++] - '0');
+    while (i < Template.size() && Template[i] >= '0' && Template[i] <= '9')
+      Width = Width * 10 + (Template[i++] - '0');
     int Precision = -1;
     if (i < Template.size() && Template[i] == '.') {
       Precision = 0;
@@ -112,12 +113,8 @@ std::string Format(const std::string& Template, std::initializer_list<TFormatArg
     char Type = Template[i];
     std::string Piece;
     switch (Type) {
-      case 'd':
-        Piece = std::to_string(AsInteger(TakeArg()));
-        break;
-      case 'u':
-        Piece = std::to_string(static_cast<unsigned long long>(AsInteger(TakeArg())));
-        break;
+      case 'd': Piece = std::to_string(AsInteger(TakeArg())); break;
+      case 'u': Piece = std::to_string(static_cast<unsigned long long>(AsInteger(TakeArg()))); break;
       case 'x': {
         char Buffer[32];
         std::snprintf(Buffer, sizeof Buffer, "%llX", static_cast<unsigned long long>(AsInteger(TakeArg())));
@@ -141,9 +138,7 @@ std::string Format(const std::string& Template, std::initializer_list<TFormatArg
         Piece = WithSeparator(FormatNumber(Spec.c_str(), TakeArg()));
         break;
       }
-      default:
-        Piece = std::string("%") + Type;
-        break;
+      default: Piece = std::string("%") + Type; break;
     }
     Out += Pad(Piece, Width, Left);
   }
