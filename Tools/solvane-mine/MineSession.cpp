@@ -32,22 +32,11 @@ TMineSession::~TMineSession() {
   GRunningMiner = nullptr;
 }
 
-bool TMineSession::LoadPurchaseFile(const std::string& FileName, const std::string& TidColumn,
-                                    const std::string& AidColumn) {
-  return ::LoadPurchaseFile(*FTable, *FSource, FileName, TidColumn, AidColumn, FProgress);
+bool TMineSession::Load(const TMineOptions& Options) {
+  return LoadMineData(*FTable, *FSource, Options, FProgress);
 }
 
-bool TMineSession::LoadBasketFile(const std::string& FileName) {
-  ::LoadBasketFile(*FTable, *FSource, FileName, FProgress);
-  return !InterruptRequested();
-}
-
-void TMineSession::SetThresholds(const TMineOptions& Options) {
-  FMiner->SetMinSupport(Options.MinSupport);
-  FMiner->SetMaxSupport(Options.MaxSupport);
-  FMiner->SetMinConfidence(Options.MinConfidence);
-  FMiner->SetMaxConfidence(Options.MaxConfidence);
-}
+void TMineSession::SetThresholds(const TMineOptions& Options) { ::SetThresholds(*FMiner, Options); }
 
 bool TMineSession::Mine() {
   TProgressLine& Progress = FProgress;

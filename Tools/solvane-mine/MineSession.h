@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "MineOptions.h"
 #include "ProgressLine.h"
@@ -24,15 +23,9 @@ public:
   TDBAssociationRules& Source() { return *FSource; }
   TAssociationRules& Miner() { return *FMiner; }
 
-  // Imports a purchase file (no record limit), describes its columns, gives the transaction and
-  // article roles (a header name or a 0-based column number; empty: the default roles) and
-  // builds the transactions. Raises Exception with the message to show. Returns false when a
-  // SIGINT stopped the import.
-  bool LoadPurchaseFile(const std::string& FileName, const std::string& TidColumn,
-                        const std::string& AidColumn);
-  // Reads a basket file into the table (one record per article, the line as transaction) and
-  // builds the transactions from it through the same path.
-  bool LoadBasketFile(const std::string& FileName);
+  // Reads the file of Options into the transaction source (LoadMineData). Raises Exception with
+  // the message to show. Returns false when a SIGINT stopped the reading.
+  bool Load(const TMineOptions& Options);
 
   // Sets the four thresholds in the wizard's order; the miner's range check raises.
   void SetThresholds(const TMineOptions& Options);
@@ -43,8 +36,6 @@ public:
   int CompleteLevels() const;
 
 private:
-  void BuildTransactions(const std::string& TidColumn, const std::string& AidColumn);
-
   TProgressLine& FProgress;
   std::unique_ptr<TComponent> FRoot;  // owns the three components
   TMemoryTable* FTable = nullptr;

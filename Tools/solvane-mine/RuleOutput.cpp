@@ -144,16 +144,3 @@ double RuleLift(int RuleCount, int AntecedentCount, int ConsequentCount, int Tra
   return static_cast<double>(RuleCount) * static_cast<double>(TranCount) /
          (static_cast<double>(AntecedentCount) * static_cast<double>(ConsequentCount));
 }
-
-std::string TerminalLines(const std::string& Text) {
-  std::string Out;
-  for (std::size_t i = 0; i < Text.size(); ++i) {
-    if (Text[i] == '\r') {
-      Out += '\n';
-      if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-    } else {
-      Out += Text[i];
-    }
-  }
-  return Out;
-}

@@ -34,6 +34,3 @@ std::string ExpandRuleTemplate(const std::string& Template, const TRuleTexts& Ru
 
 // Lift of a rule A => C from support counts: Count(A u C) * N / (Count(A) * Count(C)).
 double RuleLift(int RuleCount, int AntecedentCount, int ConsequentCount, int TranCount);
-
-// The system's messages break lines with a single CR or CR LF; a terminal wants LF.
-std::string TerminalLines(const std::string& Text);

@@ -1,8 +1,8 @@
 // solvane-mine: mines association rules from a purchase or basket file on the command line.
 //
 // The steps are separate functions so that further modes (saving or showing stored results)
-// reuse them: LoadData (file -> transactions), Mine (thresholds -> rules), then PrintRules
-// (RulePrinter.h: rules of any miner -> output format).
+// reuse them: the session's Load (file -> transactions) and Mine (thresholds -> rules), then
+// PrintRules (RulePrinter.h: rules of any miner -> output format).
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,8 +19,8 @@
 #include "ProgressLine.h"
 #include "QD_IniFile.h"
 #include "QD_MemoryManager.h"
-#include "RuleOutput.h"
 #include "RulePrinter.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -71,12 +71,6 @@ void PrintStats(const TAssociationRules& Miner, const TStageTimes& Times) {
                Miner.PositionCount(), Miner.Rules()->Count(), Times.Load, Times.Mine, Times.Write);
 }
 
-// File -> transactions of the session's source. False when a SIGINT stopped the reading.
-bool LoadData(TMineSession& Session, const TMineOptions& Options) {
-  return Options.Basket ? Session.LoadBasketFile(Options.FileName)
-                        : Session.LoadPurchaseFile(Options.FileName, Options.TidColumn, Options.AidColumn);
-}
-
 // The whole run of the default mode; returns the exit status.
 int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   TMineSession Session(Progress);
@@ -84,7 +78,7 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   TStageTimes Times;
 
   auto Start = TClock::now();
-  if (!LoadData(Session, Options) || InterruptRequested()) {
+  if (!Session.Load(Options) || InterruptRequested()) {
     Report(Progress, "interrupted while reading the file; nothing was mined");
     return ExitInterrupted;
   }

@@ -1,4 +1,5 @@
-// Command-line options of solvane-mine: parsing and validation, without touching the miner.
+// Command-line options of solvane-mine, which solvane-render reads too: parsing and validation,
+// without touching the miner.
 #pragma once
 
 #include <cstdint>

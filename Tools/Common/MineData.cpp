@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "AssociationRules.h"
 #include "BasketFile.h"
 #include "DBAssociationRules.h"
 #include "Interrupt.h"
 #include "MemoryTable.h"
-#include "RuleOutput.h"
+#include "TerminalText.h"
 #include "TextFileImport.h"
 
 namespace {
@@ -186,4 +187,19 @@ void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std:
   Source.AddFields();
   Source.FillTransactionsFrom(Records);
   ReleaseRecords(Table);
+}
+
+bool LoadMineData(TMemoryTable& Table, TDBAssociationRules& Source, const TMineOptions& Options,
+                  TProgressLine& Progress) {
+  if (!Options.Basket)
+    return LoadPurchaseFile(Table, Source, Options.FileName, Options.TidColumn, Options.AidColumn, Progress);
+  LoadBasketFile(Table, Source, Options.FileName, Progress);
+  return !InterruptRequested();
+}
+
+void SetThresholds(TAssociationRules& Miner, const TMineOptions& Options) {
+  Miner.SetMinSupport(Options.MinSupport);
+  Miner.SetMaxSupport(Options.MaxSupport);
+  Miner.SetMinConfidence(Options.MinConfidence);
+  Miner.SetMaxConfidence(Options.MaxConfidence);
 }

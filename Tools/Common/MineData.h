@@ -1,13 +1,24 @@
-// Loading solvane-mine's input into the in-memory table and the transaction source: the same
-// path as the wizard's (import, AddFields, roles, FillTransactions), for purchase and basket files.
+// Loading the command-line tools' input into the in-memory table and the transaction source: the
+// same path as the wizard's (import, AddFields, roles, FillTransactions), for purchase and basket
+// files; and the miner's thresholds from the options.
 #pragma once
 
 #include <string>
 
+#include "MineOptions.h"
 #include "ProgressLine.h"
 
 class TMemoryTable;
 class TDBAssociationRules;
+class TAssociationRules;
+
+// The file of Options into Source: LoadBasketFile with --basket, LoadPurchaseFile with the
+// column options otherwise. Returns false when a SIGINT stopped the reading.
+bool LoadMineData(TMemoryTable& Table, TDBAssociationRules& Source, const TMineOptions& Options,
+                  TProgressLine& Progress);
+
+// Sets the four thresholds of Options in the wizard's order; the miner's range check raises.
+void SetThresholds(TAssociationRules& Miner, const TMineOptions& Options);
 
 // Imports a purchase file into Table without a record limit, describes its columns, gives the
 // transaction and article roles (TidColumn, AidColumn: a header name or a 0-based column number;
