@@ -49,6 +49,7 @@
 #include "AssnRulesRecordModel.h"
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeWidget.h"
+#include "AssnRulesWidgetPresets.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "GrdLineHinter.h"
@@ -625,7 +626,7 @@ void TfrmWizard::CreateResultPages() {
         PageLayout(tshRulesText, "Ассоциативные правила в текстовом виде",
                    "Здесь представлены ассоциативные правила в виде форматированного текста.");
     // The miner is attached once the data module exists (ConnectViews).
-    AssnRulesTextView = TAssnRulesTextViewWidget::CreateForWizard(nullptr, Pages[tshRulesText]);
+    AssnRulesTextView = CreateWizardRuleText(nullptr, Pages[tshRulesText]);
     AssnRulesTextView->setObjectName(QStringLiteral("AssnRulesTextView"));
     ShowAllRulesBySupportAndConfidence(AssnRulesTextView->View());
     AssnRulesTextView->installEventFilter(this);
@@ -657,7 +658,7 @@ void TfrmWizard::CreateResultPages() {
     Options->addWidget(cmbColorType);
     Options->addStretch(1);
     Layout->addLayout(Options);
-    AssnRulesTreeView = TAssnRulesTreeWidget::CreateForWizard(nullptr, Page);
+    AssnRulesTreeView = CreateWizardRuleTree(nullptr, Page);
     AssnRulesTreeView->setObjectName(QStringLiteral("AssnRulesTreeView"));
     AssnRulesTreeView->setFixedHeight(185);
     iltTreeImages = new TImageList;
@@ -675,7 +676,7 @@ void TfrmWizard::CreateResultPages() {
   // Step 6: the cross table.
   {
     QVBoxLayout* Layout = PageLayout(tshColorTable, "Перекрестная таблица", ColorTableDescription);
-    AssnRulesGridView = TAssnRulesGridViewWidget::CreateForWizard(nullptr, Pages[tshColorTable]);
+    AssnRulesGridView = CreateWizardCrossTable(nullptr, Pages[tshColorTable]);
     AssnRulesGridView->setObjectName(QStringLiteral("AssnRulesGridView"));
     ShowAllRulesBySupportAndConfidence(AssnRulesGridView->View());
     // The wizard's own pictures in place of the standard ones.

@@ -15,6 +15,7 @@
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeWidget.h"
+#include "AssnRulesWidgetPresets.h"
 #include "AssociationRules.h"
 #include "SysUtils.h"
 
@@ -49,7 +50,7 @@ void SaveText(const std::string& Document, const QDir& Dir) {
 // Every view stays open until all are written, as the wizard's pages do.
 void SaveViewPictures(TAssociationRules& Miner, const QDir& Dir) {
   // Step 4: the rule text.
-  std::unique_ptr<TAssnRulesTextViewWidget> Text(TAssnRulesTextViewWidget::CreateForWizard(&Miner));
+  std::unique_ptr<TAssnRulesTextViewWidget> Text(CreateWizardRuleText(&Miner));
   Text->resize(640, 480);
   Save(*Text, Dir, "text.png");
   SaveText(Text->View().Text(), Dir);
@@ -58,7 +59,7 @@ void SaveViewPictures(TAssociationRules& Miner, const QDir& Dir) {
   TAssnRulesTreeNodeDataSet RuleNodes;
   RuleNodes.SetReadOnly(true);
   RuleNodes.SetActive(true);
-  std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(&Miner));
+  std::unique_ptr<TAssnRulesTreeWidget> Tree(CreateWizardRuleTree(&Miner));
   RuleNodes.SetAssnRulesTreeView(Tree->View());
   Tree->resize(480, 420);
   Save(*Tree, Dir, "tree.png");
@@ -73,7 +74,7 @@ void SaveViewPictures(TAssociationRules& Miner, const QDir& Dir) {
   Save(NodeGrid, Dir, "tree-rules.png");
 
   // Step 6: the cross table.
-  std::unique_ptr<TAssnRulesGridViewWidget> Cross(TAssnRulesGridViewWidget::CreateForWizard(&Miner));
+  std::unique_ptr<TAssnRulesGridViewWidget> Cross(CreateWizardCrossTable(&Miner));
   Cross->resize(760, 420);
   Save(*Cross, Dir, "crosstable.png");
 

@@ -9,6 +9,7 @@
 #include "AssnRulesGridViewWidget.h"
 #include "AssnRulesQtGraphics.h"
 #include "AssnRulesViewsQtFixture.h"
+#include "AssnRulesWidgetPresets.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class AssnRulesGridViewWidgetTest : public QObject {
 private slots:
   void HeaderLinesAreColouredAndCaptionedOneByOne() {
     TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-    std::unique_ptr<TAssnRulesGridViewWidget> W(TAssnRulesGridViewWidget::CreateForWizard(&Mined.Miner()));
+    std::unique_ptr<TAssnRulesGridViewWidget> W(CreateWizardCrossTable(&Mined.Miner()));
     W->resize(700, 220);
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
@@ -91,7 +92,7 @@ private slots:
 
   void PicturesAreDrawnCentredOnWhite() {
     TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-    std::unique_ptr<TAssnRulesGridViewWidget> W(TAssnRulesGridViewWidget::CreateForWizard(&Mined.Miner()));
+    std::unique_ptr<TAssnRulesGridViewWidget> W(CreateWizardCrossTable(&Mined.Miner()));
     W->resize(700, 220);
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
@@ -143,7 +144,7 @@ private slots:
         Purchases.push_back({std::string("a").append(Number), std::string("b").append(Number)});
       }
     TMinedRules Mined(Purchases, 1, 100, 0, 100);
-    std::unique_ptr<TAssnRulesGridViewWidget> W(TAssnRulesGridViewWidget::CreateForWizard(&Mined.Miner()));
+    std::unique_ptr<TAssnRulesGridViewWidget> W(CreateWizardCrossTable(&Mined.Miner()));
     W->resize(500, 300);
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));

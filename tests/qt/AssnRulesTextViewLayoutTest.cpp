@@ -5,6 +5,7 @@
 
 #include "../core/RuleViewsFixture.h"
 #include "AssnRulesTextViewWidget.h"
+#include "AssnRulesWidgetPresets.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ private slots:
   void everyLineOfALongTextIsLaidOut() {
     TMinedRun Mined(PairBaskets(), 2, 0);
     QCOMPARE(Mined.Miner->Rules()->Count(), 80);
-    std::unique_ptr<TAssnRulesTextViewWidget> Text(TAssnRulesTextViewWidget::CreateForWizard(Mined.Miner));
+    std::unique_ptr<TAssnRulesTextViewWidget> Text(CreateWizardRuleText(Mined.Miner));
     Text->resize(640, 480);
     Text->show();
     QVERIFY(QTest::qWaitForWindowExposed(Text.get()));
@@ -50,7 +51,7 @@ private slots:
   // thousand rules take minutes.
   void aRebuildChangesTheLayoutOnce() {
     TMinedRun Mined(PairBaskets(), 2, 0);
-    std::unique_ptr<TAssnRulesTextViewWidget> Text(TAssnRulesTextViewWidget::CreateForWizard(Mined.Miner));
+    std::unique_ptr<TAssnRulesTextViewWidget> Text(CreateWizardRuleText(Mined.Miner));
     QSignalSpy Changes(Text->document(), &QTextDocument::contentsChange);
     Text->View().RefreshRules();
     QVERIFY(Text->View().Text().size() > 0);

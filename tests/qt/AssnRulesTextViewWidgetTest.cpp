@@ -8,6 +8,7 @@
 
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesViewsQtFixture.h"
+#include "AssnRulesWidgetPresets.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ private slots:
 
   void WizardViewShowsExactlyTheReservedWordsInBold() {
     TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-    std::unique_ptr<TAssnRulesTextViewWidget> W(TAssnRulesTextViewWidget::CreateForWizard(&Mined.Miner()));
+    std::unique_ptr<TAssnRulesTextViewWidget> W(CreateWizardRuleText(&Mined.Miner()));
     W->resize(420, 300);
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
@@ -132,7 +133,7 @@ private slots:
 
   void PaintRulesOffOrAnEmptyMinerLeavesNoBold() {
     TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-    std::unique_ptr<TAssnRulesTextViewWidget> W(TAssnRulesTextViewWidget::CreateForWizard(nullptr));
+    std::unique_ptr<TAssnRulesTextViewWidget> W(CreateWizardRuleText(nullptr));
     W->View().SetPaintRules(false);
     W->View().SetAssnRules(&Mined.Miner());
     QVERIFY(!W->toPlainText().isEmpty());

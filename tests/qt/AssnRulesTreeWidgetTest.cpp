@@ -6,6 +6,7 @@
 #include "AssnRulesRecordModel.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeWidget.h"
+#include "AssnRulesWidgetPresets.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ private slots:
 
   void showsTheNodesExpandedWithTheCaptionNodeSelected() {
     TMinedRun Mined(WorkedBaskets(), 40, 60);
-    std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined.Miner));
+    std::unique_ptr<TAssnRulesTreeWidget> Tree(CreateWizardRuleTree(Mined.Miner));
     QCOMPARE(Tree->topLevelItemCount(), 1);
     QTreeWidgetItem* Caption = Tree->topLevelItem(0);
     QCOMPARE(Caption->text(0), QString("Ассоциативные правила (по поддержке условия)"));
@@ -42,7 +43,7 @@ private slots:
 
   void barPicturesAreDrawnWithTheMaskTransparent() {
     TMinedRun Mined(WorkedBaskets(), 40, 60);
-    std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined.Miner));
+    std::unique_ptr<TAssnRulesTreeWidget> Tree(CreateWizardRuleTree(Mined.Miner));
     Tree->resize(400, 300);
     Tree->show();
     QVERIFY(QTest::qWaitForWindowExposed(Tree.get()));
@@ -65,7 +66,7 @@ private slots:
 
   void standardPicturesWithoutBars() {
     TMinedRun Mined(WorkedBaskets(), 40, 60);
-    std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined.Miner));
+    std::unique_ptr<TAssnRulesTreeWidget> Tree(CreateWizardRuleTree(Mined.Miner));
     Tree->View()->SetPaintType(ptStandart);
     QTreeWidgetItem* A = Tree->topLevelItem(0)->child(0);
     QCOMPARE(A->text(0), QString("A"));
@@ -79,7 +80,7 @@ private slots:
 
   void userSelectionReachesTheTreeNodeTable() {
     TMinedRun Mined(WorkedBaskets(), 40, 60);
-    std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined.Miner));
+    std::unique_ptr<TAssnRulesTreeWidget> Tree(CreateWizardRuleTree(Mined.Miner));
     TAssnRulesTreeNodeDataSet Nodes;
     Nodes.Open();
     Nodes.SetAssnRulesTreeView(Tree->View());
@@ -101,7 +102,7 @@ private slots:
 
   void minerGoneEmptiesTheTree() {
     auto Mined = std::make_unique<TMinedRun>(WorkedBaskets(), 40, 60);
-    std::unique_ptr<TAssnRulesTreeWidget> Tree(TAssnRulesTreeWidget::CreateForWizard(Mined->Miner));
+    std::unique_ptr<TAssnRulesTreeWidget> Tree(CreateWizardRuleTree(Mined->Miner));
     QCOMPARE(Tree->topLevelItemCount(), 1);
     Mined.reset();
     QCOMPARE(Tree->topLevelItemCount(), 0);

@@ -244,31 +244,6 @@ QList<QPixmap> TAssnRulesGridViewWidget::StandardPictures() {
   return Pictures;
 }
 
-TAssnRulesGridViewWidget* TAssnRulesGridViewWidget::CreateForWizard(TAssociationRules* Miner,
-                                                                    QWidget* Parent) {
-  auto* W = new TAssnRulesGridViewWidget(Parent);
-  TAssnRulesGridView& V = W->View();
-  V.SetAutoRefresh(false);
-  TFont Font;
-  Font.Name = "MS Sans Serif";
-  Font.Height = 11;
-  Font.Color = clWindowText;
-  V.SetFontArticle(Font);
-  V.SetFontValues(Font);
-  V.SetColorEmptyCell(clWhite);
-  V.SetColorAntecedent(clBlue);
-  V.SetColorConsequent(clRed);
-  V.SetColorArticle(clLime);
-  V.SetColorValues(clAqua);
-  V.SetPaintType(ptImage);
-  V.SetImageIndexAntecedent(0);
-  V.SetImageIndexConsequent(1);
-  W->SetPictures(StandardPictures());
-  V.SetAutoRefresh(true);
-  V.SetAssnRules(Miner);
-  return W;
-}
-
 void TAssnRulesGridViewWidget::SetPictures(const QList<QPixmap>& Pictures) {
   FPictures = Pictures;
   if (FPictures.isEmpty()) {

@@ -14,7 +14,6 @@
 #include "AssnRulesGridView.h"
 
 class QTableView;
-class TAssociationRules;
 class TAssnRulesGridViewWidget;
 
 // The cells of one part of the table: the fixed article column, or the rule columns.
@@ -60,9 +59,6 @@ public:
 
   // The content logic; set its miner and settings through it.
   TAssnRulesGridView& View() { return *FView; }
-  // A view set up as the wizard's cross-table page: pictures only (ptImage) with the standard
-  // antecedent and consequent pictures, "MS Sans Serif" of 11 pixels, attached to Miner.
-  static TAssnRulesGridViewWidget* CreateForWizard(TAssociationRules* Miner, QWidget* Parent = nullptr);
   // The standard pictures, 12 x 12 pixels: 0 marks an antecedent cell, 1 a consequent cell.
   static QList<QPixmap> StandardPictures();
 

@@ -24,26 +24,6 @@ TAssnRulesTextViewWidget::~TAssnRulesTextViewWidget() {
   FView.reset();
 }
 
-TAssnRulesTextViewWidget* TAssnRulesTextViewWidget::CreateForWizard(TAssociationRules* Miner,
-                                                                    QWidget* Parent) {
-  auto* W = new TAssnRulesTextViewWidget(Parent);
-  TAssnRulesTextView& V = W->View();
-  V.SetAutoRefresh(false);
-  V.SetTemplate({"  Правило № [INDEX]", "[IF] [ANTECEDENT]", "[THEN] [CONSEQUENT]", "Поддержка = [SUPPORT]%",
-                 "Достоверность = [CONFIDENCE]%", ""});
-  V.SetAndTempl({" [AND] "});
-  TFont Reserved;
-  Reserved.Name = "MS Sans Serif";
-  Reserved.Height = 11;
-  Reserved.Style = fsBold;
-  Reserved.Color = clWindowText;
-  V.SetFontReservedWord(Reserved);
-  V.SetPaintRules(true);
-  V.SetAutoRefresh(true);
-  V.SetAssnRules(Miner);
-  return W;
-}
-
 int TAssnRulesTextViewWidget::DocumentPosition(int Offset) const {
   if (FPositions.empty()) return 0;
   if (Offset <= 0) return 0;

@@ -11,8 +11,6 @@
 
 #include "AssnRulesTextView.h"
 
-class TAssociationRules;
-
 class TAssnRulesTextViewWidget : public QTextEdit, public TRichEditControl {
   Q_OBJECT
 public:
@@ -21,9 +19,6 @@ public:
 
   // The content logic; set its miner and settings through it.
   TAssnRulesTextView& View() { return *FView; }
-  // A view set up as the wizard's rule text page: the wizard's template and separator, the
-  // reserved words in bold "MS Sans Serif" of 11 pixels, attached to Miner (built at once).
-  static TAssnRulesTextViewWidget* CreateForWizard(TAssociationRules* Miner, QWidget* Parent = nullptr);
 
   // The document position of a character offset of the view's text (which counts CR LF as two).
   int DocumentPosition(int Offset) const;

@@ -32,26 +32,6 @@ TAssnRulesTreeWidget::TAssnRulesTreeWidget(QWidget* Parent)
   UpdateFromView();
 }
 
-TAssnRulesTreeWidget* TAssnRulesTreeWidget::CreateForWizard(TAssociationRules* Miner, QWidget* Parent) {
-  auto* Widget = new TAssnRulesTreeWidget(Parent);
-  TAssnRulesTreeView* View = Widget->View();
-  View->SetIndent(19);
-  View->SetAutoRefresh(true);
-  View->SetBitMapWidth(50);
-  View->SetBitMapHeight(16);
-  View->SetBitMapMask(0xFFFFFF);
-  View->SetOutHeight(2);
-  View->SetColorBar(0xFFFFFF);
-  View->SetColorFrame(0x000000);
-  View->SetColorSupportAntecedent(0x008000);
-  View->SetColorSupportRule(0x0000FF);
-  View->SetColorConfidenceRule(0xFFFF00);
-  View->SetPaintType(ptSupportAntecedent);
-  View->SetShowPercent(true);
-  View->SetAssnRules(Miner);
-  return Widget;
-}
-
 TAssnRulesTreeWidget::~TAssnRulesTreeWidget() {
   FView->OnUpdateControl = nullptr;
   FView->OnSelectControl = nullptr;

@@ -12,8 +12,6 @@
 
 #include "AssnRulesTreeView.h"
 
-class TAssociationRules;
-
 class TAssnRulesTreeWidget : public QTreeWidget {
   Q_OBJECT
 
@@ -23,10 +21,6 @@ public:
 
   // The content logic shown by this widget (owned by the widget).
   TAssnRulesTreeView* View() const { return FView.get(); }
-  // A tree set up as the wizard's rule tree page: bars 50 x 16 with the default colours, support
-  // of the antecedent, percent captions, indent 19, the standard pictures, attached to Miner
-  // (built at once).
-  static TAssnRulesTreeWidget* CreateForWizard(TAssociationRules* Miner, QWidget* Parent = nullptr);
   // The standard pictures made from the style's folder (0) and document (1) icons; the view's
   // StandartImageList until the host gives another.
   TImageList* StandardImages() const { return FStandardImages.get(); }
