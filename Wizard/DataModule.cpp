@@ -10,12 +10,10 @@
 #include <QPixmap>
 #include <QPolygonF>
 #include <QProgressBar>
-#include <QTableView>
 
 #include "AssnRulesDataSetView.h"
 #include "AssnRulesRecordModel.h"
 #include "AssnRulesTreeNodeDataSet.h"
-#include "AssnRulesTreeWidget.h"
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
 #include "Dialogs.h"
@@ -26,7 +24,8 @@
 
 TDM* DM = nullptr;
 
-TDM::TDM(QObject* Parent) : QObject(Parent) {
+TDM::TDM(TfrmWizard& Wizard, TfrmProgress& ProgressWindow, QObject* Parent)
+    : QObject(Parent), FWizard(Wizard), FProgress(ProgressWindow) {
   setObjectName(QStringLiteral("DM"));
   InitializeDBAssociationRules();
   Table = new TMemoryTable;
@@ -130,46 +129,39 @@ TDM::~TDM() {
 bool TDM::ImportTextFile(const QString& FileName) {
   if (FileName.isEmpty()) return false;
   TImportCallbacks Callbacks;
-  Callbacks.BeginProcess = [] { frmWizard->BeginProcess(); };
-  Callbacks.EndProcess = [] { frmWizard->EndProcess(); };
-  Callbacks.ProgressText = [](const std::string& Text) {
-    frmProgress->lblDescription->setText(QString::fromStdString(Text));
+  Callbacks.BeginProcess = [this] { FWizard.BeginProcess(); };
+  Callbacks.EndProcess = [this] { FWizard.EndProcess(); };
+  Callbacks.ProgressText = [this](const std::string& Text) {
+    FProgress.lblDescription->setText(QString::fromStdString(Text));
   };
-  Callbacks.Progress = [](int Percent) {
-    frmProgress->ProgressBar->setValue(Percent);
+  Callbacks.Progress = [this](int Percent) {
+    FProgress.ProgressBar->setValue(Percent);
     QCoreApplication::processEvents();  // where a click on Cancel is seen
   };
   Callbacks.ShowMessage = [](const std::string& Message) { Dialogs().ShowMessage(UserText(Message)); };
-  Callbacks.Canceled = [] { return frmWizard->Canceled; };
+  Callbacks.Canceled = [this] { return FWizard.Canceled; };
   bool Result = false;
   try {
     Result = ::ImportTextFile(*Table, QFile::encodeName(FileName).toStdString(), Callbacks);
   } catch (...) {
-    if (frmWizard->Canceled) frmWizard->ActivatePage(TfrmWizard::tshFindDB);
+    if (FWizard.Canceled) FWizard.ActivatePage(TfrmWizard::tshFindDB);
     throw;
   }
-  if (frmWizard->Canceled) frmWizard->ActivatePage(TfrmWizard::tshFindDB);
+  if (FWizard.Canceled) FWizard.ActivatePage(TfrmWizard::tshFindDB);
   return Result;
 }
 
-void TDM::OnBeforeRefresh(TObject*) { frmWizard->BeginProcess(); }
-void TDM::OnAfterRefresh(TObject*) { frmWizard->EndProcess(); }
+void TDM::OnBeforeRefresh(TObject*) { FWizard.BeginProcess(); }
+void TDM::OnAfterRefresh(TObject*) { FWizard.EndProcess(); }
 void TDM::AssociationRulesAfterMineRules(TObject* Sender) { OnAfterRefresh(Sender); }
 
 void TDM::DBAssociationRulesProgress(TObject*, int APercentValue, const std::string& AProgressText) {
-  if (!frmProgress || !frmProgress->isVisible()) return;
-  frmProgress->lblDescription->setText(QString::fromStdString(AProgressText));
-  frmProgress->ProgressBar->setValue(APercentValue);
+  if (!FProgress.isVisible()) return;
+  FProgress.lblDescription->setText(QString::fromStdString(AProgressText));
+  FProgress.ProgressBar->setValue(APercentValue);
   QCoreApplication::processEvents();
 }
 
-void TDM::ConnectWizard() {
-  frmWizard->ConnectViews();
-  AssnRulesTreeNodeDataSet->SetAssnRulesTreeView(frmWizard->AssnRulesTreeView->View());
-  frmWizard->grdRules->setModel(dsrRules);
-  frmWizard->grdRuleNodes->setModel(dsrRuleNodes);
-  frmWizard->SetUpGrids();
-}
 int TDM::FieldCount() const { return DBAssociationRules->Fields()->Count(); }
 
 QString TDM::FieldCaption(int Index) const {
@@ -182,9 +174,8 @@ void TDM::SetFieldRole(int Index, int Role) {
   DBAssociationRules->Fields()->Items(Index)->SetFieldType(static_cast<TDataSetFieldType>(Role));
 }
 
-// The wizard is never left locked by work that failed inside its bracket.
-static void EndOpenBracket() {
-  if (frmWizard && !frmWizard->isEnabled()) frmWizard->EndProcess();
+void TDM::EndOpenBracket() {
+  if (!FWizard.isEnabled()) FWizard.EndProcess();
 }
 
 void TDM::RebindAndAddFields() {
@@ -258,13 +249,15 @@ void InitializeApplication() {
 void CreateTopLevelObjects() {
   frmWizard = new TfrmWizard;
   frmProgress = new TfrmProgress;
-  DM = new TDM;
-  DM->ConnectWizard();
+  DM = new TDM(*frmWizard, *frmProgress);
+  frmWizard->ConnectData(*DM, *frmProgress);
+  frmProgress->OnCancel = [Wizard = frmWizard] { Wizard->RequestStop(); };
 }
 
 void FreeTopLevelObjects() {
   delete DM;
   DM = nullptr;
+  frmWizard->DisconnectData();
   delete frmProgress;
   frmProgress = nullptr;
   delete frmWizard;

@@ -15,12 +15,15 @@ class TAssociationRules;
 class TDBAssociationRules;
 class TMemoryTable;
 class TObject;
+class TfrmProgress;
+class TfrmWizard;
 
 class TDM : public QObject {
   Q_OBJECT
 
 public:
-  explicit TDM(QObject* Parent = nullptr);
+  // The module brackets its long work in Wizard and reports it in ProgressWindow.
+  TDM(TfrmWizard& Wizard, TfrmProgress& ProgressWindow, QObject* Parent = nullptr);
   ~TDM() override;
 
   // The imported purchase file.
@@ -49,9 +52,6 @@ public:
   void AssociationRulesAfterMineRules(TObject* Sender);
   void DBAssociationRulesProgress(TObject* Sender, int APercentValue, const std::string& AProgressText);
 
-  // Resolves the references between the data module and the wizard once both exist.
-  void ConnectWizard();
-
   // What the wizard asks of the components.
   int FieldCount() const;
   QString FieldCaption(int Index) const;
@@ -66,6 +66,13 @@ public:
   void MineRules();
   int RuleCount() const;
   void RequestMinerStop();
+
+private:
+  // The wizard is never left locked by work that failed inside its bracket.
+  void EndOpenBracket();
+
+  TfrmWizard& FWizard;
+  TfrmProgress& FProgress;
 };
 
 extern TDM* DM;
@@ -74,6 +81,6 @@ extern TDM* DM;
 void InitializeApplication();
 
 // Creates the three top-level objects in their order (wizard, progress window, data module) and
-// resolves their references; FreeTopLevelObjects destroys them.
+// hands each the others it works with; FreeTopLevelObjects destroys them.
 void CreateTopLevelObjects();
 void FreeTopLevelObjects();

@@ -6,9 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "DataModule.h"
 #include "Dialogs.h"
-#include "WizardForm.h"
 
 TfrmProgress* frmProgress = nullptr;
 
@@ -58,10 +56,6 @@ void TfrmProgress::closeEvent(QCloseEvent* Event) {
 
 void TfrmProgress::btnCancelClick() {
   if (!Dialogs().AskYesNo(QStringLiteral("Прервать ?"), QApplication::applicationDisplayName())) return;
-  if (frmWizard) {
-    frmWizard->Canceled = true;
-    frmWizard->Interrupted = true;
-  }
-  if (DM) DM->RequestMinerStop();
+  if (OnCancel) OnCancel();
   hide();
 }

@@ -2,6 +2,8 @@
 // Cancel button that asks first and then raises the stop flags the work polls.
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 
 class QLabel;
@@ -18,9 +20,10 @@ public:
   QProgressBar* ProgressBar;
   QPushButton* btnCancel;
 
-  // Cancel: asks "Прервать ?"; on Yes sets the wizard's Canceled and Interrupted flags and the
-  // miner's StopRequested, and closes this window.
+  // Cancel: asks "Прервать ?"; on Yes runs OnCancel (which raises the stop flags the work polls)
+  // and closes this window.
   void btnCancelClick();
+  std::function<void()> OnCancel;
 
 protected:
   void showEvent(QShowEvent* Event) override;

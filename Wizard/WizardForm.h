@@ -1,60 +1,26 @@
 // The wizard window: seven pages walked with Back and Next, the work done on leaving a page
-// forward, the process bracket around long work, help by context number.
+// forward, the process bracket around long work, help by context number. The pages are built by
+// WizardPages; the window wires their controls to the handlers below.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include <QImage>
-#include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include "Dialogs.h"
+#include "WizardPages.h"
+#include "WizardPictures.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
+class QKeyEvent;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
 class QTableView;
 class QTimer;
-class QToolButton;
-class QTreeWidget;
-class QVBoxLayout;
-class TAssnRulesTextViewWidget;
-class TAssnRulesTreeWidget;
-class TImageList;
-class TAssnRulesGridViewWidget;
 class TDBGridHinter;
+class TDM;
 class TObject;
-
-// The up and down step buttons beside a percent field.
-class TSpinButtons : public QWidget {
-  Q_OBJECT
-
-public:
-  explicit TSpinButtons(QWidget* Parent);
-  QToolButton* UpButton;
-  QToolButton* DownButton;
-
-signals:
-  void UpClick();
-  void DownClick();
-};
-
-// A list of pictures of one size, addressed by index.
-struct TPictureList {
-  int Width = 0;
-  int Height = 0;
-  std::vector<QPixmap> Pictures;
-};
+class TfrmProgress;
 
 class TfrmWizard : public QWidget {
   Q_OBJECT
@@ -64,9 +30,16 @@ public:
   ~TfrmWizard() override;
 
   // Steps of the wizard, in page order.
-  enum TPage { tshFindDB, tshRanges, tshSummary, tshRulesText, tshRulesTree, tshColorTable, tshRulesTable };
-  static constexpr int StepCount = 7;
+  using TPage = TWizardPage;
+  using enum TWizardPage;
+  static constexpr int StepCount = WizardStepCount;
   static constexpr int NoPage = -1;
+
+  // Takes the data module and the progress window the wizard works with, attaches the three
+  // views to the miner and the two rule grids to their data sources; DisconnectData lets them go
+  // before they are destroyed.
+  void ConnectData(TDM& Data, TfrmProgress& Progress);
+  void DisconnectData();
 
   // The fixed client size: 551 x 457, grown where the platform's fonts need more room.
   QSize ClientSize() const { return FClientSize; }
@@ -80,56 +53,17 @@ public:
   QString BaseCaption = QStringLiteral("Solvane");
   QPoint LastMousePos{0, 0};
   TDBGridHinter* GridHinter;
-
-  // Frame.
-  QStackedWidget* PageControl;
-  QWidget* pnlBottom;
-  QPushButton* btnPrev;
-  QPushButton* btnNext;
-  QPushButton* btnExit;
-  QWidget* Pages[StepCount];
-
-  // Step 1: data source.
-  QLineEdit* ledFileName;
-  QPushButton* btnOpenFile;
-  TOpenDialog OpenDialog;
-  QTreeWidget* lvuFields;
-  QGroupBox* rgpFieldType;
-  QButtonGroup* rgpFieldTypeButtons;
-  QRadioButton* rgpFieldTypeOptions[3];
-  TPictureList iltField;
-
-  // Step 2: ranges.
-  QLineEdit* mkeSupportMin;
-  QLineEdit* mkeSupportMax;
-  QLineEdit* mkeConfidenceMin;
-  QLineEdit* mkeConfidenceMax;
-  TSpinButtons* spbSupportMin;
-  TSpinButtons* spbSupportMax;
-  TSpinButtons* spbConfidenceMin;
-  TSpinButtons* spbConfidenceMax;
-  QCheckBox* cbxColorize;
-
-  // Step 3: summary.
-  QPlainTextEdit* memSummary;
-
-  // Steps 4 to 7: results.
-  TAssnRulesTextViewWidget* AssnRulesTextView = nullptr;
-  QCheckBox* cbxShowPercent;
-  QComboBox* cmbColorType;
-  TAssnRulesTreeWidget* AssnRulesTreeView = nullptr;
-  QTableView* grdRuleNodes;
-  TAssnRulesGridViewWidget* AssnRulesGridView = nullptr;
-  QTableView* grdRules;
-  TPictureList iltTree;                 // the tree's standard pictures: 0 a node with children, 1 a leaf
-  TImageList* iltTreeImages = nullptr;  // the same pictures as the tree view takes them
-  TPictureList iltGrid;  // the cross table's pictures: 0 an antecedent cell, 1 a consequent cell
   QTimer* tmrShowHint;
 
-  // Attaches the three views to the miner (once the data module exists).
-  void ConnectViews();
-  // Column titles and widths of the two rule grids (once their data sources are set).
-  void SetUpGrids();
+  // The controls, as the pages were built (the tests drive them).
+  const TWizardFrame& Frame() const { return FFrame; }
+  const TFindDBPage& FindDBPage() const { return FFindDB; }
+  const TRangesPage& RangesPage() const { return FRanges; }
+  QPlainTextEdit* SummaryText() const { return FSummary; }
+  const TResultPages& ResultPages() const { return FResults; }
+  // The pictures of the field roles and of the cross table's cells.
+  const TPictureList& FieldPictures() const { return FFieldPictures; }
+  const TPictureList& GridPictures() const { return FGridPictures; }
 
   // The page shown, as a TPage.
   int ActivePage() const;
@@ -143,6 +77,8 @@ public:
   // The process bracket around every long operation.
   void BeginProcess();
   void EndProcess();
+  // Asks the running work to stop: the flags the work polls and the miner's stop request.
+  void RequestStop();
 
   // Buttons and their work.
   void btnPrevClick();
@@ -182,13 +118,6 @@ public:
   void BuildSummary();
   void StartMining();
 
-  // The percent fields: the value in exact hundredths (unfilled positions count as 0).
-  static int PercentHundredths(const QString& Text);
-  static double PercentValue(const QString& Text) { return PercentHundredths(Text) / 100.0; }
-  static QString FormatPercent(int Hundredths);
-  static QString IncPercent(int Hundredths);
-  static QString DecPercent(int Hundredths);
-
   // Steps 4 to 7.
   void AssnRulesTextViewBeforeRefresh();
   void AssnRulesTextViewAfterRefresh();
@@ -210,9 +139,8 @@ public:
   void AttachGridHints(QTableView* Grid);
   void DetachGridHints();
 
-  // Help: the help file of the program and the context that F1 opens for a widget.
+  // Help: the help file of the program; F1 opens the topic of a widget (HelpContext.h).
   QString HelpFile;
-  static int HelpContextOf(const QWidget* Widget);
   void ShowHelpFor(const QWidget* Widget);
 
   // True while long work started by the user runs (a Next, an import, a tree rebuild).
@@ -230,23 +158,32 @@ private:
   friend class TWorkGuard;
   void FormCreate();
   void FormShow();
-  void CreateFrame();
-  void CreateFindDBPage();
-  void CreateRangesPage();
-  void CreateSummaryPage();
-  void CreateResultPages();
-  void CreatePictures();
-  QWidget* CreateHeaderBand(QWidget* Page, const QString& Title, const QString& Description, bool White);
-  // The layout of page Index with its header band at the top.
-  QVBoxLayout* CreatePageLayout(int Index, const QString& Title, const QString& Description, bool White);
+  // The controls' signals to the handlers, page by page.
+  void WireFrame();
+  void WireFindDBPage();
+  void WireRangesPage();
+  void WireResultPages();
+  // Attaches the three views to the miner.
+  void ConnectViews();
   // Shows page Index: its show handler runs, then the hide handler of the page left.
   void ChangePage(int Index);
   void CallShowHandler(int Page);
   void CallHideHandler(int Page);
   void FocusActivePage();
   void WorkEnded();
-
   void PlaceFrame();
+
+  TDM* FData = nullptr;
+  TfrmProgress* FProgress = nullptr;
+  TPictureList FFieldPictures;
+  TPictureList FGridPictures;
+  TOpenDialog FOpenDialog;
+  TWizardFrame FFrame;
+  TFindDBPage FFindDB;
+  TRangesPage FRanges;
+  QPlainTextEdit* FSummary;
+  TResultPages FResults;
+
   QSize FClientSize{551, 457};
   int FActivePage = tshFindDB;
   bool FNextCommand = false;  // the page is being left by the Next command

@@ -25,10 +25,10 @@ class DataSourceTest : public TWizardTest {
   }
   QList<int> Images() const {
     QList<int> Result;
-    for (int i = 0; i < W()->lvuFields->topLevelItemCount(); ++i) Result << LineImage(i);
+    for (int i = 0; i < W()->FindDBPage().lvuFields->topLevelItemCount(); ++i) Result << LineImage(i);
     return Result;
   }
-  int CheckedOption() const { return W()->rgpFieldTypeButtons->checkedId(); }
+  int CheckedOption() const { return W()->FindDBPage().rgpFieldTypeButtons->checkedId(); }
 
 private slots:
   void init() { CreateWizard(); }
@@ -82,7 +82,7 @@ private slots:
     QCOMPARE(Images(), (QList<int>{0, 1, 2, 2}));
     QVERIFY(!W()->DataChanged);
     // A role chosen with no line selected changes no column.
-    if (W()->lvuFields->selectedItems().isEmpty()) {
+    if (W()->FindDBPage().lvuFields->selectedItems().isEmpty()) {
       ChooseRole(0);
       QCOMPARE(Images(), (QList<int>{0, 1, 2, 2}));
       QVERIFY(!W()->DataChanged);
@@ -100,8 +100,8 @@ private slots:
     QVERIFY(Fake.Errors.isEmpty());
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 2 из 7)"));
-    QVERIFY(W()->btnPrev->isEnabled());
-    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(W()->Frame().btnPrev->isEnabled());
+    QVERIFY(W()->Frame().btnNext->isEnabled());
     QVERIFY(DM->DBAssociationRules->Filled());
     QCOMPARE(DM->DBAssociationRules->Transactions()->Count(), 3);
     QCOMPARE(DM->DBAssociationRules->ArticleIDs()->Count(), 3);
@@ -109,8 +109,8 @@ private slots:
     Back();
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 1 из 7)"));
-    QVERIFY(!W()->btnPrev->isEnabled());
-    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(!W()->Frame().btnPrev->isEnabled());
+    QVERIFY(W()->Frame().btnNext->isEnabled());
     QVERIFY(W()->DataChanged);  // only mining clears it
   }
 
@@ -137,8 +137,8 @@ private slots:
     QCOMPARE(W()->PendingPage, int(TfrmWizard::NoPage));
     QVERIFY(W()->isEnabled());
     QVERIFY(!frmProgress->isVisible());
-    QVERIFY(W()->btnNext->isEnabled());
-    QVERIFY(!W()->btnPrev->isEnabled());  // the first page has nowhere to go back to
+    QVERIFY(W()->Frame().btnNext->isEnabled());
+    QVERIFY(!W()->Frame().btnPrev->isEnabled());  // the first page has nowhere to go back to
   }
 
   void ADifferentFileResetsTheRoles() {
@@ -168,7 +168,7 @@ private slots:
     const QString File = FourColumns();
     ChooseFileAndRoles(File, 2, 3);
     Next();
-    W()->mkeConfidenceMax->setText(QStringLiteral("09_,5_"));
+    W()->RangesPage().mkeConfidenceMax->setText(QStringLiteral("09_,5_"));
     Next();
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshSummary));
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 3 из 7)"));
@@ -181,15 +181,15 @@ private slots:
             "\tМинимальная поддержка = 000,10%\n\tМаксимальная поддержка = 100,00%\n"
             "\tМинимальная достоверность = 070,00%\n\tМаксимальная достоверность = 09_,5_%")
             .arg(File);
-    QCOMPARE(W()->memSummary->toPlainText(), Expected);
-    QVERIFY(W()->memSummary->isReadOnly());
+    QCOMPARE(W()->SummaryText()->toPlainText(), Expected);
+    QVERIFY(W()->SummaryText()->isReadOnly());
     // Back to step 2 does no page-leave work; the summary is rebuilt while something changed.
     Back();
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 2 из 7)"));
-    QTest::mouseClick(W()->spbSupportMin->UpButton, Qt::LeftButton);
+    QTest::mouseClick(W()->RangesPage().spbSupportMin->UpButton, Qt::LeftButton);
     Next();
-    QVERIFY(W()->memSummary->toPlainText().contains(QStringLiteral("Минимальная поддержка = 000,30%")));
+    QVERIFY(W()->SummaryText()->toPlainText().contains(QStringLiteral("Минимальная поддержка = 000,30%")));
     QVERIFY(Fake.Errors.isEmpty());
   }
 };

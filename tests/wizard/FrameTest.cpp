@@ -24,6 +24,8 @@
 #include <QWhatsThis>
 
 #include "GrdLineHinter.h"
+#include "HelpContext.h"
+#include "PercentField.h"
 #include "WizardTestSupport.h"
 
 class FrameTest : public TWizardTest {
@@ -35,22 +37,22 @@ private slots:
 
   void StartsOnStepOneWithBackAndNextDisabled() {
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
-    QCOMPARE(W()->PageControl->currentWidget(), W()->Pages[TfrmWizard::tshFindDB]);
+    QCOMPARE(W()->Frame().PageControl->currentWidget(), W()->Frame().Pages[TfrmWizard::tshFindDB]);
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 1 из 7)"));
-    QVERIFY(!W()->btnPrev->isEnabled());
-    QVERIFY(!W()->btnNext->isEnabled());
-    QVERIFY(W()->btnExit->isEnabled());
+    QVERIFY(!W()->Frame().btnPrev->isEnabled());
+    QVERIFY(!W()->Frame().btnNext->isEnabled());
+    QVERIFY(W()->Frame().btnExit->isEnabled());
     QVERIFY(W()->DataChanged);
     QVERIFY(W()->ParamsChanged);
     QCOMPARE(W()->PendingPage, int(TfrmWizard::NoPage));
     QVERIFY(!W()->Canceled);
     QVERIFY(!W()->Interrupted);
-    QCOMPARE(W()->ledFileName->text(), QString());
-    QCOMPARE(W()->lvuFields->topLevelItemCount(), 0);
-    for (QRadioButton* Option : W()->rgpFieldTypeOptions) QVERIFY(!Option->isChecked());
-    QVERIFY(W()->cbxColorize->isChecked());
-    QVERIFY(W()->cbxShowPercent->isChecked());
-    QCOMPARE(W()->cmbColorType->currentIndex(), 1);
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
+    QCOMPARE(W()->FindDBPage().lvuFields->topLevelItemCount(), 0);
+    for (QRadioButton* Option : W()->FindDBPage().rgpFieldTypeOptions) QVERIFY(!Option->isChecked());
+    QVERIFY(W()->RangesPage().cbxColorize->isChecked());
+    QVERIFY(W()->ResultPages().cbxShowPercent->isChecked());
+    QCOMPARE(W()->ResultPages().cmbColorType->currentIndex(), 1);
     QVERIFY(!W()->tmrShowHint->isActive());
     QCOMPARE(W()->tmrShowHint->interval(), 500);
     // Fixed size, at least the designed client area.
@@ -63,16 +65,16 @@ private slots:
   }
 
   void ButtonsAndTextsAreThoseOfTheWizard() {
-    QCOMPARE(W()->btnPrev->text(), QStringLiteral("< &Назад"));
-    QCOMPARE(W()->btnNext->text(), QStringLiteral("Д&алее >"));
-    QCOMPARE(W()->btnExit->text(), QStringLiteral("&Выход"));
-    QCOMPARE(W()->rgpFieldType->title(), QStringLiteral("Тип поля"));
-    QCOMPARE(W()->rgpFieldTypeOptions[0]->text(), QStringLiteral("Идентификатор транзакции"));
-    QCOMPARE(W()->rgpFieldTypeOptions[1]->text(), QStringLiteral("Идентификатор товара"));
-    QCOMPARE(W()->rgpFieldTypeOptions[2]->text(), QStringLiteral("Не используется"));
-    QCOMPARE(W()->cmbColorType->count(), 4);
-    QCOMPARE(W()->cmbColorType->itemText(0), QStringLiteral("Стандартно"));
-    QCOMPARE(W()->cmbColorType->itemText(3), QStringLiteral("По Достоверности Правил"));
+    QCOMPARE(W()->Frame().btnPrev->text(), QStringLiteral("< &Назад"));
+    QCOMPARE(W()->Frame().btnNext->text(), QStringLiteral("Д&алее >"));
+    QCOMPARE(W()->Frame().btnExit->text(), QStringLiteral("&Выход"));
+    QCOMPARE(W()->FindDBPage().rgpFieldType->title(), QStringLiteral("Тип поля"));
+    QCOMPARE(W()->FindDBPage().rgpFieldTypeOptions[0]->text(), QStringLiteral("Идентификатор транзакции"));
+    QCOMPARE(W()->FindDBPage().rgpFieldTypeOptions[1]->text(), QStringLiteral("Идентификатор товара"));
+    QCOMPARE(W()->FindDBPage().rgpFieldTypeOptions[2]->text(), QStringLiteral("Не используется"));
+    QCOMPARE(W()->ResultPages().cmbColorType->count(), 4);
+    QCOMPARE(W()->ResultPages().cmbColorType->itemText(0), QStringLiteral("Стандартно"));
+    QCOMPARE(W()->ResultPages().cmbColorType->itemText(3), QStringLiteral("По Достоверности Правил"));
     const struct {
       int Page;
       const char* Title;
@@ -84,13 +86,14 @@ private slots:
                   {TfrmWizard::tshColorTable, "Перекрестная таблица"},
                   {TfrmWizard::tshRulesTable, "Таблица правил"}};
     for (const auto& T : Titles) {
-      auto* Label = W()->Pages[T.Page]->findChild<QLabel*>(W()->Pages[T.Page]->objectName() + "Title");
+      auto* Label =
+          W()->Frame().Pages[T.Page]->findChild<QLabel*>(W()->Frame().Pages[T.Page]->objectName() + "Title");
       QVERIFY(Label);
       QCOMPARE(Label->text(), QString::fromUtf8(T.Title));
       QVERIFY(Label->font().bold());
     }
     auto* TableDescription =
-        W()->Pages[TfrmWizard::tshRulesTable]->findChild<QLabel*>("tshRulesTableDescription");
+        W()->Frame().Pages[TfrmWizard::tshRulesTable]->findChild<QLabel*>("tshRulesTableDescription");
     QCOMPARE(TableDescription->text(),
              QStringLiteral("Здесь ассоциативные правила представлены  в табличном виде."));
   }
@@ -98,9 +101,9 @@ private slots:
   // Every label and button shows its whole text at the default font.
   void EveryTextFitsItsControl() {
     for (int Page = 0; Page < TfrmWizard::StepCount; ++Page) {
-      W()->PageControl->setCurrentIndex(Page);
+      W()->Frame().PageControl->setCurrentIndex(Page);
       QCoreApplication::processEvents();
-      for (QLabel* Label : W()->Pages[Page]->findChildren<QLabel*>()) {
+      for (QLabel* Label : W()->Frame().Pages[Page]->findChildren<QLabel*>()) {
         if (Label->text().isEmpty()) continue;
         if (Label->wordWrap()) {
           // A wrapped text needs the height of its lines at the label's width.
@@ -122,7 +125,8 @@ private slots:
       }
       for (QAbstractButton* Button : W()->findChildren<QAbstractButton*>()) {
         if (!Button->isVisibleTo(W()) || Button->text().isEmpty()) continue;
-        if (!W()->Pages[Page]->isAncestorOf(Button) && !W()->pnlBottom->isAncestorOf(Button)) continue;
+        if (!W()->Frame().Pages[Page]->isAncestorOf(Button) && !W()->Frame().pnlBottom->isAncestorOf(Button))
+          continue;
         const int Need = Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 6 +
                          (qobject_cast<QPushButton*>(Button) ? 0 : Button->iconSize().width() + 4);
         QVERIFY2(Button->width() >= Need, qPrintable(QStringLiteral("button \"%1\" is %2 wide, needs %3")
@@ -131,16 +135,16 @@ private slots:
                                                          .arg(Need)));
       }
     }
-    W()->PageControl->setCurrentIndex(0);
+    W()->Frame().PageControl->setCurrentIndex(0);
   }
 
   // A label beside its control ("Тип раскраски:", "Минимальная (%):") keeps a gap to it.
   void LabelsKeepAGapToTheControlBesideThem() {
     int Checked = 0;
     for (int Page = 0; Page < TfrmWizard::StepCount; ++Page) {
-      W()->PageControl->setCurrentIndex(Page);
+      W()->Frame().PageControl->setCurrentIndex(Page);
       QCoreApplication::processEvents();
-      for (QLabel* Label : W()->Pages[Page]->findChildren<QLabel*>()) {
+      for (QLabel* Label : W()->Frame().Pages[Page]->findChildren<QLabel*>()) {
         QWidget* Buddy = Label->buddy();
         if (!Buddy) continue;
         const QRect L(Label->mapTo(W(), QPoint(0, 0)), Label->size());
@@ -156,7 +160,7 @@ private slots:
       }
     }
     QVERIFY(Checked >= 5);  // the four percent fields and the colour list
-    W()->PageControl->setCurrentIndex(0);
+    W()->Frame().PageControl->setCurrentIndex(0);
   }
 
   // With a larger default font the window grows until every text fits again.
@@ -170,7 +174,7 @@ private slots:
     QVERIFY(W()->width() > 551);
     EveryTextFitsItsControl();
     for (int Page = 0; Page < TfrmWizard::StepCount; ++Page)
-      QVERIFY(W()->PageControl->height() >= W()->Pages[Page]->minimumSizeHint().height());
+      QVERIFY(W()->Frame().PageControl->height() >= W()->Frame().Pages[Page]->minimumSizeHint().height());
     DestroyWizard();
     QApplication::setFont(Old);
     CreateWizard();
@@ -195,7 +199,7 @@ private slots:
   void EscPressesExit() {
     QFETCH(int, Page);
     QFETCH(QString, Control);
-    W()->PageControl->setCurrentIndex(Page);
+    W()->Frame().PageControl->setCurrentIndex(Page);
     QCoreApplication::processEvents();
     QWidget* Target = W();
     if (!Control.isEmpty()) {
@@ -219,12 +223,12 @@ private slots:
   }
 
   void AltAcceleratorOfExitCloses() {
-    PressAccelerator(W()->btnExit);
+    PressAccelerator(W()->Frame().btnExit);
     QTRY_VERIFY(!W()->isVisible());
   }
 
   void AcceleratorOfADisabledButtonDoesNothing() {
-    PressAccelerator(W()->btnNext);
+    PressAccelerator(W()->Frame().btnNext);
     QCoreApplication::processEvents();
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
     QVERIFY(W()->isVisible());
@@ -251,18 +255,18 @@ private slots:
 
   void HelpModeClickOpensTheTopicOfTheControlClicked() {
     // The colouring box lies on step 2: show it, enter help mode, click.
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshRanges);
     QCoreApplication::processEvents();
     QWhatsThis::enterWhatsThisMode();
-    QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(W()->RangesPage().cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(Fake.HelpContexts, QList<int>{170});
     QVERIFY(!QWhatsThis::inWhatsThisMode());
-    QVERIFY(W()->cbxColorize->isChecked());  // the click opened help, it did not toggle the box
+    QVERIFY(W()->RangesPage().cbxColorize->isChecked());  // the click opened help, it did not toggle the box
     // A control without a context of its own: its page's topic.
     QWhatsThis::enterWhatsThisMode();
-    QTest::mouseClick(W()->mkeSupportMax, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(W()->RangesPage().mkeSupportMax, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(Fake.HelpContexts, (QList<int>{170, 30}));
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
   }
 
   void EveryContextHasAHelpPageBesideTheProgram() {
@@ -275,7 +279,7 @@ private slots:
       QVERIFY(Text.contains(QStringLiteral("lang=\"ru\"")));
     }
     for (int Page = 0; Page < TfrmWizard::StepCount; ++Page)
-      QVERIFY(TfrmWizard::HelpContextOf(W()->Pages[Page]) > 0);
+      QVERIFY(HelpContextOf(W()->Frame().Pages[Page]) > 0);
   }
 
   // Without a desktop program for HTML pages the program's own window shows the topic and follows
@@ -318,11 +322,11 @@ private slots:
     QFETCH(QString, Start);
     QFETCH(bool, Up);
     QFETCH(QString, Result);
-    QLineEdit* Fields[] = {W()->mkeSupportMin, W()->mkeSupportMax, W()->mkeConfidenceMin,
-                           W()->mkeConfidenceMax};
-    TSpinButtons* Spins[] = {W()->spbSupportMin, W()->spbSupportMax, W()->spbConfidenceMin,
-                             W()->spbConfidenceMax};
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    QLineEdit* Fields[] = {W()->RangesPage().mkeSupportMin, W()->RangesPage().mkeSupportMax,
+                           W()->RangesPage().mkeConfidenceMin, W()->RangesPage().mkeConfidenceMax};
+    TSpinButtons* Spins[] = {W()->RangesPage().spbSupportMin, W()->RangesPage().spbSupportMax,
+                             W()->RangesPage().spbConfidenceMin, W()->RangesPage().spbConfidenceMax};
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshRanges);
     QCoreApplication::processEvents();
     for (int i = 0; i < 4; ++i) {
       Fields[i]->setText(Start);
@@ -335,36 +339,37 @@ private slots:
 
   // Fifty steps up from 000,10 give 010,10 exactly: no drift of binary fractions.
   void ManyStepsDoNotDrift() {
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshRanges);
     QCoreApplication::processEvents();
-    for (int i = 0; i < 50; ++i) QTest::mouseClick(W()->spbSupportMin->UpButton, Qt::LeftButton);
-    QCOMPARE(W()->mkeSupportMin->displayText(), QStringLiteral("010,10"));
-    for (int i = 0; i < 50; ++i) QTest::mouseClick(W()->spbSupportMin->DownButton, Qt::LeftButton);
-    QCOMPARE(W()->mkeSupportMin->displayText(), QStringLiteral("000,10"));
+    for (int i = 0; i < 50; ++i) QTest::mouseClick(W()->RangesPage().spbSupportMin->UpButton, Qt::LeftButton);
+    QCOMPARE(W()->RangesPage().mkeSupportMin->displayText(), QStringLiteral("010,10"));
+    for (int i = 0; i < 50; ++i)
+      QTest::mouseClick(W()->RangesPage().spbSupportMin->DownButton, Qt::LeftButton);
+    QCOMPARE(W()->RangesPage().mkeSupportMin->displayText(), QStringLiteral("000,10"));
   }
 
   void PercentFieldsStartWithTheirInitialTexts() {
-    QCOMPARE(W()->mkeSupportMin->displayText(), QStringLiteral("000,10"));
-    QCOMPARE(W()->mkeSupportMax->displayText(), QStringLiteral("100,00"));
-    QCOMPARE(W()->mkeConfidenceMin->displayText(), QStringLiteral("070,00"));
-    QCOMPARE(W()->mkeConfidenceMax->displayText(), QStringLiteral("098,00"));
-    QCOMPARE(W()->mkeSupportMin->displayText().size(), 6);
+    QCOMPARE(W()->RangesPage().mkeSupportMin->displayText(), QStringLiteral("000,10"));
+    QCOMPARE(W()->RangesPage().mkeSupportMax->displayText(), QStringLiteral("100,00"));
+    QCOMPARE(W()->RangesPage().mkeConfidenceMin->displayText(), QStringLiteral("070,00"));
+    QCOMPARE(W()->RangesPage().mkeConfidenceMax->displayText(), QStringLiteral("098,00"));
+    QCOMPARE(W()->RangesPage().mkeSupportMin->displayText().size(), 6);
   }
 
   // Deleting the second digit leaves an unfilled position, read as 0.
   void AnUnfilledPositionReadsAsZero() {
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshRanges);
     QCoreApplication::processEvents();
-    QLineEdit* Field = W()->mkeSupportMin;
+    QLineEdit* Field = W()->RangesPage().mkeSupportMin;
     Field->setFocus();
     Field->setCursorPosition(1);
     W()->ParamsChanged = false;
     QTest::keyClick(Field, Qt::Key_Delete);
     QCOMPARE(Field->displayText(), QStringLiteral("0_0,10"));
     QVERIFY(W()->ParamsChanged);
-    QCOMPARE(TfrmWizard::PercentHundredths(Field->displayText()), 10);
-    QCOMPARE(TfrmWizard::PercentValue(Field->displayText()), 0.1);
-    QTest::mouseClick(W()->spbSupportMin->UpButton, Qt::LeftButton);
+    QCOMPARE(PercentHundredths(Field->displayText()), 10);
+    QCOMPARE(PercentValue(Field->displayText()), 0.1);
+    QTest::mouseClick(W()->RangesPage().spbSupportMin->UpButton, Qt::LeftButton);
     QCOMPARE(Field->displayText(), QStringLiteral("000,30"));
     // Letters are refused by the mask.
     Field->setCursorPosition(0);
@@ -373,11 +378,11 @@ private slots:
   }
 
   void ColorizeBoxMarksTheParametersChanged() {
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshRanges);
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshRanges);
     QCoreApplication::processEvents();
     W()->ParamsChanged = false;
-    QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(!W()->cbxColorize->isChecked());
+    QTest::mouseClick(W()->RangesPage().cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!W()->RangesPage().cbxColorize->isChecked());
     QVERIFY(W()->ParamsChanged);
   }
 
@@ -388,13 +393,14 @@ private slots:
     QCOMPARE(frmProgress->ProgressBar->value(), 0);
     QCOMPARE(frmProgress->ProgressBar->width(), 257);
     QVERIFY(!W()->isEnabled());
-    QVERIFY(!W()->btnNext->isEnabled() && !W()->btnPrev->isEnabled() && !W()->btnExit->isEnabled());
+    QVERIFY(!W()->Frame().btnNext->isEnabled() && !W()->Frame().btnPrev->isEnabled() &&
+            !W()->Frame().btnExit->isEnabled());
     W()->EndProcess();
     QVERIFY(!frmProgress->isVisible());
     QVERIFY(W()->isEnabled());
-    QVERIFY(W()->btnNext->isEnabled());
-    QVERIFY(!W()->btnPrev->isEnabled());  // the data source page is shown
-    QVERIFY(W()->btnExit->isEnabled());
+    QVERIFY(W()->Frame().btnNext->isEnabled());
+    QVERIFY(!W()->Frame().btnPrev->isEnabled());  // the data source page is shown
+    QVERIFY(W()->Frame().btnExit->isEnabled());
   }
 
   void CancelAnsweredNoChangesNothing() {
@@ -448,35 +454,35 @@ private slots:
   }
 
   void ColourListSwallowsEveryKey() {
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshRulesTree);
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshRulesTree);
     QCoreApplication::processEvents();
-    W()->cmbColorType->setFocus();
-    QTest::keyClick(W()->cmbColorType, Qt::Key_Down);
-    QTest::keyClick(W()->cmbColorType, Qt::Key_Up);
-    QTest::keyClick(W()->cmbColorType, Qt::Key_End);
-    QCOMPARE(W()->cmbColorType->currentIndex(), 1);
-    QTest::keyClick(W()->cmbColorType, Qt::Key_Escape);
+    W()->ResultPages().cmbColorType->setFocus();
+    QTest::keyClick(W()->ResultPages().cmbColorType, Qt::Key_Down);
+    QTest::keyClick(W()->ResultPages().cmbColorType, Qt::Key_Up);
+    QTest::keyClick(W()->ResultPages().cmbColorType, Qt::Key_End);
+    QCOMPARE(W()->ResultPages().cmbColorType->currentIndex(), 1);
+    QTest::keyClick(W()->ResultPages().cmbColorType, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QVERIFY(W()->isVisible());  // Esc did not press Exit
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
   }
 
   // Esc that closes the colour list's drop-down closes only the drop-down. On X11 the key reaches
   // the list of the drop-down once it is already closed; it must not press Exit from there.
   void EscInTheColourDropDownLeavesTheWizardOpen() {
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshRulesTree);
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshRulesTree);
     QCoreApplication::processEvents();
-    W()->cmbColorType->setFocus();
-    W()->cmbColorType->showPopup();
+    W()->ResultPages().cmbColorType->setFocus();
+    W()->ResultPages().cmbColorType->showPopup();
     QTRY_VERIFY(QApplication::activePopupWidget());
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    QTest::keyClick(W()->cmbColorType->view(), Qt::Key_Escape);
+    QTest::keyClick(W()->ResultPages().cmbColorType->view(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     QTest::qWait(150);  // Exit is pressed with a short animation
     QVERIFY(W()->isVisible());
-    QCOMPARE(W()->cmbColorType->currentIndex(), 1);
-    W()->PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
+    QCOMPARE(W()->ResultPages().cmbColorType->currentIndex(), 1);
+    W()->Frame().PageControl->setCurrentIndex(TfrmWizard::tshFindDB);
   }
 
   void HinterShowsTheWholeTextOfANarrowCell() {

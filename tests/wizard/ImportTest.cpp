@@ -34,25 +34,25 @@ private slots:
   void cleanup() { DestroyWizard(); }
 
   void FileDialogIsOpenedWithTheTextFileTypes() {
-    QTest::mouseClick(W()->btnOpenFile, Qt::LeftButton);  // cancelled: nothing happens
+    QTest::mouseClick(W()->FindDBPage().btnOpenFile, Qt::LeftButton);  // cancelled: nothing happens
     QCOMPARE(Fake.FileFilters, QStringList{QStringLiteral("текстовые файлы|*.txt|все файлы|*.*")});
     QCOMPARE(QDir::cleanPath(Fake.FileInitialDirs.first()), QDir::current().filePath(QStringLiteral("data")));
-    QCOMPARE(W()->ledFileName->text(), QString());
-    QVERIFY(!W()->btnNext->isEnabled());
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
+    QVERIFY(!W()->Frame().btnNext->isEnabled());
   }
 
   void ImportFillsTheTableAndEnablesNext() {
     const QString File = ThreeRecords();
     W()->DataChanged = false;
     ChooseFile(File);
-    QCOMPARE(W()->ledFileName->text(), File);
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), File);
     QVERIFY(W()->DataChanged);
     QCOMPARE(DM->Table->FieldCount(), 2);
     QCOMPARE(DM->Table->Fields(0)->FieldName(), std::string("Field0"));
     QCOMPARE(DM->Table->Fields(1)->DisplayLabel(), std::string("Товар"));
     QCOMPARE(DM->Table->RecordCount(), 3);
-    QVERIFY(W()->btnNext->isEnabled());
-    QVERIFY(!W()->btnPrev->isEnabled());
+    QVERIFY(W()->Frame().btnNext->isEnabled());
+    QVERIFY(!W()->Frame().btnPrev->isEnabled());
     QVERIFY(W()->isEnabled());
     QVERIFY(!frmProgress->isVisible());
     QVERIFY(Fake.Messages.isEmpty());
@@ -64,9 +64,9 @@ private slots:
     const QString Bad = WriteFixture(Dir, "bad.txt", {"no tab in this header", "1"});
     ChooseFile(Bad);
     QCOMPARE(Fake.Messages, QStringList{QStringLiteral("Неверный формат файла!")});
-    QCOMPARE(W()->ledFileName->text(), QString());
-    QCOMPARE(W()->lvuFields->topLevelItemCount(), 0);
-    QVERIFY(!W()->btnNext->isEnabled());
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
+    QCOMPARE(W()->FindDBPage().lvuFields->topLevelItemCount(), 0);
+    QVERIFY(!W()->Frame().btnNext->isEnabled());
     QVERIFY(W()->isEnabled());
     QVERIFY(!frmProgress->isVisible());
   }
@@ -77,8 +77,8 @@ private slots:
     ChooseFile(WritePurchases(Dir, "big.txt", "t\ta", Rows));
     QCOMPARE(Fake.Messages, QStringList{QStringLiteral("В таблице не может быть больше 10000 записей!")});
     QCOMPARE(DM->Table->RecordCount(), 10000);
-    QVERIFY(!W()->ledFileName->text().isEmpty());
-    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(!W()->FindDBPage().ledFileName->text().isEmpty());
+    QVERIFY(W()->Frame().btnNext->isEnabled());
   }
 
   void CancelAnsweredYesStopsTheImport() {
@@ -90,10 +90,10 @@ private slots:
     QVERIFY(W()->Interrupted);
     QCOMPARE(DM->Table->FieldCount(), 2);  // the new fields stay
     QCOMPARE(DM->Table->RecordCount(), 0);
-    QCOMPARE(W()->ledFileName->text(), QString());
-    QCOMPARE(W()->lvuFields->topLevelItemCount(), 0);
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
+    QCOMPARE(W()->FindDBPage().lvuFields->topLevelItemCount(), 0);
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
-    QVERIFY(!W()->btnNext->isEnabled());
+    QVERIFY(!W()->Frame().btnNext->isEnabled());
     QVERIFY(W()->isEnabled());
     QVERIFY(!frmProgress->isVisible());
   }
@@ -104,7 +104,7 @@ private slots:
     QCOMPARE(Fake.Questions.size(), 1);
     QVERIFY(!W()->Canceled);
     QCOMPARE(DM->Table->RecordCount(), 3);
-    QVERIFY(!W()->ledFileName->text().isEmpty());
+    QVERIFY(!W()->FindDBPage().ledFileName->text().isEmpty());
   }
 
   void TheSameFileAgainDoesNothing() {
@@ -123,7 +123,7 @@ private slots:
     ChooseFile(Missing);
     QCOMPARE(Fake.Errors.size(), 1);
     QVERIFY2(Fake.Errors.first().contains(QStringLiteral("missing.txt")), qPrintable(Fake.Errors.first()));
-    QCOMPARE(W()->ledFileName->text(), Missing);  // the name stays
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), Missing);  // the name stays
     QVERIFY(W()->isEnabled());
     QVERIFY(!frmProgress->isVisible());
   }
@@ -148,7 +148,7 @@ private slots:
     QTimer::singleShot(0, W(), [this, Other] { W()->OpenFile(Other); });
     const QString File = ThreeRecords();
     ChooseFile(File);
-    QCOMPARE(W()->ledFileName->text(), File);
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), File);
     QCOMPARE(DM->Table->RecordCount(), 3);
   }
 
@@ -161,7 +161,7 @@ private slots:
     QVERIFY(Enter.isAccepted());
     QDropEvent Drop(QPointF(50, 50), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(W(), &Drop);
-    QTRY_COMPARE(W()->ledFileName->text(), File);
+    QTRY_COMPARE(W()->FindDBPage().ledFileName->text(), File);
     QCOMPARE(DM->Table->RecordCount(), 3);
     // Two files at once are refused.
     QMimeData Two;

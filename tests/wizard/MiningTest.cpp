@@ -48,7 +48,8 @@ private slots:
     QVERIFY(!W()->ParamsChanged);
     QVERIFY(W()->isEnabled());
     QVERIFY(!frmProgress->isVisible());
-    QVERIFY(W()->btnPrev->isEnabled() && W()->btnNext->isEnabled() && W()->btnExit->isEnabled());
+    QVERIFY(W()->Frame().btnPrev->isEnabled() && W()->Frame().btnNext->isEnabled() &&
+            W()->Frame().btnExit->isEnabled());
   }
 
   void LeavingTheSummaryTwiceMinesOnce() {
@@ -82,10 +83,11 @@ private slots:
     CountRuns();
     Next();
     GoTo(TfrmWizard::tshRanges);
-    QTest::mouseClick(W()->spbConfidenceMin->UpButton, Qt::LeftButton);
+    QTest::mouseClick(W()->RangesPage().spbConfidenceMin->UpButton, Qt::LeftButton);
     QVERIFY(W()->ParamsChanged);
     Next();
-    QVERIFY(W()->memSummary->toPlainText().contains(QStringLiteral("Минимальная достоверность = 050,20%")));
+    QVERIFY(
+        W()->SummaryText()->toPlainText().contains(QStringLiteral("Минимальная достоверность = 050,20%")));
     Next();
     QCOMPARE(Runs, 2);
     QCOMPARE(DM->AssociationRules->MinConfidence(), 50.2);
@@ -97,7 +99,7 @@ private slots:
     CountRuns();
     Next();
     GoTo(TfrmWizard::tshRanges);
-    QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(W()->RangesPage().cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
     Next();
     Next();
     QCOMPARE(Runs, 2);
@@ -143,7 +145,7 @@ private slots:
     WalkToSummary(FiveBaskets(), 0, 1, Found);
     Next();
     GoTo(TfrmWizard::tshRanges);
-    W()->mkeSupportMin->setText(QStringLiteral("000,00"));
+    W()->RangesPage().mkeSupportMin->setText(QStringLiteral("000,00"));
     Next();
     Next();
     QCOMPARE(Fake.Log.size(), 2);

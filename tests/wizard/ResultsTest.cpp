@@ -35,7 +35,7 @@ class ResultsTest : public TWizardTest {
   // The words of the rule text set in bold.
   QStringList BoldWords() const {
     QStringList Words;
-    const QTextDocument* Document = W()->AssnRulesTextView->document();
+    const QTextDocument* Document = W()->ResultPages().AssnRulesTextView->document();
     for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next())
       for (auto It = Block.begin(); !It.atEnd(); ++It)
         if (It.fragment().charFormat().fontWeight() >= QFont::Bold) Words << It.fragment().text();
@@ -43,7 +43,7 @@ class ResultsTest : public TWizardTest {
   }
   QTreeWidgetItem* TreeItem(const QString& Caption) const {
     const QList<QTreeWidgetItem*> Found =
-        W()->AssnRulesTreeView->findItems(Caption, Qt::MatchStartsWith | Qt::MatchRecursive);
+        W()->ResultPages().AssnRulesTreeView->findItems(Caption, Qt::MatchStartsWith | Qt::MatchRecursive);
     return Found.isEmpty() ? nullptr : Found.first();
   }
   // The designed width, or the width the title needs at the platform's font where that is more.
@@ -66,7 +66,7 @@ private slots:
     TFont Bold = Regular;
     Bold.Style = fsBold;
 
-    const TAssnRulesTextView& Text = W()->AssnRulesTextView->View();
+    const TAssnRulesTextView& Text = W()->ResultPages().AssnRulesTextView->View();
     QCOMPARE(Text.AssnRules(), DM->AssociationRules);
     QVERIFY(Text.AutoRefresh());
     QCOMPARE(Text.Template(),
@@ -75,10 +75,10 @@ private slots:
     QCOMPARE(Text.AndTempl(), std::vector<std::string>{" [AND] "});
     QVERIFY(Text.FontReservedWord() == Bold);
     QVERIFY(Text.PaintRules());
-    QVERIFY(W()->AssnRulesTextView->isReadOnly());
-    QCOMPARE(W()->AssnRulesTextView->lineWrapMode(), QTextEdit::NoWrap);
+    QVERIFY(W()->ResultPages().AssnRulesTextView->isReadOnly());
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->lineWrapMode(), QTextEdit::NoWrap);
 
-    const TAssnRulesTreeView* Tree = W()->AssnRulesTreeView->View();
+    const TAssnRulesTreeView* Tree = W()->ResultPages().AssnRulesTreeView->View();
     QCOMPARE(Tree->AssnRules(), DM->AssociationRules);
     QVERIFY(Tree->AutoRefresh());
     QCOMPARE(Tree->BitMapWidth(), 50);
@@ -91,12 +91,12 @@ private slots:
     QCOMPARE(Tree->ColorSupportRule(), clBlue);
     QCOMPARE(Tree->ColorConfidenceRule(), clYellow);
     QCOMPARE(Tree->PaintType(), ptSupportAntecedent);
-    QCOMPARE(Tree->StandartImageList(), W()->iltTreeImages);
+    QCOMPARE(Tree->StandartImageList(), W()->ResultPages().iltTreeImages);
     QVERIFY(Tree->ShowPercent());
     QCOMPARE(Tree->Indent(), 19);
-    QCOMPARE(W()->AssnRulesTreeView->height(), 185);
+    QCOMPARE(W()->ResultPages().AssnRulesTreeView->height(), 185);
 
-    const TAssnRulesGridView& Grid = W()->AssnRulesGridView->View();
+    const TAssnRulesGridView& Grid = W()->ResultPages().AssnRulesGridView->View();
     QCOMPARE(Grid.AssnRules(), DM->AssociationRules);
     QVERIFY(Grid.AutoRefresh());
     QCOMPARE(Grid.ColorEmptyCell(), clWhite);
@@ -110,10 +110,10 @@ private slots:
     QCOMPARE(Grid.ImageIndexAntecedent(), 0);
     QCOMPARE(Grid.ImageIndexConsequent(), 1);
     // The wizard's own grid pictures.
-    const QList<QPixmap>& Pictures = W()->AssnRulesGridView->Pictures();
+    const QList<QPixmap>& Pictures = W()->ResultPages().AssnRulesGridView->Pictures();
     QCOMPARE(Pictures.size(), 2);
     for (int i = 0; i < 2; ++i)
-      QCOMPARE(Pictures[i].toImage(), W()->iltGrid.Pictures[static_cast<size_t>(i)].toImage());
+      QCOMPARE(Pictures[i].toImage(), W()->GridPictures().Pictures[static_cast<size_t>(i)].toImage());
 
     // Both the text and the cross table show every rule, by support then confidence, descending.
     auto CheckAllRulesBySupportAndConfidence = [](const auto& View) {
@@ -131,40 +131,40 @@ private slots:
 
   void RuleTextShowsSixLineBlocksWithBoldReservedWords() {
     Mine();
-    const QString Text = W()->AssnRulesTextView->toPlainText();
+    const QString Text = W()->ResultPages().AssnRulesTextView->toPlainText();
     QVERIFY2(Text.startsWith(QStringLiteral("  Правило № 1\nЕсли ")), qPrintable(Text.left(80)));
     QCOMPARE(Text.count(QStringLiteral("Правило № ")), 6);
     QVERIFY(Text.contains(QStringLiteral("Поддержка = 60,00%\nДостоверность = 75,00%\n\n")));
     const QStringList Bold = BoldWords();
     QCOMPARE(Bold.count(QStringLiteral("Если")), 6);
     QCOMPARE(Bold.count(QStringLiteral("То")), 6);
-    QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
-    QVERIFY(W()->AssnRulesTextView->isReadOnly());
+    QVERIFY(!W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
+    QVERIFY(W()->ResultPages().AssnRulesTextView->isReadOnly());
     // Colouring off: the next pass through step 3 mines again and the text has no bold words.
     GoTo(TfrmWizard::tshRanges);
-    QTest::mouseClick(W()->cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(W()->RangesPage().cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
     Next();
     Next();
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
-    QCOMPARE(W()->AssnRulesTextView->toPlainText().count(QStringLiteral("Правило № ")), 6);
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->toPlainText().count(QStringLiteral("Правило № ")), 6);
     QVERIFY(BoldWords().isEmpty());
   }
 
   void SelectingTheRuleTextCollapsesToTheCaret() {
     Mine();
-    W()->AssnRulesTextView->setFocus();
+    W()->ResultPages().AssnRulesTextView->setFocus();
     QCoreApplication::processEvents();
-    QVERIFY(W()->AssnRulesTextView->hasFocus());
-    QTextCursor Cursor = W()->AssnRulesTextView->textCursor();
+    QVERIFY(W()->ResultPages().AssnRulesTextView->hasFocus());
+    QTextCursor Cursor = W()->ResultPages().AssnRulesTextView->textCursor();
     Cursor.setPosition(2);
     Cursor.setPosition(10, QTextCursor::KeepAnchor);
-    W()->AssnRulesTextView->setTextCursor(Cursor);
-    QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
-    QCOMPARE(W()->AssnRulesTextView->textCursor().position(), 10);
-    QTest::keyClick(W()->AssnRulesTextView, Qt::Key_Right, Qt::ShiftModifier);
-    QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
+    W()->ResultPages().AssnRulesTextView->setTextCursor(Cursor);
+    QVERIFY(!W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->textCursor().position(), 10);
+    QTest::keyClick(W()->ResultPages().AssnRulesTextView, Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(!W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
     // Dragging the mouse moves the caret and leaves no selection.
-    QWidget* Viewport = W()->AssnRulesTextView->viewport();
+    QWidget* Viewport = W()->ResultPages().AssnRulesTextView->viewport();
     const QPoint From(10, 5), To(120, 60);
     QMouseEvent Press(QEvent::MouseButtonPress, From, Viewport->mapToGlobal(From), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -175,23 +175,23 @@ private slots:
     QMouseEvent Release(QEvent::MouseButtonRelease, To, Viewport->mapToGlobal(To), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Viewport, &Release);
-    QVERIFY(!W()->AssnRulesTextView->textCursor().hasSelection());
-    QCOMPARE(W()->AssnRulesTextView->textCursor().position(),
-             W()->AssnRulesTextView->cursorForPosition(To).position());
+    QVERIFY(!W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->textCursor().position(),
+             W()->ResultPages().AssnRulesTextView->cursorForPosition(To).position());
     // Without the focus the view behaves normally.
-    W()->btnNext->setFocus();
+    W()->Frame().btnNext->setFocus();
     QCoreApplication::processEvents();
     Cursor.setPosition(2);
     Cursor.setPosition(10, QTextCursor::KeepAnchor);
-    W()->AssnRulesTextView->setTextCursor(Cursor);
-    QVERIFY(W()->AssnRulesTextView->textCursor().hasSelection());
+    W()->ResultPages().AssnRulesTextView->setTextCursor(Cursor);
+    QVERIFY(W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
   }
 
   void TreeShowsTheAntecedentsAndTheRulesOfTheSelectedNode() {
     Mine();
     Next();
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 5 из 7)"));
-    QTreeWidget* Tree = W()->AssnRulesTreeView;
+    QTreeWidget* Tree = W()->ResultPages().AssnRulesTreeView;
     QCOMPARE(Tree->topLevelItemCount(), 1);
     QCOMPARE(Tree->topLevelItem(0)->text(0), QStringLiteral("Ассоциативные правила (по поддержке условия)"));
     QTreeWidgetItem* Bread = TreeItem(QStringLiteral("Хлеб"));
@@ -199,16 +199,16 @@ private slots:
     QCOMPARE(Bread->text(0), QStringLiteral("Хлеб (80,00%)"));
     QCOMPARE(Tree->topLevelItem(0)->childCount(), 3);
     // The caption node is selected: no rules below.
-    QCOMPARE(W()->grdRuleNodes->model()->rowCount(), 0);
+    QCOMPARE(W()->ResultPages().grdRuleNodes->model()->rowCount(), 0);
     Tree->setCurrentItem(Bread);
-    QCOMPARE(W()->grdRuleNodes->model()->rowCount(), 2);  // bread -> milk, bread -> butter
-    QCOMPARE(W()->grdRuleNodes->model()->index(0, 0).data().toString(), QStringLiteral("Хлеб"));
+    QCOMPARE(W()->ResultPages().grdRuleNodes->model()->rowCount(), 2);  // bread -> milk, bread -> butter
+    QCOMPARE(W()->ResultPages().grdRuleNodes->model()->index(0, 0).data().toString(), QStringLiteral("Хлеб"));
     // Titles and widths of the node grid.
-    QHeaderView* Header = W()->grdRuleNodes->horizontalHeader();
+    QHeaderView* Header = W()->ResultPages().grdRuleNodes->horizontalHeader();
     const QStringList Titles{"Условие", "Следствие", "Под-ка", "Дост-ть"};
     const int Widths[] = {200, 187, 53, 54};
     for (int i = 0; i < 4; ++i) {
-      QCOMPARE(W()->grdRuleNodes->model()->headerData(i, Qt::Horizontal).toString(), Titles[i]);
+      QCOMPARE(W()->ResultPages().grdRuleNodes->model()->headerData(i, Qt::Horizontal).toString(), Titles[i]);
       CheckColumnWidth(Header, i, Widths[i]);
     }
   }
@@ -217,10 +217,10 @@ private slots:
     Mine();
     Next();
     // "Стандартно", chosen with the mouse: no bars and no percent suffixes.
-    W()->cmbColorType->setCurrentIndex(0);
-    emit W()->cmbColorType->activated(0);
-    QCOMPARE(W()->AssnRulesTreeView->View()->PaintType(), ptStandart);
-    QCOMPARE(W()->AssnRulesTreeView->topLevelItem(0)->text(0),
+    W()->ResultPages().cmbColorType->setCurrentIndex(0);
+    emit W()->ResultPages().cmbColorType->activated(0);
+    QCOMPARE(W()->ResultPages().AssnRulesTreeView->View()->PaintType(), ptStandart);
+    QCOMPARE(W()->ResultPages().AssnRulesTreeView->topLevelItem(0)->text(0),
              QStringLiteral("Ассоциативные правила (стандартно)"));
     QVERIFY(TreeItem(QStringLiteral("Хлеб")));
     QCOMPARE(TreeItem(QStringLiteral("Хлеб"))->text(0), QStringLiteral("Хлеб"));
@@ -228,44 +228,44 @@ private slots:
     QVERIFY(!frmProgress->isVisible());
     QVERIFY(frmProgress->btnCancel->isVisibleTo(frmProgress));
     // Mean confidence of the node's rules, then the percent box off: the suffixes go, the bars stay.
-    W()->cmbColorType->setCurrentIndex(3);
-    emit W()->cmbColorType->activated(3);
+    W()->ResultPages().cmbColorType->setCurrentIndex(3);
+    emit W()->ResultPages().cmbColorType->activated(3);
     QCOMPARE(TreeItem(QStringLiteral("Хлеб"))->text(0), QStringLiteral("Хлеб (62,50%)"));
-    QTest::mouseClick(W()->cbxShowPercent, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(!W()->AssnRulesTreeView->View()->ShowPercent());
+    QTest::mouseClick(W()->ResultPages().cbxShowPercent, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!W()->ResultPages().AssnRulesTreeView->View()->ShowPercent());
     QCOMPARE(TreeItem(QStringLiteral("Хлеб"))->text(0), QStringLiteral("Хлеб"));
-    QCOMPARE(W()->AssnRulesTreeView->View()->PaintType(), ptConfidenceRule);
+    QCOMPARE(W()->ResultPages().AssnRulesTreeView->View()->PaintType(), ptConfidenceRule);
     // The options keep their state when the pages are walked.
     Back();
     Next();
-    QVERIFY(!W()->cbxShowPercent->isChecked());
-    QCOMPARE(W()->cmbColorType->currentIndex(), 3);
+    QVERIFY(!W()->ResultPages().cbxShowPercent->isChecked());
+    QCOMPARE(W()->ResultPages().cmbColorType->currentIndex(), 3);
   }
 
   void CrossTableHasARowPerArticleAndAColumnPerRule() {
     Mine();
     GoTo(TfrmWizard::tshColorTable);
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 6 из 7)"));
-    const TAssnRulesGridView& Grid = W()->AssnRulesGridView->View();
+    const TAssnRulesGridView& Grid = W()->ResultPages().AssnRulesGridView->View();
     QCOMPARE(Grid.ColumnCount(), 7);  // the article column and six rules
     QCOMPARE(Grid.RowCount(), 3);
-    QCOMPARE(W()->AssnRulesGridView->Pictures().size(), 2);
-    QCOMPARE(W()->AssnRulesGridView->Pictures()[0].size(), QSize(12, 12));
+    QCOMPARE(W()->ResultPages().AssnRulesGridView->Pictures().size(), 2);
+    QCOMPARE(W()->ResultPages().AssnRulesGridView->Pictures()[0].size(), QSize(12, 12));
   }
 
   void RulesTableListsEveryRuleAndNextIsDisabledThere() {
     Mine();
     GoTo(TfrmWizard::tshRulesTable);
     QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 7 из 7)"));
-    QVERIFY(!W()->btnNext->isEnabled());
-    QVERIFY(W()->btnPrev->isEnabled());
-    QAbstractItemModel* Model = W()->grdRules->model();
+    QVERIFY(!W()->Frame().btnNext->isEnabled());
+    QVERIFY(W()->Frame().btnPrev->isEnabled());
+    QAbstractItemModel* Model = W()->ResultPages().grdRules->model();
     QCOMPARE(Model->rowCount(), 6);
     const QStringList Titles{"Условие", "Следствие", "Под-ка", "Дост-ть"};
     const int Widths[] = {197, 190, 51, 58};
     for (int i = 0; i < 4; ++i) {
       QCOMPARE(Model->headerData(i, Qt::Horizontal).toString(), Titles[i]);
-      CheckColumnWidth(W()->grdRules->horizontalHeader(), i, Widths[i]);
+      CheckColumnWidth(W()->ResultPages().grdRules->horizontalHeader(), i, Widths[i]);
     }
     // A rule of confidence 66.67 % shows two decimals at most.
     bool Found = false;
@@ -273,9 +273,9 @@ private slots:
       Found |= Model->index(Row, 3).data().toString() == QStringLiteral("66,67");
     QVERIFY(Found);
     QVERIFY(W()->tmrShowHint->isActive());
-    QCOMPARE(W()->GridHinter->Grid, W()->grdRules);
+    QCOMPARE(W()->GridHinter->Grid, W()->ResultPages().grdRules);
     Back();
-    QVERIFY(W()->btnNext->isEnabled());
+    QVERIFY(W()->Frame().btnNext->isEnabled());
     QVERIFY(!W()->tmrShowHint->isActive());
     QCOMPARE(W()->GridHinter->Grid, static_cast<QTableView*>(nullptr));
   }
@@ -290,7 +290,7 @@ private slots:
         0, 1, {"050,00", "100,00", "050,00", "100,00"});
     Next();
     GoTo(TfrmWizard::tshRulesTable);
-    QTableView* Grid = W()->grdRules;
+    QTableView* Grid = W()->ResultPages().grdRules;
     QVERIFY(Grid->model()->rowCount() >= 1);
     int Row = 0;
     while (!Grid->model()->index(Row, 0).data().toString().startsWith(QStringLiteral("Очень"))) ++Row;
@@ -320,7 +320,7 @@ private slots:
     Mine();
     Next();
     QVERIFY(W()->tmrShowHint->isActive());
-    QCOMPARE(W()->GridHinter->Grid, W()->grdRuleNodes);
+    QCOMPARE(W()->GridHinter->Grid, W()->ResultPages().grdRuleNodes);
     Next();
     QVERIFY(!W()->tmrShowHint->isActive());
     QCOMPARE(W()->GridHinter->Grid, static_cast<QTableView*>(nullptr));
@@ -330,11 +330,11 @@ private slots:
     Mine();
     GoTo(TfrmWizard::tshFindDB);
     ChooseFile(WritePurchases(Dir, "other.txt", "a\tb", {"1\tx", "2\ty"}));
-    QCOMPARE(W()->AssnRulesTextView->toPlainText(), QString());
-    QCOMPARE(W()->AssnRulesTreeView->topLevelItemCount(), 0);
-    QCOMPARE(W()->AssnRulesGridView->View().RowCount(), 0);
-    QCOMPARE(W()->grdRules->model()->rowCount(), 0);
-    QCOMPARE(W()->grdRuleNodes->model()->rowCount(), 0);
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->toPlainText(), QString());
+    QCOMPARE(W()->ResultPages().AssnRulesTreeView->topLevelItemCount(), 0);
+    QCOMPARE(W()->ResultPages().AssnRulesGridView->View().RowCount(), 0);
+    QCOMPARE(W()->ResultPages().grdRules->model()->rowCount(), 0);
+    QCOMPARE(W()->ResultPages().grdRuleNodes->model()->rowCount(), 0);
   }
 };
 

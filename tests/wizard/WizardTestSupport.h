@@ -21,6 +21,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "ProgressForm.h"
+#include "SpinButtons.h"
 #include "WizardForm.h"
 
 class TFakeDialogs : public IDialogs {
@@ -99,10 +100,10 @@ protected:
   // Chooses FileName through the open button and the (fake) file dialog.
   void ChooseFile(const QString& FileName) {
     Fake.Files << FileName;
-    QTest::mouseClick(frmWizard->btnOpenFile, Qt::LeftButton);
+    QTest::mouseClick(frmWizard->FindDBPage().btnOpenFile, Qt::LeftButton);
   }
-  void Next() { QTest::mouseClick(frmWizard->btnNext, Qt::LeftButton); }
-  void Back() { QTest::mouseClick(frmWizard->btnPrev, Qt::LeftButton); }
+  void Next() { QTest::mouseClick(frmWizard->Frame().btnNext, Qt::LeftButton); }
+  void Back() { QTest::mouseClick(frmWizard->Frame().btnPrev, Qt::LeftButton); }
   // Walks with Next or Back until Page is shown (at most one step per page), and checks it is.
   void GoTo(int Page) {
     for (int i = 0; i < TfrmWizard::StepCount && frmWizard->ActivePage() != Page; ++i) {
@@ -115,29 +116,29 @@ protected:
   }
   // Selects line Index of the field list with the mouse.
   void ClickFieldLine(int Index) {
-    QTreeWidgetItem* Item = frmWizard->lvuFields->topLevelItem(Index);
+    QTreeWidgetItem* Item = frmWizard->FindDBPage().lvuFields->topLevelItem(Index);
     QVERIFY(Item);
-    const QRect Rect = frmWizard->lvuFields->visualItemRect(Item);
-    QTest::mouseClick(frmWizard->lvuFields->viewport(), Qt::LeftButton, {}, Rect.center());
+    const QRect Rect = frmWizard->FindDBPage().lvuFields->visualItemRect(Item);
+    QTest::mouseClick(frmWizard->FindDBPage().lvuFields->viewport(), Qt::LeftButton, {}, Rect.center());
     QCoreApplication::processEvents();
   }
   // Clicks in the field list below its last line.
   void ClickBelowLastLine() {
-    QWidget* Viewport = frmWizard->lvuFields->viewport();
+    QWidget* Viewport = frmWizard->FindDBPage().lvuFields->viewport();
     QTest::mouseClick(Viewport, Qt::LeftButton, {}, QPoint(10, Viewport->height() - 3));
     QCoreApplication::processEvents();
   }
   void ChooseRole(int Option) {
-    QTest::mouseClick(frmWizard->rgpFieldTypeOptions[Option], Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseClick(frmWizard->FindDBPage().rgpFieldTypeOptions[Option], Qt::LeftButton, {}, QPoint(6, 6));
   }
   // The picture index a line of the field list shows, or -1; checks that the icon is that picture.
   int LineImage(int Index) const {
-    QTreeWidgetItem* Item = frmWizard->lvuFields->topLevelItem(Index);
+    QTreeWidgetItem* Item = frmWizard->FindDBPage().lvuFields->topLevelItem(Index);
     if (!Item) return -1;
     const int Image = Item->data(0, Qt::UserRole).toInt();
     const QImage Shown = Item->icon(0).pixmap(QSize(22, 14)).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage Expected =
-        frmWizard->iltField.Pictures[static_cast<size_t>(Image)].toImage().convertToFormat(
+        frmWizard->FieldPictures().Pictures[static_cast<size_t>(Image)].toImage().convertToFormat(
             QImage::Format_ARGB32);
     return Shown == Expected ? Image : -2;
   }
@@ -155,8 +156,9 @@ protected:
     ChooseFileAndRoles(FileName, Tid, Aid);
     Next();
     QCOMPARE(frmWizard->ActivePage(), int(TfrmWizard::tshRanges));
-    QLineEdit* Fields[] = {frmWizard->mkeSupportMin, frmWizard->mkeSupportMax, frmWizard->mkeConfidenceMin,
-                           frmWizard->mkeConfidenceMax};
+    QLineEdit* Fields[] = {frmWizard->RangesPage().mkeSupportMin, frmWizard->RangesPage().mkeSupportMax,
+                           frmWizard->RangesPage().mkeConfidenceMin,
+                           frmWizard->RangesPage().mkeConfidenceMax};
     for (int i = 0; i < 4 && i < Percents.size(); ++i) Fields[i]->setText(Percents[i]);
     Next();
     QCOMPARE(frmWizard->ActivePage(), int(TfrmWizard::tshSummary));
@@ -171,8 +173,8 @@ protected:
 
   QStringList Lines() const {
     QStringList Result;
-    for (int i = 0; i < frmWizard->lvuFields->topLevelItemCount(); ++i)
-      Result << frmWizard->lvuFields->topLevelItem(i)->text(0);
+    for (int i = 0; i < frmWizard->FindDBPage().lvuFields->topLevelItemCount(); ++i)
+      Result << frmWizard->FindDBPage().lvuFields->topLevelItem(i)->text(0);
     return Result;
   }
 

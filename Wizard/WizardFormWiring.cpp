@@ -1,0 +1,117 @@
+// The wizard window's wiring: the signals of the pages' controls to the window's handlers, and
+// the views and grids attached to the data module.
+#include <string>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTreeWidget>
+
+#include "AssnRulesGridViewWidget.h"
+#include "AssnRulesRecordModel.h"
+#include "AssnRulesTextViewWidget.h"
+#include "AssnRulesTreeNodeDataSet.h"
+#include "AssnRulesTreeWidget.h"
+#include "DataModule.h"
+#include "SpinButtons.h"
+#include "WizardForm.h"
+
+void TfrmWizard::WireFrame() {
+  connect(FFrame.btnPrev, &QPushButton::clicked, this, [this] { btnPrevClick(); });
+  connect(FFrame.btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+  connect(FFrame.btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
+}
+
+void TfrmWizard::WireFindDBPage() {
+  connect(FFindDB.btnOpenFile, &QPushButton::clicked, this, [this] { btnOpenFileClick(); });
+  connect(FFindDB.ledFileName, &QLineEdit::textChanged, this, [this] { tshFindDBShow(); });
+  // A click anywhere in the list, on a line or below the last one.
+  FFindDB.lvuFields->viewport()->installEventFilter(this);
+  connect(FFindDB.lvuFields, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (FFindDB.lvuFields->hasFocus()) lvuFieldsClick();
+  });
+  connect(FFindDB.rgpFieldTypeButtons, &QButtonGroup::idClicked, this,
+          [this](int Id) { rgpFieldTypeClick(Id); });
+}
+
+void TfrmWizard::WireRangesPage() {
+  for (QLineEdit* Field :
+       {FRanges.mkeSupportMin, FRanges.mkeSupportMax, FRanges.mkeConfidenceMin, FRanges.mkeConfidenceMax})
+    connect(Field, &QLineEdit::textChanged, this, [this] { mkeSupportMinChange(); });
+  struct TStepHandlers {
+    TSpinButtons* Spin;
+    void (TfrmWizard::*Up)();
+    void (TfrmWizard::*Down)();
+  };
+  for (const TStepHandlers& H : {TStepHandlers{FRanges.spbSupportMin, &TfrmWizard::spbSupportMinUpClick,
+                                               &TfrmWizard::spbSupportMinDownClick},
+                                 TStepHandlers{FRanges.spbSupportMax, &TfrmWizard::spbSupportMaxUpClick,
+                                               &TfrmWizard::spbSupportMaxDownClick},
+                                 TStepHandlers{FRanges.spbConfidenceMin, &TfrmWizard::spbConfidenceMinUpClick,
+                                               &TfrmWizard::spbConfidenceMinDownClick},
+                                 TStepHandlers{FRanges.spbConfidenceMax, &TfrmWizard::spbConfidenceMaxUpClick,
+                                               &TfrmWizard::spbConfidenceMaxDownClick}}) {
+    connect(H.Spin, &TSpinButtons::UpClick, this, H.Up);
+    connect(H.Spin, &TSpinButtons::DownClick, this, H.Down);
+  }
+  connect(FRanges.cbxColorize, &QCheckBox::clicked, this, [this] { cbxColorizeClick(); });
+}
+
+void TfrmWizard::WireResultPages() {
+  FResults.AssnRulesTextView->installEventFilter(this);
+  FResults.cmbColorType->installEventFilter(this);
+  connect(FResults.cbxShowPercent, &QCheckBox::clicked, this, [this] { cbxShowPercentClick(); });
+  connect(FResults.cmbColorType, &QComboBox::activated, this,
+          [this](int Index) { cmbColorTypeChange(Index); });
+}
+
+void TfrmWizard::ConnectData(TDM& Data, TfrmProgress& Progress) {
+  FData = &Data;
+  FProgress = &Progress;
+  ConnectViews();
+  Data.AssnRulesTreeNodeDataSet->SetAssnRulesTreeView(FResults.AssnRulesTreeView->View());
+  FResults.grdRules->setModel(Data.dsrRules);
+  FResults.grdRuleNodes->setModel(Data.dsrRuleNodes);
+  SetUpRuleGrid(FResults.grdRuleNodes, {200, 187, 53, 54});
+  SetUpRuleGrid(FResults.grdRules, {197, 190, 51, 58});
+}
+
+void TfrmWizard::DisconnectData() {
+  FData = nullptr;
+  FProgress = nullptr;
+}
+
+void TfrmWizard::ConnectViews() {
+  auto Before = [this](TObject*) { AssnRulesTextViewBeforeRefresh(); };
+  auto After = [this](TObject*) { AssnRulesTextViewAfterRefresh(); };
+  auto Progress = [this](TObject* Sender, int Percent, const std::string& Text) {
+    AssnRulesTextViewProgress(Sender, Percent, Text);
+  };
+  TAssnRulesTextView& Text = FResults.AssnRulesTextView->View();
+  Text.SetAssnRules(FData->AssociationRules);
+  Text.OnBeforeRefresh = Before;
+  Text.OnAfterRefresh = [this](TObject*) {
+    // The rebuilt text is shown from its first rule, without the selection the colouring left.
+    QTextCursor Cursor = FResults.AssnRulesTextView->textCursor();
+    Cursor.movePosition(QTextCursor::Start);
+    FResults.AssnRulesTextView->setTextCursor(Cursor);
+    FResults.AssnRulesTextView->ensureCursorVisible();
+    AssnRulesTextViewAfterRefresh();
+  };
+  Text.OnProgress = Progress;
+  TAssnRulesGridView& Grid = FResults.AssnRulesGridView->View();
+  Grid.SetAssnRules(FData->AssociationRules);
+  Grid.OnBeforeRefresh = Before;
+  Grid.OnAfterRefresh = After;
+  Grid.OnProgress = Progress;
+  TAssnRulesTreeView* Tree = FResults.AssnRulesTreeView->View();
+  Tree->SetAssnRules(FData->AssociationRules);
+  // Bound after the first (empty) build, which needs no bracket.
+  Tree->OnBeforeRefresh = Before;
+  Tree->OnAfterRefresh = After;
+  Tree->OnProgress = Progress;
+}

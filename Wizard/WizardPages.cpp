@@ -1,0 +1,433 @@
+#include "WizardPages.h"
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "AssnRulesGridViewWidget.h"
+#include "AssnRulesRecordModel.h"
+#include "AssnRulesTextViewWidget.h"
+#include "AssnRulesTreeWidget.h"
+#include "AssnRulesWidgetPresets.h"
+#include "Dialogs.h"
+#include "HeaderBand.h"
+#include "HelpContext.h"
+#include "ImageList.h"
+#include "SpinButtons.h"
+
+namespace {
+
+const char* const RoleTexts[3] = {"Идентификатор транзакции", "Идентификатор товара", "Не используется"};
+
+// Descriptions are written with CR LF where the line breaks.
+QString Lines(const char* Text) {
+  return QString::fromUtf8(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+const char* const SupportExplanation =
+    "Поддержка правила характеризует то, на сколько часто покупают товары, входящее в \r\nправило совместно.";
+const char* const ConfidenceExplanation =
+    "Достоверность правила характеризует то, на сколько часто покупают товары, \r\nвходящее в следствие, "
+    "если "
+    "заказ содержит товары, вошедшие во всё правило.";
+const char* const TreeDescription =
+    "Здесь ассоциативные правила представлены в виде дерева. Ветви дерева соответствуют \r\nтоварам, "
+    "входящим в "
+    "условие. В таблице внизу отображается следствие.";
+const char* const ColorTableDescription =
+    "По горизонтали расположены правила, отсортированные по поддержке и достоверности. \r\nПо вертикали - "
+    "товары, "
+    "входящие в правила.";
+
+// The row indicator of a data grid: a narrow column without row numbers.
+class TIndicatorHeader : public QHeaderView {
+public:
+  explicit TIndicatorHeader(QTableView* Grid) : QHeaderView(Qt::Vertical, Grid), FGrid(Grid) {
+    setSectionsClickable(false);
+    setHighlightSections(false);
+  }
+
+protected:
+  void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override {
+    QStyleOptionHeader Option;
+    initStyleOption(&Option);
+    Option.rect = Rect;
+    Option.section = LogicalIndex;
+    style()->drawControl(QStyle::CE_HeaderSection, &Option, Painter, this);
+    // The current row is marked with a small triangle.
+    if (FGrid->currentIndex().isValid() && FGrid->currentIndex().row() == LogicalIndex) {
+      const QPointF C = QRectF(Rect).center();
+      QPainterPath Arrow;
+      Arrow.moveTo(C.x() - 2, C.y() - 4);
+      Arrow.lineTo(C.x() + 2.5, C.y());
+      Arrow.lineTo(C.x() - 2, C.y() + 4);
+      Arrow.closeSubpath();
+      Painter->save();
+      Painter->setRenderHint(QPainter::Antialiasing, true);
+      Painter->fillPath(Arrow, palette().color(QPalette::WindowText));
+      Painter->restore();
+    }
+  }
+
+private:
+  QTableView* FGrid;
+};
+
+// The text view and the cross table show every rule (no filter bound), by support and then
+// confidence, both descending.
+template <class TView>
+void ShowAllRulesBySupportAndConfidence(TView& View) {
+  View.SetFilterSupportMin(-1);
+  View.SetFilterSupportMax(-1);
+  View.SetFilterConfidenceMin(-1);
+  View.SetFilterConfidenceMax(-1);
+  View.SetSortType(stSupportConfidence);
+  View.SetSortBySupport(soDesc);
+  View.SetSortByConfidence(soDesc);
+}
+
+// The layout of Page with its header band at the top.
+QVBoxLayout* CreatePageLayout(QWidget* Page, const QString& Title, const QString& Description, bool White) {
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  Layout->addWidget(
+      CreateHeaderBand(Page, Title, Description, White, TextClientSize().width() - 16 - 12 - 8));
+  return Layout;
+}
+
+// A rule grid: whole rows selected one at a time, read only, with the row indicator.
+QTableView* CreateRuleGrid(QWidget* Parent, const char* Name) {
+  auto* Grid = new QTableView(Parent);
+  Grid->setObjectName(QString::fromLatin1(Name));
+  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->setWordWrap(false);
+  Grid->setTextElideMode(Qt::ElideNone);
+  Grid->setVerticalHeader(new TIndicatorHeader(Grid));  // the row indicator
+  Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 4);
+  Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  Grid->verticalHeader()->setFixedWidth(12);
+  Grid->horizontalHeader()->setHighlightSections(false);
+  Grid->setMouseTracking(true);
+  return Grid;
+}
+
+}  // namespace
+
+QSize TextClientSize() {
+  const QFontMetrics Metrics(QApplication::font());
+  int Needed = 0;
+  for (const char* Text : {SupportExplanation, ConfidenceExplanation})
+    for (const QString& Line : Lines(Text).split(QLatin1Char('\n')))
+      Needed = std::max(Needed, Metrics.horizontalAdvance(Line) + 2 * 16 + 2 * 12 + 8);
+  for (const char* Text : {TreeDescription, ColorTableDescription})
+    for (const QString& Line : Lines(Text).split(QLatin1Char('\n')))
+      Needed = std::max(Needed, Metrics.horizontalAdvance(Line) + 16 + 8 + 12 + 8);
+  return QSize(std::max(551, Needed), 457);
+}
+
+TWizardFrame BuildFrame(QWidget* Window) {
+  TWizardFrame Frame;
+  Frame.PageControl = new QStackedWidget(Window);
+  Frame.PageControl->setObjectName(QStringLiteral("PageControl"));
+  const char* const Names[WizardStepCount] = {"tshFindDB",    "tshRanges",     "tshSummary",   "tshRulesText",
+                                              "tshRulesTree", "tshColorTable", "tshRulesTable"};
+  const int Contexts[WizardStepCount] = {20, 30, 80, 40, 50, 60, 70};
+  for (int i = 0; i < WizardStepCount; ++i) {
+    Frame.Pages[i] = new QWidget(Frame.PageControl);
+    Frame.Pages[i]->setObjectName(QString::fromLatin1(Names[i]));
+    SetHelpContext(Frame.Pages[i], Contexts[i]);
+    Frame.PageControl->addWidget(Frame.Pages[i]);
+  }
+
+  Frame.pnlBottom = new QWidget(Window);
+  Frame.pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+  auto* Rule = new QFrame(Frame.pnlBottom);
+  Rule->setObjectName(QStringLiteral("pnlBottomRule"));
+  Rule->setFrameShape(QFrame::HLine);
+  Rule->setFrameShadow(QFrame::Sunken);
+  Frame.btnPrev = new QPushButton(QStringLiteral("< &Назад"), Frame.pnlBottom);
+  Frame.btnPrev->setObjectName(QStringLiteral("btnPrev"));
+  Frame.btnNext = new QPushButton(QStringLiteral("Д&алее >"), Frame.pnlBottom);
+  Frame.btnNext->setObjectName(QStringLiteral("btnNext"));
+  Frame.btnExit = new QPushButton(QStringLiteral("&Выход"), Frame.pnlBottom);
+  Frame.btnExit->setObjectName(QStringLiteral("btnExit"));
+  for (QPushButton* Button : {Frame.btnPrev, Frame.btnNext, Frame.btnExit}) Button->setAutoDefault(false);
+  return Frame;
+}
+
+TFindDBPage BuildFindDBPage(QWidget* Page, const TPictureList& FieldPictures, TOpenDialog& OpenDialog) {
+  TFindDBPage P;
+  QVBoxLayout* Layout = CreatePageLayout(
+      Page, QStringLiteral("Выбор таблицы транзакций (покупок)"),
+      QStringLiteral("Укажите путь к таблице транзакций (покупок), затем задайте тип каждого поля. "
+                     "После этого будут автоматически заполнены транзакции."),
+      false);
+  auto* Body = new QGridLayout;
+  Body->setContentsMargins(16, 8, 16, 10);
+  Body->setHorizontalSpacing(8);
+  Body->setVerticalSpacing(4);
+  Layout->addLayout(Body, 1);
+
+  auto* FileLabel = new QLabel(QStringLiteral("База данных:"), Page);
+  Body->addWidget(FileLabel, 0, 0, 1, 2);
+  auto* FileRow = new QHBoxLayout;
+  FileRow->setSpacing(4);
+  P.ledFileName = new QLineEdit(Page);
+  P.ledFileName->setObjectName(QStringLiteral("ledFileName"));
+  P.ledFileName->setReadOnly(true);
+  SetHelpContext(P.ledFileName, 130);
+  FileLabel->setBuddy(P.ledFileName);
+  P.btnOpenFile = new QPushButton(QStringLiteral("..."), Page);
+  P.btnOpenFile->setObjectName(QStringLiteral("btnOpenFile"));
+  P.btnOpenFile->setFixedWidth(28);
+  P.btnOpenFile->setAutoDefault(false);
+  OpenDialog.Filter = QStringLiteral("текстовые файлы|*.txt|все файлы|*.*");
+  OpenDialog.DefaultExt = QStringLiteral(".txt");
+  OpenDialog.InitialDir = QStringLiteral("data");
+  FileRow->addWidget(P.ledFileName, 1);
+  FileRow->addWidget(P.btnOpenFile);
+  Body->addLayout(FileRow, 1, 0, 1, 2);
+  Body->addItem(new QSpacerItem(0, 6), 2, 0);
+
+  Body->addWidget(new QLabel(QStringLiteral("Поля:"), Page), 3, 0);
+  P.lvuFields = new QTreeWidget(Page);
+  P.lvuFields->setObjectName(QStringLiteral("lvuFields"));
+  P.lvuFields->setColumnCount(1);
+  P.lvuFields->setHeaderHidden(true);
+  P.lvuFields->setRootIsDecorated(false);
+  P.lvuFields->setItemsExpandable(false);
+  P.lvuFields->setSelectionMode(QAbstractItemView::SingleSelection);
+  P.lvuFields->setSelectionBehavior(QAbstractItemView::SelectRows);
+  P.lvuFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  P.lvuFields->setIconSize(QSize(FieldPictures.Width, FieldPictures.Height));
+  P.lvuFields->setUniformRowHeights(true);
+  SetHelpContext(P.lvuFields, 140);
+  Body->addWidget(P.lvuFields, 4, 0);
+
+  P.rgpFieldType = new QGroupBox(QStringLiteral("Тип поля"), Page);
+  P.rgpFieldType->setObjectName(QStringLiteral("rgpFieldType"));
+  SetHelpContext(P.rgpFieldType, 150);
+  auto* GroupLayout = new QVBoxLayout(P.rgpFieldType);
+  P.rgpFieldTypeButtons = new QButtonGroup(Page);
+  P.rgpFieldTypeButtons->setExclusive(true);
+  for (int i = 0; i < 3; ++i) {
+    P.rgpFieldTypeOptions[i] = new QRadioButton(QString::fromUtf8(RoleTexts[i]), P.rgpFieldType);
+    P.rgpFieldTypeOptions[i]->setObjectName(QStringLiteral("rgpFieldType%1").arg(i));
+    P.rgpFieldTypeButtons->addButton(P.rgpFieldTypeOptions[i], i);
+    GroupLayout->addWidget(P.rgpFieldTypeOptions[i]);
+  }
+  GroupLayout->addStretch(1);
+  Body->addWidget(P.rgpFieldType, 4, 1, Qt::AlignTop);
+  Body->setColumnStretch(0, 1);
+  return P;
+}
+
+TRangesPage BuildRangesPage(QWidget* Page) {
+  TRangesPage P;
+  QVBoxLayout* Layout = CreatePageLayout(
+      Page, QStringLiteral("Ввод даных для расчета правил"),
+      QStringLiteral("Введите необходимые числовые характеристики для поиска правил."), true);
+  auto* Body = new QVBoxLayout;
+  Body->setContentsMargins(16, 10, 16, 10);
+  Body->setSpacing(10);
+  Layout->addLayout(Body, 1);
+
+  auto MakeField = [](QWidget* Parent, const char* Name, const char* Initial, TSpinButtons*& Spin,
+                      const char* SpinName) {
+    auto* Field = new QLineEdit(Parent);
+    Field->setObjectName(QString::fromLatin1(Name));
+    // Three digit positions, a fixed comma, two digit positions; unfilled positions show "_".
+    Field->setInputMask(QStringLiteral("000,00;_"));
+    Field->setText(QString::fromLatin1(Initial));
+    Field->setFixedWidth(Field->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    Spin = new TSpinButtons(Parent);
+    Spin->setObjectName(QString::fromLatin1(SpinName));
+    return Field;
+  };
+  auto MakeFrame = [&](const char* Title, const char* Explanation, QLineEdit*& Min, TSpinButtons*& SpinMin,
+                       const char* MinName, const char* MinInitial, const char* SpinMinName, QLineEdit*& Max,
+                       TSpinButtons*& SpinMax, const char* MaxName, const char* MaxInitial,
+                       const char* SpinMaxName) {
+    auto* Frame = new QGroupBox(QString::fromUtf8(Title), Page);
+    auto* FrameLayout = new QVBoxLayout(Frame);
+    FrameLayout->setSpacing(8);
+    auto* Text = new QLabel(Lines(Explanation), Frame);
+    Text->setWordWrap(false);
+    FrameLayout->addWidget(Text);
+    auto* Row = new QHBoxLayout;
+    Row->setSpacing(4);
+    Min = MakeField(Frame, MinName, MinInitial, SpinMin, SpinMinName);
+    Max = MakeField(Frame, MaxName, MaxInitial, SpinMax, SpinMaxName);
+    auto* MinLabel = new QLabel(QStringLiteral("Минимальная (%):"), Frame);
+    MinLabel->setBuddy(Min);
+    auto* MaxLabel = new QLabel(QStringLiteral("Максимальная (%):"), Frame);
+    MaxLabel->setBuddy(Max);
+    Row->addWidget(MinLabel);
+    Row->addWidget(Min);
+    Row->addWidget(SpinMin);
+    Row->addSpacing(40);
+    Row->addWidget(MaxLabel);
+    Row->addWidget(Max);
+    Row->addWidget(SpinMax);
+    Row->addStretch(1);
+    FrameLayout->addLayout(Row);
+    Body->addWidget(Frame);
+  };
+  MakeFrame("Поддержка", SupportExplanation, P.mkeSupportMin, P.spbSupportMin, "mkeSupportMin", "000,10",
+            "spbSupportMin", P.mkeSupportMax, P.spbSupportMax, "mkeSupportMax", "100,00", "spbSupportMax");
+  MakeFrame("Достоверность", ConfidenceExplanation, P.mkeConfidenceMin, P.spbConfidenceMin,
+            "mkeConfidenceMin", "070,00", "spbConfidenceMin", P.mkeConfidenceMax, P.spbConfidenceMax,
+            "mkeConfidenceMax", "098,00", "spbConfidenceMax");
+  P.cbxColorize = new QCheckBox(QStringLiteral("Раскрашивать текст правил"), Page);
+  P.cbxColorize->setObjectName(QStringLiteral("cbxColorize"));
+  P.cbxColorize->setChecked(true);
+  SetHelpContext(P.cbxColorize, 170);
+  Body->addWidget(P.cbxColorize);
+  Body->addStretch(1);
+  return P;
+}
+
+QPlainTextEdit* BuildSummaryPage(QWidget* Page) {
+  QVBoxLayout* Layout =
+      CreatePageLayout(Page, QStringLiteral("Параметры поиска"),
+                       QStringLiteral("Перед началом извлечения правил проверьте все параметры."), true);
+  auto* Summary = new QPlainTextEdit(Page);
+  Summary->setObjectName(QStringLiteral("memSummary"));
+  Summary->setReadOnly(true);
+  Summary->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Summary->setFrameShape(QFrame::NoFrame);
+  QPalette Palette = Summary->palette();
+  Palette.setColor(QPalette::Base, Palette.color(QPalette::Window));
+  Summary->setPalette(Palette);
+  Summary->setTabStopDistance(Summary->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
+  Layout->addWidget(Summary, 1);
+  return Summary;
+}
+
+TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TPictureList& TreePictures,
+                              const TPictureList& GridPictures) {
+  TResultPages P;
+  auto PageLayout = [&Pages](int Index, const char* Title, const char* Description) {
+    return CreatePageLayout(Pages[Index], QString::fromUtf8(Title), Lines(Description), true);
+  };
+
+  // Step 4: the rule text.
+  {
+    QVBoxLayout* Layout =
+        PageLayout(tshRulesText, "Ассоциативные правила в текстовом виде",
+                   "Здесь представлены ассоциативные правила в виде форматированного текста.");
+    P.AssnRulesTextView = CreateWizardRuleText(nullptr, Pages[tshRulesText]);
+    P.AssnRulesTextView->setObjectName(QStringLiteral("AssnRulesTextView"));
+    ShowAllRulesBySupportAndConfidence(P.AssnRulesTextView->View());
+    Layout->addWidget(P.AssnRulesTextView, 1);
+  }
+  // Step 5: the rule tree and the rules of the selected node.
+  {
+    QVBoxLayout* Layout = PageLayout(tshRulesTree, "Дерево ассоциативных правил", TreeDescription);
+    QWidget* Page = Pages[tshRulesTree];
+    auto* Options = new QHBoxLayout;
+    Options->setContentsMargins(8, 4, 8, 4);
+    P.cbxShowPercent = new QCheckBox(QStringLiteral("Показывать процент"), Page);
+    P.cbxShowPercent->setObjectName(QStringLiteral("cbxShowPercent"));
+    P.cbxShowPercent->setChecked(true);
+    auto* ColorLabel = new QLabel(QStringLiteral("Тип раскраски:"), Page);
+    P.cmbColorType = new QComboBox(Page);
+    P.cmbColorType->setObjectName(QStringLiteral("cmbColorType"));
+    P.cmbColorType->setEditable(false);
+    P.cmbColorType->addItems({QStringLiteral("Стандартно"), QStringLiteral("По Поддержке Условия"),
+                              QStringLiteral("По Поддержке Правил"),
+                              QStringLiteral("По Достоверности Правил")});
+    P.cmbColorType->setCurrentIndex(1);
+    ColorLabel->setBuddy(P.cmbColorType);
+    Options->addWidget(P.cbxShowPercent);
+    Options->addSpacing(24);
+    Options->addWidget(ColorLabel);
+    Options->addSpacing(6);
+    Options->addWidget(P.cmbColorType);
+    Options->addStretch(1);
+    Layout->addLayout(Options);
+    P.AssnRulesTreeView = CreateWizardRuleTree(nullptr, Page);
+    P.AssnRulesTreeView->setObjectName(QStringLiteral("AssnRulesTreeView"));
+    P.AssnRulesTreeView->setFixedHeight(185);
+    P.iltTreeImages = new TImageList;
+    P.iltTreeImages->SetWidth(TreePictures.Width);
+    P.iltTreeImages->SetHeight(TreePictures.Height);
+    for (const QPixmap& Picture : TreePictures.Pictures)
+      P.iltTreeImages->AddMasked(TAssnRulesTreeWidget::BitmapFromImage(Picture.toImage(), clWhite), clWhite);
+    P.AssnRulesTreeView->View()->SetStandartImageList(P.iltTreeImages);
+    Layout->addWidget(P.AssnRulesTreeView);
+    P.grdRuleNodes = CreateRuleGrid(Page, "grdRuleNodes");
+    Layout->addWidget(P.grdRuleNodes, 1);
+  }
+  // Step 6: the cross table.
+  {
+    QVBoxLayout* Layout = PageLayout(tshColorTable, "Перекрестная таблица", ColorTableDescription);
+    P.AssnRulesGridView = CreateWizardCrossTable(nullptr, Pages[tshColorTable]);
+    P.AssnRulesGridView->setObjectName(QStringLiteral("AssnRulesGridView"));
+    ShowAllRulesBySupportAndConfidence(P.AssnRulesGridView->View());
+    // The wizard's own pictures in place of the standard ones.
+    P.AssnRulesGridView->SetPictures(
+        QList<QPixmap>(GridPictures.Pictures.begin(), GridPictures.Pictures.end()));
+    Layout->addWidget(P.AssnRulesGridView, 1);
+  }
+  // Step 7: the table of all rules.
+  {
+    QVBoxLayout* Layout = PageLayout(tshRulesTable, "Таблица правил",
+                                     "Здесь ассоциативные правила представлены  в табличном виде.");
+    P.grdRules = CreateRuleGrid(Pages[tshRulesTable], "grdRules");
+    Layout->addWidget(P.grdRules, 1);
+  }
+  return P;
+}
+
+void SetUpRuleGrid(QTableView* Grid, const int (&Widths)[4]) {
+  // Titles from the fields' labels except the two numbers.
+  if (auto* Model = qobject_cast<TAssnRulesRecordModel*>(Grid->model())) {
+    Model->SetColumnTitle(2, QStringLiteral("Под-ка"));
+    Model->SetColumnTitle(3, QStringLiteral("Дост-ть"));
+  }
+  const QFontMetrics Metrics(Grid->horizontalHeader()->font());
+  for (int i = 0; i < 4; ++i) {
+    const QString Title = Grid->model() ? Grid->model()->headerData(i, Qt::Horizontal).toString() : QString();
+    Grid->setColumnWidth(i, std::max(Widths[i], Metrics.horizontalAdvance(Title) + 8));
+  }
+  if (QItemSelectionModel* Selection = Grid->selectionModel()) {
+    QWidget* Indicator = Grid->verticalHeader()->viewport();
+    QObject::connect(Selection, &QItemSelectionModel::currentChanged, Indicator,
+                     [Indicator] { Indicator->update(); });
+    // As in a data grid, the first record is the current one after every refill.
+    QAbstractItemModel* Model = Grid->model();
+    auto First = [Model, Selection] {
+      if (Model->rowCount() > 0 && !Selection->currentIndex().isValid())
+        Selection->setCurrentIndex(Model->index(0, 0), QItemSelectionModel::NoUpdate);
+    };
+    QObject::connect(Model, &QAbstractItemModel::modelReset, Selection, First);
+    QObject::connect(Model, &QAbstractItemModel::rowsInserted, Selection, First);
+  }
+}

@@ -1,0 +1,102 @@
+// The building of the wizard's frame and of its seven pages: every control with its text, name,
+// help context and place. The controls are handed back to the window, which wires them to its
+// handlers.
+#pragma once
+
+#include <QSize>
+
+#include "WizardPictures.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableView;
+class QTreeWidget;
+class QWidget;
+class TAssnRulesGridViewWidget;
+class TAssnRulesTextViewWidget;
+class TAssnRulesTreeWidget;
+class TImageList;
+class TSpinButtons;
+struct TOpenDialog;
+
+// Steps of the wizard, in page order.
+enum TWizardPage {
+  tshFindDB,
+  tshRanges,
+  tshSummary,
+  tshRulesText,
+  tshRulesTree,
+  tshColorTable,
+  tshRulesTable
+};
+constexpr int WizardStepCount = 7;
+
+// 551 x 457 where the font allows; wider where a line of the pages that must not wrap needs
+// more room.
+QSize TextClientSize();
+
+// The page stack and the button bar below it.
+struct TWizardFrame {
+  QStackedWidget* PageControl;
+  QWidget* Pages[WizardStepCount];
+  QWidget* pnlBottom;
+  QPushButton* btnPrev;
+  QPushButton* btnNext;
+  QPushButton* btnExit;
+};
+TWizardFrame BuildFrame(QWidget* Window);
+
+// Step 1: the file and the roles of its columns.
+struct TFindDBPage {
+  QLineEdit* ledFileName;
+  QPushButton* btnOpenFile;
+  QTreeWidget* lvuFields;
+  QGroupBox* rgpFieldType;
+  QButtonGroup* rgpFieldTypeButtons;
+  QRadioButton* rgpFieldTypeOptions[3];
+};
+// The field list shows pictures of the size of FieldPictures; OpenDialog gets its settings.
+TFindDBPage BuildFindDBPage(QWidget* Page, const TPictureList& FieldPictures, TOpenDialog& OpenDialog);
+
+// Step 2: the four percent fields with their step buttons, and the colouring of the rule text.
+struct TRangesPage {
+  QLineEdit* mkeSupportMin;
+  QLineEdit* mkeSupportMax;
+  QLineEdit* mkeConfidenceMin;
+  QLineEdit* mkeConfidenceMax;
+  TSpinButtons* spbSupportMin;
+  TSpinButtons* spbSupportMax;
+  TSpinButtons* spbConfidenceMin;
+  TSpinButtons* spbConfidenceMax;
+  QCheckBox* cbxColorize;
+};
+TRangesPage BuildRangesPage(QWidget* Page);
+
+// Step 3: the summary of the choices made.
+QPlainTextEdit* BuildSummaryPage(QWidget* Page);
+
+// Steps 4 to 7: the rule text, the rule tree with the rules of its selected node, the cross
+// table and the table of all rules. The views are not attached to a miner yet.
+struct TResultPages {
+  TAssnRulesTextViewWidget* AssnRulesTextView;
+  QCheckBox* cbxShowPercent;
+  QComboBox* cmbColorType;
+  TAssnRulesTreeWidget* AssnRulesTreeView;
+  TImageList* iltTreeImages;  // the tree's pictures as the tree view takes them (the caller's)
+  QTableView* grdRuleNodes;
+  TAssnRulesGridViewWidget* AssnRulesGridView;
+  QTableView* grdRules;
+};
+TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TPictureList& TreePictures,
+                              const TPictureList& GridPictures);
+
+// Column titles and widths of a rule grid once its data source is set: Widths as designed,
+// wider where a title needs more room; the row indicator follows the current record.
+void SetUpRuleGrid(QTableView* Grid, const int (&Widths)[4]);
