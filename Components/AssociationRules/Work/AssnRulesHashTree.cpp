@@ -5,18 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "AssociationRules.h"
-
-namespace {
-
-// Lexicographic comparison of two k-item arrays.
-inline int CompareItems(const int* A, const int* B, int K) {
-  for (int I = 0; I < K; ++I)
-    if (A[I] != B[I]) return A[I] < B[I] ? -1 : 1;
-  return 0;
-}
-
-}  // namespace
+#include "AssnRulesItemSets.h"
 
 TItemSet* TExactTable::Candidate(int I) const {
   TItemSet* C;

@@ -1,25 +1,25 @@
-// The rule miner: frequent item sets found level by level with the candidate hash tree, the rules
-// made from them, the rule tree over their antecedents, the rule texts, and the links through
-// which the views learn that what they show may have changed.
+// The rule miner: its thresholds and text format, the run that finds the large item sets
+// (AssnRulesMiningRun.h), the rules made from them (AssnRulesItemSets.h), the rule tree over their
+// antecedents (AssnRulesRuleTree.h), the rule texts, and the links through which the views learn
+// that what they show may have changed (AssnRulesDataLinks.h). The unit's named texts and the
+// host hooks are here too.
 #pragma once
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AssnRulesDataLinks.h"
+#include "AssnRulesItemSets.h"
+#include "AssnRulesRuleTree.h"
 #include "Classes.h"
-#include "QD_BigSet.h"
 #include "QD_LangFile.h"
-#include "QD_PersistentList.h"
 #include "QD_SettingsStore.h"
 #include "QD_Types.h"
 
-class TAssociationRules;
 class TDBAssociationRules;
-class THashTree;
-class TTransaction;
-class TAssnRulesLevelIndex;
 
 // ---------------------------------------------------------------------------------------------
 // Named texts of the unit (section "AssociationRules"); read at the moment of use.
@@ -72,185 +72,28 @@ struct TAssnRulesHost {
 TAssnRulesHost& AssnRulesHost();
 
 // ---------------------------------------------------------------------------------------------
-// An index set of article indexes with a support count.
-class TItemSet : public TIndexSet {
-public:
-  int SupportCount = 0;  // transactions that contain the set
-  bool Pruned = false;   // has a one-item-smaller subset that is not large
-
-  // From another item set: items, SupportCount and Pruned; from a plain index set: items only.
-  void Assign(const TPersistent* Source) override;
-  std::string ClassName() const override { return "TItemSet"; }
-  // Makes the set exactly Items[0..K-1] (strictly increasing) with capacity K.
-  void SetItems(const int* Items, int K);
+// How the rule texts are written: the words of "if", "then" and "and", the quotes around an
+// article (Commas), the template of a whole rule, brackets around each article and its field name.
+struct TAssnRulesTextFormat {
+  std::string IfStr, ThenStr, AndStr, Commas, Template;
+  bool UseBrackets = false, UseFieldName = false;
 };
 
-// The owning list of item sets; every allocation for its items is made in its memory manager.
-class TItemSets : public TPersistentList {
-public:
-  TItemSet* Add() { return static_cast<TItemSet*>(TPersistentList::Add()); }
-  TItemSet* AddCopy(const TItemSet* Source) {
-    return static_cast<TItemSet*>(TPersistentList::AddCopy(Source));
-  }
-  TItemSet* Items(int Index) const { return static_cast<TItemSet*>(TPersistentList::Items(Index)); }
-  // The base list's Pack, then Pack of every item set, with the list's manager active.
-  void Pack();
-  std::string ClassName() const override { return "TItemSets"; }
+// The miner's results as one whole, which a load reads apart from the miner and then exchanges
+// with the miner's in one step. Members are destroyed tree first, then the rules it refers to,
+// then their item sets.
+struct TAssnRulesResults {
+  std::unique_ptr<TItemSets> Sets;
+  std::unique_ptr<TRules> Rules;
+  std::unique_ptr<TRuleTree> Tree;
+  std::vector<int> Positions;
+  std::vector<std::string> AIDList;
+  std::string FieldName;
+  int TranCount = 0;
+  bool RulesMined = false;
 
-protected:
-  TPersistent* CreateItem() override;
-};
-
-// ---------------------------------------------------------------------------------------------
-// One rule Antecedent => Consequent made from the large set ItemSet.
-class TRule : public TPersistent {
-public:
-  TAssociationRules* Owner = nullptr;
-  TItemSet* ItemSet = nullptr;  // not owned: objects of the miner's LargeItemSets
-  TItemSet* Antecedent = nullptr;
-  TItemSet* Consequent = nullptr;
-  double Confidence = 0;  // percent
-  double Support = 0;     // percent
-
-  std::string AntecedentText() const;
-  std::string ConsequentText() const;
-  std::string ClassName() const override { return "TRule"; }
-
-protected:
-  void AssignTo(TPersistent* Dest) const override;
-};
-
-// The rule list; owns its rules.
-class TRules : public TPersistent {
-public:
-  TRules() = default;
-  ~TRules() override;
-  TRules(const TRules&) = delete;
-  TRules& operator=(const TRules&) = delete;
-
-  virtual TRule* Add();
-  virtual void Clear();
-  // With range check: msgIndexError naming "Rules".
-  TRule* Rules(int Index) const;
-  TRule* operator[](int Index) const { return Rules(Index); }
-  int Count() const { return FCount; }
-  int Capacity() const { return FCapacity; }
-  void SetCount(int NewCount);
-  void SetCapacity(int NewCapacity);
-  std::string ClassName() const override { return "TRules"; }
-
-protected:
-  void AssignTo(TPersistent* Dest) const override;
-
-private:
-  std::vector<TRule*> FItems;  // FCapacity entries, the first FCount in use
-  int FCount = 0;
-  int FCapacity = 0;
-};
-
-// ---------------------------------------------------------------------------------------------
-// A node of the rule tree: an antecedent prefix, the rules whose antecedent is exactly that
-// prefix, and children for the articles that can come next.
-class TRuleNode : public TPersistent {
-public:
-  explicit TRuleNode(TAssociationRules* AOwner) : Owner(AOwner) {}
-  ~TRuleNode() override;
-  TRuleNode(const TRuleNode&) = delete;
-  TRuleNode& operator=(const TRuleNode&) = delete;
-
-  TAssociationRules* Owner;
-  int Level = -1;               // -1 for the root
-  int Item = -1;                // last article of the prefix; -1 for the root
-  TItemSet* ItemSet = nullptr;  // the large set equal to the prefix; none for the root
-
-  TRule* Rules(int Index) const;  // msgIndexError naming "Rules"
-  int RuleCount() const { return static_cast<int>(FRules.size()); }
-  TRuleNode* SubNodes(int Index) const;  // msgIndexError naming "SubNodes"
-  int SubNodeCount() const { return static_cast<int>(FSubNodes.size()); }
-  TRule* AddRule(TRule* Rule);
-  void DeleteRule(int Index);
-  TRuleNode* AddSubNode();
-  virtual void Clear();
-  // Percent of transactions containing the prefix (not for the root).
-  double Support() const;
-  std::string ClassName() const override { return "TRuleNode"; }
-
-protected:
-  void AssignTo(TPersistent* Dest) const override;
-
-private:
-  friend class TRuleTree;
-  // ChildOf: scratch, -1 for every article on entry and on return.
-  void Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& ChildOf);
-  std::vector<TRuleNode*> FSubNodes;
-  std::vector<TRule*> FRules;
-};
-
-class TRuleTree : public TPersistent {
-public:
-  explicit TRuleTree(TAssociationRules* AOwner);
-  ~TRuleTree() override;
-  TRuleTree(const TRuleTree&) = delete;
-  TRuleTree& operator=(const TRuleTree&) = delete;
-
-  TAssociationRules* Owner() const { return FOwner; }
-  TRuleNode* Root() const { return FRoot; }
-  // Rebuilds the tree from a rule list.
-  void Build(const TRules* Rules);
-  // Number of nodes below the root.
-  int NodeCount() const;
-  std::string ClassName() const override { return "TRuleTree"; }
-
-protected:
-  void AssignTo(TPersistent* Dest) const override;
-
-private:
-  TAssociationRules* FOwner;
-  TRuleNode* FRoot;
-};
-
-// ---------------------------------------------------------------------------------------------
-// The link a view owns to hear that the miner's results or formatting may have changed.
-class TAssnRulesDataLink : public TPersistent {
-public:
-  explicit TAssnRulesDataLink(TComponent* AComponent) : FComponent(AComponent) {}
-  ~TAssnRulesDataLink() override;
-  TAssnRulesDataLink(const TAssnRulesDataLink&) = delete;
-  TAssnRulesDataLink& operator=(const TAssnRulesDataLink&) = delete;
-
-  TComponent* Component() const { return FComponent; }
-  TAssociationRules* AssnRules() const { return FAssnRules; }
-  // Detaches from the current miner and attaches to AValue (which refreshes the view at once).
-  void SetAssnRules(TAssociationRules* AValue);
-  virtual void RefreshPresentation() = 0;
-  std::string ClassName() const override { return "TAssnRulesDataLink"; }
-
-private:
-  friend class TAssnRulesDataLinks;
-  TComponent* FComponent;
-  TAssociationRules* FAssnRules = nullptr;
-};
-
-// The miner's list of links; does not own them.
-class TAssnRulesDataLinks : public TObject {
-public:
-  TAssnRulesDataLinks() = default;
-  // Sets AssnRules of every link still in the list to none, without notifying any view.
-  ~TAssnRulesDataLinks() override;
-  TAssnRulesDataLinks(const TAssnRulesDataLinks&) = delete;
-  TAssnRulesDataLinks& operator=(const TAssnRulesDataLinks&) = delete;
-
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TAssnRulesDataLink* Items(int Index) const;
-  int IndexOf(const TAssnRulesDataLink* Link) const;
-  void Add(TAssnRulesDataLink* Link) { FItems.push_back(Link); }
-  void Remove(TAssnRulesDataLink* Link);
-  // Notifies every link in list order.
-  virtual void RefreshPresentation();
-  std::string ClassName() const override { return "TAssnRulesDataLinks"; }
-
-private:
-  std::vector<TAssnRulesDataLink*> FItems;
+  // No results: empty sets and rules, and an empty rule tree owned by Owner.
+  static TAssnRulesResults Empty(TAssociationRules* Owner);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -275,19 +118,19 @@ public:
   void SetTrainSet(TDBAssociationRules* Value);
 
   // Formatting; a changed value refreshes the views.
-  const std::string& IfStr() const { return FIfStr; }
+  const std::string& IfStr() const { return FFormat.IfStr; }
   void SetIfStr(const std::string& Value);
-  const std::string& ThenStr() const { return FThenStr; }
+  const std::string& ThenStr() const { return FFormat.ThenStr; }
   void SetThenStr(const std::string& Value);
-  const std::string& AndStr() const { return FAndStr; }
+  const std::string& AndStr() const { return FFormat.AndStr; }
   void SetAndStr(const std::string& Value);
-  const std::string& Commas() const { return FCommas; }
+  const std::string& Commas() const { return FFormat.Commas; }
   void SetCommas(const std::string& Value);
-  const std::string& Template() const { return FTemplate; }
+  const std::string& Template() const { return FFormat.Template; }
   void SetTemplate(const std::string& Value);
-  bool UseBrackets() const { return FUseBrackets; }
+  bool UseBrackets() const { return FFormat.UseBrackets; }
   void SetUseBrackets(bool Value);
-  bool UseFieldName() const { return FUseFieldName; }
+  bool UseFieldName() const { return FFormat.UseFieldName; }
   void SetUseFieldName(bool Value);
 
   bool BuildTreeAutomatic() const { return FBuildTreeAutomatic; }
@@ -332,11 +175,30 @@ public:
   void RemoveDataLink(TAssnRulesDataLink* Link);
   void RefreshPresentation();
 
+  // The progress of a run, a save or a load, which share one last told percent: ReportProgress
+  // tells OnProgress the percent at once, ReportProgressChange only when it differs from the last.
+  void ReportProgress(int Percent, const std::string& Text) {
+    if (!OnProgress) return;
+    FLastPercent = Percent;
+    OnProgress(this, Percent, Text);
+  }
+  void ReportProgressChange(int Percent, const std::string& Text) {
+    if (OnProgress && Percent != FLastPercent) ReportProgress(Percent, Text);
+  }
+
   // ILocalizable: runs the unit's table routine (the unit-wide texts, not this miner's properties).
   void Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) override;
   // IStorable (AssociationRulesStorage).
   void LoadSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) override;
   void SaveSettings(TSettingsStore* Store, const std::string& Section, const std::string& Prefix) override;
+
+  // For a load (AssociationRulesStorage). ExchangeResults swaps the miner's results with Results
+  // as a whole and calls LevelsChanged. SetLoadedTextFormat and SetLoadedBuildTreeAutomatic take the
+  // stored values without the refresh or the tree build of the setters: the load refreshes the
+  // views once, after its results are in place.
+  void ExchangeResults(TAssnRulesResults& Results);
+  void SetLoadedTextFormat(const TAssnRulesTextFormat& Value) { FFormat = Value; }
+  void SetLoadedBuildTreeAutomatic(bool Value) { FBuildTreeAutomatic = Value; }
 
   // Tells the miner that LargeItemSets and Positions were replaced from outside a run (a load):
   // FindItemSet then searches each level by binary search only when the level is in
@@ -350,21 +212,14 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-  friend void LoadAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&,
-                                   const std::string&);
-  friend void SaveAssociationRules(TAssociationRules&, TSettingsStore&, const std::string&,
-                                   const std::string&);
-  friend class TAssnRulesMiningRun;
-  friend class TAssnRulesLevelIndex;
-
   void SetThreshold(double& Field, double Value, const std::string& Name);
   void SetString(std::string& Field, const std::string& Value);
   void GenerateRules();
 
   double FMinSupport = 1, FMaxSupport = 20, FMinConfidence = 40, FMaxConfidence = 90;
   TDBAssociationRules* FTrainSet = nullptr;
-  std::string FIfStr, FThenStr, FAndStr, FCommas, FTemplate;
-  bool FUseBrackets = false, FUseFieldName = false, FBuildTreeAutomatic = true;
+  TAssnRulesTextFormat FFormat;
+  bool FBuildTreeAutomatic = true;
 
   TItemSets* FLargeItemSets = nullptr;
   TRules* FRules = nullptr;

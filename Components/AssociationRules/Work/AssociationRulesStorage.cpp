@@ -34,22 +34,14 @@ const std::string CountSuffix = "_Lines";
 
 int Percent(long long I, long long N) { return static_cast<int>(I * 100 / N); }
 
-// Tells 0 % under Text, the first and the last report of saving and loading; LastPercent is the
-// miner's last reported percent.
-void ReportZeroPercent(TAssociationRules& Miner, int& LastPercent, const std::string& Text) {
-  if (!Miner.OnProgress) return;
-  LastPercent = 0;
-  Miner.OnProgress(&Miner, 0, Text);
-}
-
 // The report after entry I of N: the per-entry event OnEntry, then a changed percent under Text.
-auto EntryProgress(TAssociationRules& Miner, int& LastPercent, const TNotifyEvent& OnEntry,
-                   const std::string& Text, const char* Check) {
-  return [&Miner, &LastPercent, &OnEntry, &Text, Check](long long I, long long N) {
+auto EntryProgress(TAssociationRules& Miner, const TNotifyEvent& OnEntry, const std::string& Text,
+                   const char* Check) {
+  return [&Miner, &OnEntry, &Text, Check](long long I, long long N) {
     const int P = Percent(I, N);
     Assert(P >= 0 && P <= 100, Check);
     if (OnEntry) OnEntry(&Miner);
-    ReportChangedPercent(Miner.OnProgress, &Miner, P, LastPercent, Text);
+    Miner.ReportProgressChange(P, Text);
   };
 }
 
@@ -105,42 +97,41 @@ std::vector<std::string> ReadCheckedList(TSettingsStore& Store, const std::strin
 
 void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
                           const std::string& Prefix) {
-  auto Progress = EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressSave, sSaveToFile,
-                                "save progress within 0..100");
+  auto Progress = EntryProgress(Miner, Miner.OnProgressSave, sSaveToFile, "save progress within 0..100");
 
   if (Miner.OnBeforeSave) Miner.OnBeforeSave(&Miner);
-  ReportZeroPercent(Miner, Miner.FLastPercent, sSaveToFile);
+  Miner.ReportProgress(0, sSaveToFile);
   const std::string S = WithTrailingBackslash(Section) + "AssnR";
   const std::string P = WithTrailingBackslash(Prefix);
 
   const std::string Param = S + "\\Param";
-  Store.WriteFloat(Param, P + "MinSupport", Miner.FMinSupport);
-  Store.WriteFloat(Param, P + "MinConfidence", Miner.FMinConfidence);
-  Store.WriteString(Param, P + "FieldName", Miner.FFieldName);
-  Store.WriteBool(Param, P + "BuildTreeAutomatic", Miner.FBuildTreeAutomatic);
-  Store.WriteBool(Param, P + "RulesMined", Miner.FRulesMined);
-  Store.WriteInteger(Param, P + "TranCount", Miner.FTranCount);
+  Store.WriteFloat(Param, P + "MinSupport", Miner.MinSupport());
+  Store.WriteFloat(Param, P + "MinConfidence", Miner.MinConfidence());
+  Store.WriteString(Param, P + "FieldName", Miner.FieldName());
+  Store.WriteBool(Param, P + "BuildTreeAutomatic", Miner.BuildTreeAutomatic());
+  Store.WriteBool(Param, P + "RulesMined", Miner.RulesMined());
+  Store.WriteInteger(Param, P + "TranCount", Miner.TranCount());
 
   const std::string AIDs = S + "\\AIDList";
-  const int NAIDs = static_cast<int>(Miner.FAIDList.size());
+  const int NAIDs = static_cast<int>(Miner.AIDList().size());
   Store.WriteInteger(AIDs, P + "Number", NAIDs);
   for (int I = 0; I < NAIDs; ++I) {
-    Store.WriteString(AIDs, P + std::to_string(I), Miner.FAIDList[static_cast<std::size_t>(I)]);
+    Store.WriteString(AIDs, P + std::to_string(I), Miner.AIDList()[I]);
     Progress(I, NAIDs);
   }
 
   const std::string Fmt = S + "\\Format";
-  Store.WriteString(Fmt, P + "IfStr", Miner.FIfStr);
-  Store.WriteString(Fmt, P + "ThenStr", Miner.FThenStr);
-  Store.WriteString(Fmt, P + "AndStr", Miner.FAndStr);
-  Store.WriteString(Fmt, P + "Template", Miner.FTemplate);
-  Store.WriteString(Fmt, P + "Commas", Miner.FCommas);
-  Store.WriteBool(Fmt, P + "UseBrackets", Miner.FUseBrackets);
-  Store.WriteBool(Fmt, P + "UseFieldName", Miner.FUseFieldName);
+  Store.WriteString(Fmt, P + "IfStr", Miner.IfStr());
+  Store.WriteString(Fmt, P + "ThenStr", Miner.ThenStr());
+  Store.WriteString(Fmt, P + "AndStr", Miner.AndStr());
+  Store.WriteString(Fmt, P + "Template", Miner.Template());
+  Store.WriteString(Fmt, P + "Commas", Miner.Commas());
+  Store.WriteBool(Fmt, P + "UseBrackets", Miner.UseBrackets());
+  Store.WriteBool(Fmt, P + "UseFieldName", Miner.UseFieldName());
 
-  if (Miner.FRulesMined) {
+  if (Miner.RulesMined()) {
     const std::string Sets = S + "\\LargeItemSets";
-    TItemSets* Large = Miner.FLargeItemSets;
+    const TItemSets* Large = Miner.LargeItemSets();
     const int NSets = Large->Count();
     // The index of every set object (what IndexOfItemSet answers, found once for all rules).
     std::unordered_map<const TItemSet*, int> IndexOf;
@@ -155,10 +146,12 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
       Progress(I, NSets);
     }
 
-    WriteIntegerList(Store, S + "\\Positions", P, Miner.FPositions);
+    std::vector<int> Positions(Miner.PositionCount());
+    for (int I = 0; I < Miner.PositionCount(); ++I) Positions[I] = Miner.Positions(I);
+    WriteIntegerList(Store, S + "\\Positions", P, Positions);
 
     const std::string RulesSection = S + "\\Rules";
-    TRules* Rules = Miner.FRules;
+    const TRules* Rules = Miner.Rules();
     const int NRules = Rules->Count();
     auto IndexOfSet = [&IndexOf](const TItemSet* Set) {
       auto It = IndexOf.find(Set);
@@ -178,55 +171,16 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     }
   }
 
-  ReportZeroPercent(Miner, Miner.FLastPercent, sSaveToFile);
+  Miner.ReportProgress(0, sSaveToFile);
   if (Miner.OnAfterSave) Miner.OnAfterSave(&Miner);
 }
 
 void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const std::string& Section,
                           const std::string& Prefix) {
-  auto Progress = EntryProgress(Miner, Miner.FLastPercent, Miner.OnProgressLoad, sLoadFromFile,
-                                "load progress within 0..100");
-
-  // Everything that makes up the results, held outside the miner while it is read or after it
-  // was replaced; Exchange swaps all of it with the miner's at once. The tree is destroyed before
-  // the rules it refers to, and the rules before their item sets.
-  struct TResults {
-    std::unique_ptr<TItemSets> Sets;
-    std::unique_ptr<TRules> Rules;
-    std::unique_ptr<TRuleTree> Tree;
-    std::vector<int> Positions;
-    std::vector<std::string> AIDList;
-    std::string FieldName;
-    int TranCount = 0;
-    bool RulesMined = false;
-  };
-  auto Empty = [&Miner]() {
-    TResults R;
-    R.Sets = std::make_unique<TItemSets>();
-    R.Rules = std::make_unique<TRules>();
-    R.Tree = std::make_unique<TRuleTree>(&Miner);
-    return R;
-  };
-  auto Exchange = [&Miner](TResults& R) {
-    TItemSets* Sets = Miner.FLargeItemSets;
-    Miner.FLargeItemSets = R.Sets.release();
-    R.Sets.reset(Sets);
-    TRules* Rules = Miner.FRules;
-    Miner.FRules = R.Rules.release();
-    R.Rules.reset(Rules);
-    TRuleTree* Tree = Miner.FRuleTree;
-    Miner.FRuleTree = R.Tree.release();
-    R.Tree.reset(Tree);
-    std::swap(Miner.FPositions, R.Positions);
-    std::swap(Miner.FAIDList, R.AIDList);
-    std::swap(Miner.FFieldName, R.FieldName);
-    std::swap(Miner.FTranCount, R.TranCount);
-    std::swap(Miner.FRulesMined, R.RulesMined);
-    Miner.LevelsChanged();
-  };
+  auto Progress = EntryProgress(Miner, Miner.OnProgressLoad, sLoadFromFile, "load progress within 0..100");
 
   if (Miner.OnBeforeLoad) Miner.OnBeforeLoad(&Miner);
-  ReportZeroPercent(Miner, Miner.FLastPercent, sLoadFromFile);
+  Miner.ReportProgress(0, sLoadFromFile);
   const std::string S = WithTrailingBackslash(Section) + "AssnR";
   const std::string P = WithTrailingBackslash(Prefix);
 
@@ -236,11 +190,13 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
   Miner.SetMinSupport(Store.ReadFloat(Param, P + "MinSupport", 10));
   Miner.SetMinConfidence(Store.ReadFloat(Param, P + "MinConfidence", 70));
 
-  TResults Loaded = Empty();
-  TResults Replaced;  // the miner's former results, alive until the views have let go of them
+  // The results are read apart from the miner, whose results stay in place until they are
+  // exchanged whole; Replaced then keeps the former ones alive until the views have let go of them.
+  TAssnRulesResults Loaded = TAssnRulesResults::Empty(&Miner);
+  TAssnRulesResults Replaced;
   try {
     Loaded.FieldName = Store.ReadString(Param, P + "FieldName", "");
-    Miner.FBuildTreeAutomatic = Store.ReadBool(Param, P + "BuildTreeAutomatic", true);
+    Miner.SetLoadedBuildTreeAutomatic(Store.ReadBool(Param, P + "BuildTreeAutomatic", true));
     Loaded.RulesMined = Store.ReadBool(Param, P + "RulesMined", false);
     Loaded.TranCount =
         CheckedCount(Store.ReadInteger(Param, P + "TranCount", 0), INT32_MAX, P + "TranCount", Param);
@@ -258,13 +214,15 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
     }
 
     const std::string Fmt = S + "\\Format";
-    Miner.FIfStr = Store.ReadString(Fmt, P + "IfStr", sIfStrDefault);
-    Miner.FThenStr = Store.ReadString(Fmt, P + "ThenStr", sThenStrDefault);
-    Miner.FAndStr = Store.ReadString(Fmt, P + "AndStr", sAndStrDefault);
-    Miner.FTemplate = Store.ReadString(Fmt, P + "Template", sTemplateDefault);
-    Miner.FCommas = Store.ReadString(Fmt, P + "Commas", sCommasDefault);
-    Miner.FUseBrackets = Store.ReadBool(Fmt, P + "UseBrackets", false);
-    Miner.FUseFieldName = Store.ReadBool(Fmt, P + "UseFieldName", false);
+    TAssnRulesTextFormat TextFormat;
+    TextFormat.IfStr = Store.ReadString(Fmt, P + "IfStr", sIfStrDefault);
+    TextFormat.ThenStr = Store.ReadString(Fmt, P + "ThenStr", sThenStrDefault);
+    TextFormat.AndStr = Store.ReadString(Fmt, P + "AndStr", sAndStrDefault);
+    TextFormat.Template = Store.ReadString(Fmt, P + "Template", sTemplateDefault);
+    TextFormat.Commas = Store.ReadString(Fmt, P + "Commas", sCommasDefault);
+    TextFormat.UseBrackets = Store.ReadBool(Fmt, P + "UseBrackets", false);
+    TextFormat.UseFieldName = Store.ReadBool(Fmt, P + "UseFieldName", false);
+    Miner.SetLoadedTextFormat(TextFormat);
 
     if (Loaded.RulesMined) {
       const std::string Sets = S + "\\LargeItemSets";
@@ -332,29 +290,29 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
 
     // The new results take the old ones' place; the old objects live on in Replaced.
     Replaced = std::move(Loaded);
-    Exchange(Replaced);
-    if (Miner.FRulesMined) {
+    Miner.ExchangeResults(Replaced);
+    if (Miner.RulesMined()) {
       if (!Miner.PositionsMatchSets()) throw Exception(Format(msgStoredPositionsErr, {S + "\\Positions"}));
       // Every leading part of a condition is a large set: the rule tree's nodes stand on them.
-      TRules* Rules = Miner.FRules;
+      const TRules* Rules = Miner.Rules();
       for (int I = 0; I < Rules->Count(); ++I) {
         const TItemSet* A = Rules->Rules(I)->Antecedent;
         for (int K = 1; K <= A->Count(); ++K)
           if (Miner.FindItemSet(A->Data(), K) == nullptr)
             throw Exception(Format(msgStoredRuleErr, {I, S + "\\Rules"}));
       }
-      if (Miner.FBuildTreeAutomatic) Miner.FRuleTree->Build(Miner.FRules);
+      if (Miner.BuildTreeAutomatic()) Miner.BuildRuleTree();
     }
   } catch (...) {
     // No results rather than a part of them: the miner gets empty ones, and the views drop their
     // references before any object they might still hold is destroyed.
-    TResults Failed = Empty();
-    Exchange(Failed);
+    TAssnRulesResults Failed = TAssnRulesResults::Empty(&Miner);
+    Miner.ExchangeResults(Failed);
     Miner.RefreshPresentation();
     throw;
   }
 
-  ReportZeroPercent(Miner, Miner.FLastPercent, sLoadFromFile);
+  Miner.ReportProgress(0, sLoadFromFile);
   if (Miner.OnAfterLoad) Miner.OnAfterLoad(&Miner);
   Miner.RefreshPresentation();
 }

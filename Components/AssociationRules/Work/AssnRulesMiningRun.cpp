@@ -1,0 +1,277 @@
+#include "AssnRulesMiningRun.h"
+
+#include <algorithm>
+
+#include "DBAssociationRules.h"
+
+using namespace AssociationRulesTexts;
+
+void TAssnRulesMiningRun::Run() {
+  Trans = Miner.TrainSet()->Transactions();
+  ArticleCount = Miner.TrainSet()->ArticleIDs()->Count();
+  Level = 0;
+  ScanStart = 0;
+  Positions.assign(1, 0);
+  LevelStart = 0;
+  Candidates = std::make_unique<TItemSets>();
+  Tree = std::make_unique<THashTree>();
+  FirstPass();
+  while (!Stop()) {
+    if (Level == 0 || Level == 1) {
+      if (!(Level == 0 ? PairLevel() : TripleLevel())) break;
+      continue;
+    }
+    Join();
+    if (Stop() || Candidates->Count() == 0) break;
+    Prune();
+    if (Stop()) break;
+    BuildTree();
+    if (Stop()) break;
+    CountSupport();
+    Tree->FlushCounts();
+    Tree->Clear();
+    if (Stop()) break;
+    NextLevel();
+    Select();
+  }
+  Candidates.reset();
+  Tree.reset();
+}
+
+void TAssnRulesMiningRun::FirstPass() {
+  std::vector<int> Counter(ArticleCount, 0);
+  const int N = Trans->Count();
+  for (int I = 0; I < N; ++I) {
+    TTransaction* T = Trans->Items(I);
+    T->Done = false;
+    const int* Items = T->Data();
+    for (int J = 0, M = T->Count(); J < M; ++J) {
+      if (!(Items[J] >= 0 && Items[J] < ArticleCount))
+        Assert(false, "TAssociationRules: an article index within the article list");
+      ++Counter[Items[J]];
+    }
+  }
+  LIS.Clear();
+  const int MaxSupportCount = SupportCountOf(Miner.TranCount(), Miner.MaxSupport());
+  for (int A = 0; A < ArticleCount; ++A) {
+    const int C = Counter[A];
+    if (C >= Miner.MinSupportCount() && C <= MaxSupportCount) {
+      TItemSet* S = LIS.Add();
+      TMemMgrActivation Active(LIS.MemoryManager());
+      S->Include(A);
+      S->SupportCount = C;
+    }
+  }
+  if (LIS.Count() < 2) throw Exception(msgOneLargeItemSetsCountErr);
+}
+
+void TAssnRulesMiningRun::Join() {
+  Candidates->Clear();
+  const int Count = LIS.Count();
+  const int N = Count - LevelStart;
+  const int K = Level + 2;
+  // The sets of one prefix are contiguous: GroupEnd[i] is the end of set i's prefix group.
+  std::vector<int> GroupEnd(N);
+  long long Total = 0;
+  for (int I = Count - 1; I >= LevelStart; --I) {
+    int End = Count;
+    if (I + 1 < Count) {
+      const bool Same = Level == 0 || LIS.Items(I)->SamePrefix(LIS.Items(I + 1), Level);
+      End = Same ? GroupEnd[I + 1 - LevelStart] : I + 1;
+    }
+    GroupEnd[I - LevelStart] = End;
+    Total += End - I - 1;
+  }
+  std::vector<int> Work(K);
+  // With the room made beforehand the list never resizes its item storage during the join, so
+  // its manager can stay active throughout instead of once per candidate.
+  std::unique_ptr<TMemMgrActivation> Active;
+  // (Only when the candidates can fit the manager's budget: a level too large for it must end
+  // with the manager's error, not by first taking the room for all their references.)
+  const std::size_t Budget = Candidates->MemoryManager()->ByteBudget();
+  if (Total > 0 && Total < 0x7fffffff && static_cast<std::size_t>(Total) <= Budget / 40) {
+    Candidates->SetCapacity(static_cast<int>(Total));
+    Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
+  }
+  for (int I = LevelStart; I < Count; ++I) {
+    const TItemSet* A = LIS.Items(I);
+    const int* AI = A->Data();
+    const int Last = AI[K - 2];
+    std::copy(AI, AI + K - 1, Work.begin());
+    const int End = GroupEnd[I - LevelStart];
+    for (int J = I + 1; J < End; ++J) {
+      const TItemSet* B = LIS.Items(J);
+      const int BLast = B->Data()[K - 2];
+      if (BLast > Last) {
+        TItemSet* C = Candidates->Add();
+        TMemMgrActivation Active(Candidates->MemoryManager());
+        Work[K - 1] = BLast;
+        C->SetItems(Work.data(), K);
+        C->SupportCount = A->SupportCount;
+        C->Pruned = A->Pruned;
+      }
+    }
+    if (Active) {
+      // Event handlers run with no manager serving.
+      Active.reset();
+      Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+      Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
+    } else {
+      Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+    }
+    if (Stop()) break;
+  }
+}
+
+bool TAssnRulesMiningRun::LevelHoldsWithout(const int* C, int K, int Q) const {
+  // Binary search over the newest level, which is in lexicographic order.
+  int Lo = LevelStart, Hi = LIS.Count();
+  while (Lo < Hi) {
+    const int Mid = Lo + (Hi - Lo) / 2;
+    const int* S = LIS.Items(Mid)->Data();
+    int Cmp = 0;
+    for (int I = 0, J = 0; I < K - 1; ++I, ++J) {
+      if (J == Q) ++J;
+      if (S[I] != C[J]) {
+        Cmp = S[I] < C[J] ? -1 : 1;
+        break;
+      }
+    }
+    if (Cmp == 0) return true;
+    if (Cmp < 0)
+      Lo = Mid + 1;
+    else
+      Hi = Mid;
+  }
+  return false;
+}
+
+void TAssnRulesMiningRun::Prune() {
+  const int N = Candidates->Count();
+  const int K = Level + 2;
+  for (int I = 0; I < N; ++I) {
+    TItemSet* C = Candidates->Items(I);
+    C->Pruned = false;
+    // Without its last or second-last item a candidate is one of the two sets it was joined
+    // from, both large: only the other positions need a search.
+    const int* CI = C->Data();
+    for (int Q = 0; Q < K - 2; ++Q)
+      if (!LevelHoldsWithout(CI, K, Q)) {
+        C->Pruned = true;
+        break;
+      }
+    Report(PercentOf(I, N), sPruneItemsProgressName);
+    if (Stop()) break;
+  }
+}
+
+void TAssnRulesMiningRun::BuildTree() {
+  const int N = Candidates->Count();
+  const int K = Level + 2;
+  // Only articles of counted candidates can make a transaction contain one.
+  Used.assign(ArticleCount, 0);
+  for (int I = 0; I < N; ++I) {
+    TItemSet* C = Candidates->Items(I);
+    if (!C->Pruned) {
+      C->SupportCount = 0;
+      Tree->Insert(C);
+      const int* CI = C->Data();
+      for (int J = 0; J < K; ++J) Used[CI[J]] = 1;
+    }
+    Report(PercentOf(I, N), sConstructTreeProgressName);
+    if (Stop()) break;
+  }
+}
+
+void TAssnRulesMiningRun::SortTransactions() {
+  const int TranCount = Miner.TranCount();
+  ScanStart = TranCount;
+  for (int B = 0; B < TranCount; ++B)
+    if (Trans->SortedItems(B)->Count() >= 2) {
+      ScanStart = B;
+      break;
+    }
+  // Pairs are counted from the transactions themselves.
+  Sizes.assign(TranCount, 0);
+  Done.assign(TranCount, 0);
+  Sorted.assign(TranCount, nullptr);
+  for (int B = 0; B < TranCount; ++B) {
+    TTransaction* T = Trans->SortedItems(B);
+    Sorted[B] = T;
+    Sizes[B] = T->Count();
+    Done[B] = T->Done != 0;
+  }
+  Flat.clear();
+  Starts.clear();
+  Kept.clear();
+}
+
+void TAssnRulesMiningRun::CompactTransactions() {
+  const int TranCount = Miner.TranCount();
+  Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
+  Kept.assign(TranCount, 0);
+  for (int B = 0; B < TranCount; ++B) {
+    Starts[B] = static_cast<std::int64_t>(Flat.size());
+    if (B < ScanStart || Done[B]) continue;
+    const TTransaction* T = Sorted[B];
+    const int* Items = T->Data();
+    for (int J = 0, M = T->Count(); J < M; ++J)
+      if (Used[Items[J]]) Flat.push_back(Items[J]);
+    Kept[B] = static_cast<int>(Flat.size() - static_cast<std::size_t>(Starts[B]));
+  }
+  Starts[TranCount] = static_cast<std::int64_t>(Flat.size());
+}
+
+void TAssnRulesMiningRun::CountSupport() {
+  const int K = Level + 2;
+  const int TranCount = Miner.TranCount();
+  if (K == 2)
+    SortTransactions();
+  else if (Starts.empty())
+    CompactTransactions();
+  int NewStart = ScanStart;
+  const long long Span = TranCount - ScanStart;
+  for (int B = ScanStart; B < TranCount; ++B) {
+    if (Sizes[B] == K) NewStart = B + 1;
+    if (!Done[B]) {
+      bool NoneCounted;
+      if (K == 2) {
+        NoneCounted = CountPairs(*Sorted[B]);
+      } else {
+        // The articles of this level's candidates, shrunk in place.
+        int* Items = Flat.data() + Starts[B];
+        int MF = 0;
+        for (int J = 0, M = Kept[B]; J < M; ++J)
+          if (Used[Items[J]]) Items[MF++] = Items[J];
+        Kept[B] = MF;
+        if (K == 3 && TripleCounts != nullptr)
+          NoneCounted = CountTriples(Items, MF);
+        else
+          NoneCounted = Tree->CountItems(Items, MF, K);
+      }
+      // Holding no candidate of this level, the transaction holds none of a later one.
+      if (NoneCounted) {
+        Done[B] = 1;
+        Sorted[B]->Done = true;
+      }
+    }
+    Report(PercentOf(B - ScanStart, Span), sCountSupportProgressName);
+    if (Stop()) return;
+  }
+  ScanStart = NewStart;
+}
+
+void TAssnRulesMiningRun::NextLevel() {
+  ++Level;
+  Positions.push_back(LIS.Count());
+  LevelStart = LIS.Count();
+}
+
+void TAssnRulesMiningRun::Select() {
+  const int N = Candidates->Count();
+  const int MinCount = Miner.MinSupportCount();
+  for (int I = 0; I < N; ++I) {
+    TItemSet* C = Candidates->Items(I);
+    if (!C->Pruned && C->SupportCount >= MinCount) LIS.AddCopy(C);
+  }
+}

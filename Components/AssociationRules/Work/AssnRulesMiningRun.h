@@ -1,0 +1,129 @@
+// One MineRules run: the large item sets found level by level. The first pass counts the single
+// articles; levels 2 and 3 count every candidate pair and triple in arrays
+// (AssnRulesMiningRunPairs.cpp); every later level joins, prunes and counts its candidates with
+// the hash tree (AssnRulesMiningRun.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "AssnRulesHashTree.h"
+#include "AssnRulesItemSets.h"
+#include "AssociationRules.h"
+#include "QD_MemoryManager.h"
+
+class TTransaction;
+class TTransactions;
+
+class TAssnRulesMiningRun {
+public:
+  // The run fills Sets with the large item sets of Miner's train set, level after level, and
+  // Positions with the index in Sets where each level starts; the progress goes to Miner.
+  TAssnRulesMiningRun(TAssociationRules& AMiner, TItemSets& ASets, std::vector<int>& APositions)
+      : Miner(AMiner), LIS(ASets), Positions(APositions) {}
+
+  void Run();
+
+private:
+  // The run's progress: the per-step event, then the percent when it changed.
+  void Report(int Percent, const std::string& Text) {
+    if (!(Percent >= 0 && Percent <= 100))
+      Assert(false, "TAssociationRules: a progress percent within 0..100");
+    if (Miner.OnProgressMineRules) Miner.OnProgressMineRules(&Miner);
+    Miner.ReportProgressChange(Percent, Text);
+  }
+  bool Stop() const { return Miner.StopRequested(); }
+  // Percent of Done elements out of Total, rounding toward zero (64-bit, so large levels cannot
+  // overflow).
+  static int PercentOf(long long Done, long long Total) { return static_cast<int>(Done * 100 / Total); }
+  void FirstPass();
+  void Join();
+  void Prune();
+  void BuildTree();
+  void CountSupport();
+  void Select();
+  // Makes the sets added from now on the next level.
+  void NextLevel();
+  // The newest level holds a set equal to C's items without the one at position Q.
+  bool LevelHoldsWithout(const int* C, int K, int Q) const;
+
+  // Before the count of level 2: the transactions in sorted order, their sizes and Done flags,
+  // and ScanStart at the first that has two articles.
+  void SortTransactions();
+  // Before the first count from level 3 on: one compact copy of the transactions still to be
+  // scanned, holding only the articles of candidates; later levels shrink it in place (their
+  // articles are a subset).
+  void CompactTransactions();
+  // The counting methods of CountSupport, each for one transaction; true when it holds no
+  // candidate. Level 2: every pair of large singles. Level 3: the triples, over Items[0..M-1]
+  // (the transaction's articles of candidates). Later levels go to THashTree::CountItems.
+  bool CountPairs(const TTransaction& T);
+  bool CountTriples(const int* Items, int M);
+
+  // Level 2, where the candidates are every pair of the large single articles: the join, prune
+  // and tree build step through the pairs in their lexicographic order (the order of their
+  // cells in a triangular array of counts) with the same reports and stop polls, and no
+  // candidate object is made; the select takes the large pairs from the array. False when the
+  // level loop is to be left.
+  bool PairLevel();
+  // Level 3 the same way: the candidates of large pairs (a, b) and (a, c), b < c, are numbered in
+  // join order from the pairs' positions, so their counts and pruned flags are two arrays and a
+  // transaction's triples are found through a table of the large pairs.
+  bool TripleLevel();
+  // Index in its level of the large pair (A, B), or -1 (level 3 only).
+  int PairIndex(int A, int B) const;
+  // Reports Total elements of one step, Percent = element x 100 div Total, polling the stop after
+  // each; Each(element) runs before the element's report. False when stopped.
+  template <class F>
+  bool StepThrough(std::int64_t Total, const std::string& Text, F&& Each);
+  bool StepThrough(std::int64_t Total, const std::string& Text);
+  // StepThrough over the candidates of level 3, Each(candidate, I, J) with the pairs I and J (by
+  // their index in the level) that it joins.
+  template <class F>
+  bool StepThroughTriples(const std::string& Text, F&& Each);
+
+  TAssociationRules& Miner;
+  TItemSets& LIS;
+  std::vector<int>& Positions;
+  TTransactions* Trans = nullptr;
+  int ArticleCount = 0;  // of the train set
+  int Level = 0;
+  int LevelStart = 0;
+  int ScanStart = 0;
+  std::unique_ptr<TItemSets> Candidates;
+  std::unique_ptr<THashTree> Tree;
+  std::vector<unsigned char> Used;  // per article: part of a counted candidate of this level
+  // The transactions in sorted order: their sizes, Done flags and objects, and the articles of
+  // each that can still be part of a candidate (Flat[Starts[b] .. Starts[b] + Kept[b] - 1]).
+  std::vector<int> Sizes, Kept, Flat;
+  std::vector<std::int64_t> Starts;
+  std::vector<unsigned char> Done;
+  std::vector<TTransaction*> Sorted;
+  // Levels 2 and 3: the manager of the candidates' counts (their own, so that the run's budget
+  // applies and the room is fresh and zero-filled).
+  std::unique_ptr<TBigBlockMemMgr> CountMemory;
+  // Level 2: the rank of each article among the large singles (-1: none), per rank the offset
+  // of its row in the array of pair counts, and the counts. A count is kept in 16 bits; each
+  // time one wraps, its cell gains 65 536 in the spill table.
+  std::vector<int> Rank;
+  std::vector<std::int64_t> RowBase;
+  std::uint16_t* PairCounts = nullptr;
+  std::unordered_map<std::int64_t, int> PairSpill;
+  std::vector<int> Ranks;  // of the articles of the transaction being counted
+  // Level 3: per large pair (by its index in the level) the first candidate it begins and the end
+  // of its group of pairs with the same first item; the candidates' counts and pruned flags; an
+  // open-addressing table of the pairs (key, index in the level); the large pairs that one
+  // article of the transaction being counted makes with its later articles.
+  std::vector<std::int64_t> TripleStart;
+  std::vector<int> PairGroupEnd;
+  int* TripleCounts = nullptr;
+  unsigned char* TriplePruned = nullptr;
+  std::vector<std::uint64_t> PairKeys;
+  std::vector<int> PairSlots;
+  std::vector<int> RowPairs;
+  std::vector<int> FirstPair;   // per article: the first large pair it begins, or -1
+  std::vector<int> PairSecond;  // per large pair: its second item
+};

@@ -1,0 +1,252 @@
+// Levels 2 and 3 of the mining run: every candidate pair and triple counted in arrays.
+#include <algorithm>
+
+#include "AssnRulesMiningRun.h"
+#include "DBAssociationRules.h"
+
+using namespace AssociationRulesTexts;
+
+namespace {
+inline std::uint64_t PairKey(int A, int B) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(A)) << 32 | static_cast<std::uint32_t>(B);
+}
+inline std::size_t PairHash(std::uint64_t Key) {
+  return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20);
+}
+}  // namespace
+
+template <class F>
+bool TAssnRulesMiningRun::StepThrough(std::int64_t Total, const std::string& Text, F&& Each) {
+  // The percent changes only at the first element of each new value; in between it is known.
+  int Percent = 0;
+  std::int64_t NextChange = 0;
+  for (std::int64_t I = 0; I < Total; ++I) {
+    Each(I);
+    if (I >= NextChange) {
+      Percent = PercentOf(I, Total);
+      // The first element whose percent is Percent + 1: ceil((Percent + 1) x Total / 100).
+      NextChange = ((static_cast<std::int64_t>(Percent) + 1) * Total + 99) / 100;
+    }
+    Report(Percent, Text);
+    if (Stop()) return false;
+  }
+  return true;
+}
+
+bool TAssnRulesMiningRun::StepThrough(std::int64_t Total, const std::string& Text) {
+  return StepThrough(Total, Text, [](std::int64_t) {});
+}
+
+template <class F>
+bool TAssnRulesMiningRun::StepThroughTriples(const std::string& Text, F&& Each) {
+  std::size_t I = 0;  // the first pair of candidate C
+  return StepThrough(TripleStart.back(), Text, [&](std::int64_t C) {
+    while (TripleStart[I + 1] <= C) ++I;
+    const int First = static_cast<int>(I);
+    Each(C, First, First + 1 + static_cast<int>(C - TripleStart[I]));
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level 2
+
+bool TAssnRulesMiningRun::PairLevel() {
+  const int Start = LevelStart;  // the large singles are LIS[Start .. Start + N - 1]
+  const int N = LIS.Count() - Start;
+  auto Single = [&](int R) { return LIS.Items(Start + R)->Data()[0]; };
+  const std::int64_t Cells = static_cast<std::int64_t>(N) * (N - 1) / 2;
+  // The join makes one candidate per pair; their counts take the room here.
+  CountMemory = std::make_unique<TBigBlockMemMgr>();
+  PairCounts = static_cast<std::uint16_t*>(
+      CountMemory->Allocate(sizeof(std::uint16_t) * static_cast<std::size_t>(Cells)));
+  PairSpill.clear();
+  Rank.assign(ArticleCount, -1);
+  RowBase.assign(N, 0);
+  for (int R = 0; R < N; ++R) {
+    Rank[Single(R)] = R;
+    // Cell of ranks (R, S), R < S: R x (2N - R - 1) / 2 + S - R - 1.
+    RowBase[R] = static_cast<std::int64_t>(R) * (2 * static_cast<std::int64_t>(N) - R - 1) / 2 - R - 1;
+  }
+  // Join: one report per single article, after its pairs.
+  if (!StepThrough(N, sJoinSetsProgressName)) return false;
+  // Prune: a pair's one-item subsets are the singles it was joined from.
+  if (!StepThrough(Cells, sPruneItemsProgressName)) return false;
+  // Tree build: every pair is counted.
+  if (!StepThrough(Cells, sConstructTreeProgressName)) return false;
+  CountSupport();
+  if (Stop()) return false;
+  NextLevel();
+  // Select, in candidate order: the large pairs, copied as the candidates would have been.
+  const int MinCount = Miner.MinSupportCount();
+  TItemSet Pair;
+  int Items[2];
+  for (int R = 0; R < N; ++R) {
+    Items[0] = Single(R);
+    const std::int64_t Base = RowBase[R];
+    const std::uint16_t* Row = PairCounts + Base;
+    for (int S = R + 1; S < N; ++S) {
+      int C = Row[S];
+      if (!PairSpill.empty()) {
+        const auto It = PairSpill.find(Base + S);
+        if (It != PairSpill.end()) C += It->second * 65536;
+      }
+      if (C < MinCount) continue;
+      Items[1] = Single(S);
+      Pair.SetItems(Items, 2);
+      Pair.SupportCount = C;
+      LIS.AddCopy(&Pair);
+    }
+  }
+  PairCounts = nullptr;
+  PairSpill.clear();
+  CountMemory.reset();
+  return true;
+}
+
+bool TAssnRulesMiningRun::CountPairs(const TTransaction& T) {
+  // Every pair of large singles is a candidate: the transaction holds one when it has two such
+  // articles.
+  const int* TI = T.Data();
+  const int M = T.Count();
+  const int* RK = Rank.data();
+  if (Ranks.size() < static_cast<std::size_t>(M)) Ranks.resize(M);
+  int* RT = Ranks.data();
+  int MF = 0;
+  for (int J = 0; J < M; ++J)
+    if (RK[TI[J]] >= 0) RT[MF++] = RK[TI[J]];
+  const std::int64_t* Base = RowBase.data();
+  for (int J = 0; J + 1 < MF; ++J) {
+    std::uint16_t* Row = PairCounts + Base[RT[J]];
+    for (int Q = J + 1; Q < MF; ++Q)
+      if (++Row[RT[Q]] == 0) ++PairSpill[Base[RT[J]] + RT[Q]];
+  }
+  return MF < 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level 3
+
+int TAssnRulesMiningRun::PairIndex(int A, int B) const {
+  const std::uint64_t Key = PairKey(A, B);
+  const std::size_t Mask = PairSlots.size() - 1;
+  for (std::size_t H = PairHash(Key) & Mask;; H = (H + 1) & Mask) {
+    const int I = PairSlots[H];
+    if (I < 0) return -1;
+    if (PairKeys[H] == Key) return I;
+  }
+}
+
+bool TAssnRulesMiningRun::TripleLevel() {
+  const int Start = LevelStart;  // the large pairs are LIS[Start .. Start + N - 1]
+  const int N = LIS.Count() - Start;
+  auto Pair = [&](int I) { return LIS.Items(Start + I)->Data(); };
+  // The pairs of one first item are contiguous: candidate (a, b, c) joins pair i = (a, b) with
+  // pair j = (a, c), i < j within the group, and is candidate TripleStart[i] + j - i - 1.
+  PairGroupEnd.assign(N, 0);
+  TripleStart.assign(static_cast<std::size_t>(N) + 1, 0);
+  for (int I = N - 1; I >= 0; --I) {
+    const bool Same = I + 1 < N && Pair(I)[0] == Pair(I + 1)[0];
+    PairGroupEnd[I] = Same ? PairGroupEnd[I + 1] : I + 1;
+  }
+  for (int I = 0; I < N; ++I) TripleStart[I + 1] = TripleStart[I] + (PairGroupEnd[I] - I - 1);
+  const std::int64_t Total = TripleStart[N];
+  CountMemory = std::make_unique<TBigBlockMemMgr>();
+  if (Total > 0) {
+    TripleCounts = static_cast<int*>(CountMemory->Allocate(sizeof(int) * static_cast<std::size_t>(Total)));
+    TriplePruned = static_cast<unsigned char*>(CountMemory->Allocate(static_cast<std::size_t>(Total)));
+  }
+  // Join: one report per pair, after its candidates.
+  if (!StepThrough(N, sJoinSetsProgressName)) return false;
+  if (Total == 0) return false;
+  // The pairs by their items, and each article's first pair.
+  FirstPair.assign(ArticleCount, -1);
+  PairSecond.assign(N, 0);
+  for (int I = N - 1; I >= 0; --I) {
+    FirstPair[Pair(I)[0]] = I;
+    PairSecond[I] = Pair(I)[1];
+  }
+  std::size_t Size = 16;
+  while (Size < static_cast<std::size_t>(N) * 2) Size *= 2;
+  PairKeys.assign(Size, 0);
+  PairSlots.assign(Size, -1);
+  for (int I = 0; I < N; ++I) {
+    const std::uint64_t Key = PairKey(Pair(I)[0], Pair(I)[1]);
+    std::size_t H = PairHash(Key) & (Size - 1);
+    while (PairSlots[H] >= 0) H = (H + 1) & (Size - 1);
+    PairKeys[H] = Key;
+    PairSlots[H] = I;
+  }
+  // Prune: of a candidate's 2-item subsets only (b, c) is not one it was joined from.
+  if (!StepThroughTriples(sPruneItemsProgressName, [&](std::int64_t C, int I, int J) {
+        TriplePruned[C] = PairIndex(Pair(I)[1], Pair(J)[1]) < 0;
+      }))
+    return false;
+  // Tree build: the articles of the candidates that are counted.
+  Used.assign(ArticleCount, 0);
+  if (!StepThroughTriples(sConstructTreeProgressName, [&](std::int64_t C, int I, int J) {
+        if (TriplePruned[C]) return;
+        Used[Pair(I)[0]] = Used[Pair(I)[1]] = 1;
+        Used[Pair(J)[1]] = 1;
+      }))
+    return false;
+  CountSupport();
+  if (Stop()) return false;
+  NextLevel();
+  // Select, in candidate order, as the candidates would have been copied.
+  const int MinCount = Miner.MinSupportCount();
+  TItemSet Triple;
+  int Items[3];
+  for (int I = 0; I < N; ++I) {
+    Items[0] = Pair(I)[0];
+    Items[1] = Pair(I)[1];
+    for (int J = I + 1; J < PairGroupEnd[I]; ++J) {
+      const std::int64_t C = TripleStart[I] + (J - I - 1);
+      if (TriplePruned[C] || TripleCounts[C] < MinCount) continue;
+      Items[2] = Pair(J)[1];
+      Triple.SetItems(Items, 3);
+      Triple.SupportCount = TripleCounts[C];
+      LIS.AddCopy(&Triple);
+    }
+  }
+  TripleCounts = nullptr;
+  TriplePruned = nullptr;
+  CountMemory.reset();
+  return true;
+}
+
+bool TAssnRulesMiningRun::CountTriples(const int* Items, int M) {
+  // A triple (a, b, c) of the transaction is a candidate when (a, b) and (a, c) are large pairs
+  // and it was not pruned; each is met once, at its own three positions. The pairs of a are found
+  // by walking their second items along the transaction's.
+  bool NoneCounted = true;
+  if (RowPairs.size() < static_cast<std::size_t>(M)) RowPairs.resize(M);
+  int* Row = RowPairs.data();
+  const std::int64_t* First = TripleStart.data();
+  const int* Second = PairSecond.data();
+  for (int A = 0; A + 2 < M; ++A) {
+    const int G0 = FirstPair[Items[A]];
+    if (G0 < 0) continue;
+    const int G1 = PairGroupEnd[G0];
+    const bool Search = G1 - G0 > 8 * (M - A);
+    int NV = 0;
+    int J = G0;
+    for (int Q = A + 1; Q < M && J < G1; ++Q) {
+      const int Item = Items[Q];
+      if (Search)
+        J = static_cast<int>(std::lower_bound(Second + J, Second + G1, Item) - Second);
+      else
+        while (J < G1 && Second[J] < Item) ++J;
+      if (J < G1 && Second[J] == Item) Row[NV++] = J;
+    }
+    for (int U = 0; U + 1 < NV; ++U) {
+      const std::int64_t Base = First[Row[U]] - Row[U] - 1;
+      for (int W = U + 1; W < NV; ++W) {
+        const std::int64_t Id = Base + Row[W];
+        if (TriplePruned[Id]) continue;
+        ++TripleCounts[Id];
+        NoneCounted = false;
+      }
+    }
+  }
+  return NoneCounted;
+}
