@@ -3,7 +3,10 @@
 # Usage: scripts/setup.sh [--no-qt]
 set -euo pipefail
 
-PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev libsqlite3-dev libpq-dev libgtest-dev libgmock-dev
+  libbenchmark-dev clang-format)
+# The server of the PostgreSQL source tests (they start one of their own; skipped without it).
+PACKAGES+=(postgresql)
 QT_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core)
 if [[ "${1:-}" != "--no-qt" ]]; then PACKAGES+=("${QT_PACKAGES[@]}"); fi
 

@@ -1,0 +1,137 @@
+#include "DatabaseImport.h"
+
+#include <exception>
+#include <vector>
+
+#include "DatabaseReaders.h"
+#include "QD_Text.h"
+
+std::string msgDatabaseOpenError = "Не удается открыть базу данных \"%s\": %s";
+std::string msgDatabaseConnectError = "Не удалось подключиться к серверу PostgreSQL: %s";
+std::string msgDatabaseError = "Ошибка базы данных: %s";
+std::string msgDatabaseNoQuery = "Не указана таблица или запрос";
+std::string msgDatabaseOneStatement = "Запрос должен состоять из одной команды";
+std::string msgDatabaseColumnCount = "В результате запроса должно быть от 2 до %d столбцов";
+
+void LocalizeDatabaseImport(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
+  LocalizeTextTable(Source, Section, Prefix, "DatabaseImport",
+                    {{"msgDatabaseOpenError", &msgDatabaseOpenError, false},
+                     {"msgDatabaseConnectError", &msgDatabaseConnectError, false},
+                     {"msgDatabaseError", &msgDatabaseError, false},
+                     {"msgDatabaseNoQuery", &msgDatabaseNoQuery, false},
+                     {"msgDatabaseOneStatement", &msgDatabaseOneStatement, false},
+                     {"msgDatabaseColumnCount", &msgDatabaseColumnCount, false}});
+}
+
+void InitializeDatabaseImport() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  RegisterTextTable(&LocalizeDatabaseImport);
+}
+
+namespace {
+
+const bool GInitialized = (InitializeDatabaseImport(), true);
+
+// A value of a connection string: quoted when it is empty or holds a blank, a quote or a backslash.
+std::string ConnectionValue(const std::string& Value) {
+  if (!Value.empty() && Value.find_first_of(" \t\n\r\f\v'\\") == std::string::npos) return Value;
+  std::string Quoted = "'";
+  for (char C : Value) {
+    if (C == '\'' || C == '\\') Quoted += '\\';
+    Quoted += C;
+  }
+  return Quoted + "'";
+}
+
+int Percent(long long Count, long long Expected) {
+  if (Expected <= 0) return 0;
+  if (Count >= Expected) return 100;
+  return static_cast<int>((Count * 100 + Expected / 2) / Expected);
+}
+
+// Replaces Table's fields by the result's columns and appends the rows until the last, the record
+// limit or Cancel. False when cancelled.
+bool FillTable(TMemoryTable& Table, TRowReader& Rows, const TDatabaseCallbacks& Callbacks, int RecordLimit) {
+  auto Canceled = [&] { return Callbacks.Canceled && Callbacks.Canceled(); };
+  const int NFields = Rows.ColumnCount();
+  if (NFields < 2 || NFields > MaxImportColumns)
+    throw EDatabaseError(Format(msgDatabaseColumnCount, {static_cast<long long>(MaxImportColumns)}));
+  Table.Close();
+  Table.ClearFields();
+  for (int i = 0; i < NFields; ++i)
+    Table.AddField("Field" + std::to_string(i), Utf8Left(Rows.ColumnName(i), ImportFieldSize),
+                   ImportFieldSize);
+  Table.Open();
+
+  std::vector<TMemoryField*> Fields(static_cast<std::size_t>(NFields));
+  for (int i = 0; i < NFields; ++i) Fields[static_cast<std::size_t>(i)] = Table.Fields(i);
+  long long Expected = Rows.ExpectedRows();
+  if (RecordLimit > 0 && Expected > RecordLimit) Expected = RecordLimit;
+  int Count = 0;
+  while (!Canceled() && Rows.Next()) {
+    Table.Append();
+    for (int i = 0; i < NFields; ++i) Fields[static_cast<std::size_t>(i)]->SetAsString(Rows.Value(i));
+    Table.Post();
+    ++Count;
+    if (RecordLimit > 0 && Count >= RecordLimit) {
+      if (Callbacks.ShowMessage)
+        Callbacks.ShowMessage(Format(msgTooManyRecords, {static_cast<long long>(RecordLimit)}));
+      break;
+    }
+    if (Callbacks.Progress) Callbacks.Progress(Percent(Count, Expected));
+  }
+  return !Canceled();
+}
+
+}  // namespace
+
+std::string PostgresConnectionString(const std::string& Host, const std::string& Port,
+                                     const std::string& Database, const std::string& User) {
+  std::string Result;
+  const std::pair<const char*, const std::string*> Parts[] = {
+      {"host", &Host}, {"port", &Port}, {"dbname", &Database}, {"user", &User}};
+  for (const auto& [Key, Value] : Parts) {
+    if (Value->empty()) continue;
+    if (!Result.empty()) Result += ' ';
+    Result += Key;
+    Result += '=';
+    Result += ConnectionValue(*Value);
+  }
+  return Result;
+}
+
+std::string SelectAll(const std::string& QuotedTable) { return "SELECT * FROM " + QuotedTable; }
+
+std::string QueryBody(const std::string& Query) {
+  std::size_t End = Query.find_last_not_of(" \t\n\r\f\v;");
+  return End == std::string::npos ? std::string() : Query.substr(0, End + 1);
+}
+
+bool ImportDatabase(TMemoryTable& Table, const TDatabaseSource& Source, const TDatabaseCallbacks& Callbacks,
+                    int RecordLimit) {
+  if (Source.Engine == TDatabaseEngine::SQLite && Source.Database.empty()) return false;
+  if (Callbacks.BeginProcess) Callbacks.BeginProcess();
+  bool Result = false;
+  std::exception_ptr Failure;
+  try {
+    if (!Table.Active()) Table.Open();
+    Table.EmptyTable();
+    if (Source.Table.empty() && QueryBody(Source.Query).empty()) throw EDatabaseError(msgDatabaseNoQuery);
+    if (Callbacks.ProgressText) Callbacks.ProgressText(sImportProgress);
+    std::unique_ptr<TRowReader> Rows =
+        Source.Engine == TDatabaseEngine::SQLite ? OpenSQLite(Source) : OpenPostgres(Source, Callbacks);
+    if (Rows) Result = FillTable(Table, *Rows, Callbacks, RecordLimit);
+  } catch (...) {
+    Failure = std::current_exception();
+  }
+  // The finishing step, on every way out; nothing of a failed or cancelled read stays.
+  if (Callbacks.EndProcess) Callbacks.EndProcess();
+  if (!Result) {
+    if (!Table.Active()) Table.Open();
+    Table.EmptyTable();
+  }
+  if (Failure) std::rethrow_exception(Failure);
+  return Result;
+}

@@ -1,0 +1,47 @@
+// What the database source tests share: a log of the reader's callbacks, the table's contents,
+// receipts data and the rules mined from a table.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DatabaseImport.h"
+#include "MemoryTable.h"
+
+using TRows = std::vector<std::vector<std::string>>;
+using TNames = std::vector<std::string>;
+
+// The callbacks of one read, logged; Cancel is pressed at the CancelAt-th progress report, and
+// OnProgress (when set) runs at every report with their number.
+struct TReadLog {
+  std::vector<std::string> Events, Messages;
+  std::vector<int> Percents;
+  int CancelAt = -1;
+  bool Canceled = false;
+  std::function<void(int Reports)> OnProgress;
+
+  TDatabaseCallbacks Callbacks();
+  void Clear();
+};
+
+TNames Labels(const TMemoryTable& Table);
+TRows Records(const TMemoryTable& Table);
+
+// One receipt line: the receipt number and the article bought.
+struct TReceiptLine {
+  int Receipt;
+  std::string Article;
+};
+// Seeded random receipts over a dozen articles, Cyrillic names, quotes and commas among them.
+std::vector<TReceiptLine> RandomReceipts(unsigned Seed, int Receipts);
+// The articles RandomReceipts draws from.
+const std::vector<std::string>& ReceiptArticles();
+// The receipts as a TAB-separated purchase file with the header "Чек", "Товар".
+void WriteTabFile(const std::string& Path, const std::vector<TReceiptLine>& Lines);
+
+// The rules mined from Table (first column the transaction, second the article) at 2 % support and
+// 10 % confidence, each as "antecedent => consequent (support; confidence)".
+std::vector<std::string> MinedRules(TMemoryTable& Table);
+// The same, of the purchase file Path.
+std::vector<std::string> MinedRulesOfTabFile(const std::string& Path);

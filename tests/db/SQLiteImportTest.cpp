@@ -1,0 +1,225 @@
+// Reading SQLite databases made here: the rules of a table and a query against the purchase file of
+// the same data, the text of values, errors, Cancel and the record limit.
+#include <filesystem>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "DatabaseImport.h"
+#include "DatabaseTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SQLiteImportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() / ("solvane_sqlite_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(Dir);
+    Source.Database = (Dir / "shop.db").string();
+  }
+  void TearDown() override {
+    std::error_code Ec;
+    fs::remove_all(Dir, Ec);
+  }
+
+  // Runs SQL on the test's database (made when missing), with one parameterless statement after
+  // another, or with Rows bound to a single INSERT of two parameters.
+  void Execute(const std::string& Sql, const std::vector<TReceiptLine>& Rows = {}) {
+    sqlite3* Db = nullptr;
+    sqlite3_open(Source.Database.c_str(), &Db);
+    std::string Error;
+    if (Rows.empty()) {
+      char* Message = nullptr;
+      if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &Message) != SQLITE_OK) Error = Message;
+      sqlite3_free(Message);
+    } else {
+      sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr);
+      sqlite3_stmt* S = nullptr;
+      if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &S, nullptr) != SQLITE_OK) Error = sqlite3_errmsg(Db);
+      for (const TReceiptLine& R : Rows) {
+        if (!Error.empty()) break;
+        sqlite3_bind_int(S, 1, R.Receipt);
+        sqlite3_bind_text(S, 2, R.Article.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(S) != SQLITE_DONE) Error = sqlite3_errmsg(Db);
+        sqlite3_reset(S);
+      }
+      sqlite3_finalize(S);
+      sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(Db);
+    if (!Error.empty()) throw std::runtime_error(Error);
+  }
+
+  bool Read(int Limit = NoImportRecordLimit) { return ImportDatabase(Table, Source, Log.Callbacks(), Limit); }
+  bool ReadTable(const std::string& Name, int Limit = NoImportRecordLimit) {
+    Source.Table = Name;
+    Source.Query.clear();
+    return Read(Limit);
+  }
+  bool ReadQuery(const std::string& Query, int Limit = NoImportRecordLimit) {
+    Source.Table.clear();
+    Source.Query = Query;
+    return Read(Limit);
+  }
+
+  // A table "n" of Count rows (i, "row i").
+  void MakeNumbers(int Count) {
+    Execute(
+        "CREATE TABLE n(i INTEGER, t TEXT);"
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+        std::to_string(Count) + ") INSERT INTO n SELECT i, 'row ' || i FROM s;");
+  }
+
+  fs::path Dir;
+  TDatabaseSource Source;
+  TMemoryTable Table;
+  TReadLog Log;
+};
+
+}  // namespace
+
+TEST_F(SQLiteImportTest, TableAndQueryGiveTheRulesOfTheTabFile) {
+  const std::vector<TReceiptLine> Lines = RandomReceipts(20261219, 400);
+  const std::string Tab = (Dir / "receipts.txt").string();
+  WriteTabFile(Tab, Lines);
+  const std::vector<std::string> Expected = MinedRulesOfTabFile(Tab);
+  ASSERT_GT(Expected.size(), 10u);
+
+  Execute("CREATE TABLE receipts(\"Чек\" INTEGER, \"Товар\" TEXT)");
+  Execute("INSERT INTO receipts VALUES (?, ?)", Lines);
+  // The query gathers the same lines from two tables.
+  Execute(
+      "CREATE TABLE articles(id INTEGER PRIMARY KEY, name TEXT); CREATE TABLE lines(receipt INTEGER, article "
+      "INTEGER)");
+  for (std::size_t i = 0; i < ReceiptArticles().size(); ++i)
+    Execute("INSERT INTO articles VALUES (?, ?)", {{static_cast<int>(i), ReceiptArticles()[i]}});
+  Execute("INSERT INTO lines SELECT ?, id FROM articles WHERE name = ?", Lines);
+
+  ASSERT_TRUE(ReadTable("receipts"));
+  EXPECT_EQ(Labels(Table), (TNames{"Чек", "Товар"}));
+  EXPECT_EQ(Table.RecordCount(), static_cast<int>(Lines.size()));
+  EXPECT_EQ(MinedRules(Table), Expected);
+
+  ASSERT_TRUE(
+      ReadQuery("SELECT l.receipt AS \"Чек\", a.name AS \"Товар\"\n"
+                "FROM lines l JOIN articles a ON a.id = l.article\n"
+                "ORDER BY l.receipt DESC; -- the latest first"));
+  EXPECT_EQ(Labels(Table), (TNames{"Чек", "Товар"}));
+  EXPECT_EQ(Table.RecordCount(), static_cast<int>(Lines.size()));
+  EXPECT_EQ(MinedRules(Table), Expected);
+}
+
+TEST_F(SQLiteImportTest, ValuesAreReadAsTheirText) {
+  const std::string Long(300, 'x');
+  const std::string Cyrillic300 = [] {
+    std::string S;
+    for (int i = 0; i < 300; ++i) S += "ж";
+    return S;
+  }();
+  Execute(
+      "CREATE TABLE \"Продажи \"\"май\"\"\"(\"Чек\" INTEGER, \"Товар\" TEXT, \"Цена\" REAL, \"Примечание\");"
+      "INSERT INTO \"Продажи \"\"май\"\"\" VALUES"
+      " (1, 'Хлеб', 42.5, NULL), (-7, NULL, 3, 'скидка'), (NULL, '', 0.1, x'C0EFF0E5EBFC'),"
+      " (2, '" +
+      Cyrillic300 + "', 1e20, '" + Long + "')");
+  ASSERT_TRUE(ReadTable("Продажи \"май\""));
+  EXPECT_EQ(Labels(Table), (TNames{"Чек", "Товар", "Цена", "Примечание"}));
+  EXPECT_EQ(
+      Records(Table),
+      (TRows{{"1", "Хлеб", "42.5", ""},
+             {"-7", "", "3.0", "скидка"},
+             {"", "", "0.1", "Апрель"},  // Windows-1251 bytes
+             {"2", Cyrillic300.substr(0, 2 * ImportFieldSize), "1.0e+20", Long.substr(0, ImportFieldSize)}}));
+  EXPECT_EQ(Log.Events, (std::vector<std::string>{"begin", "text Загрузка даных", "end"}));
+  EXPECT_EQ(Log.Percents, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_TRUE(Log.Messages.empty());
+}
+
+TEST_F(SQLiteImportTest, ErrorsLeaveNoRecords) {
+  MakeNumbers(3);
+  Execute("CREATE TABLE one(a)");
+  fs::create_directories(Dir / "folder");
+  const std::string Missing = (Dir / "missing.db").string();
+  const std::string Folder = (Dir / "folder").string();
+  const std::string Text = (Dir / "receipts.txt").string();
+  WriteTabFile(Text, RandomReceipts(1, 10));
+  struct TCase {
+    const char* What;
+    std::string Database, Table, Query, Message;
+  } Cases[] = {
+      {"no such file", Missing, "n", "",
+       "Не удается открыть базу данных \"" + Missing + "\": No such file or directory"},
+      {"a folder", Folder, "n", "", "Не удается открыть базу данных \"" + Folder + "\": Is a directory"},
+      {"no database", Text, "n", "",
+       "Не удается открыть базу данных \"" + Text + "\": file is not a database"},
+      {"no such table", Source.Database, "nope", "", "Ошибка базы данных: no such table: nope"},
+      {"syntax error", Source.Database, "", "SELEC i, t FROM n",
+       "Ошибка базы данных: near \"SELEC\": syntax error"},
+      {"two statements", Source.Database, "", "SELECT i, t FROM n; SELECT t, i FROM n",
+       "Запрос должен состоять из одной команды"},
+      {"only comments", Source.Database, "", "-- nothing", "Не указана таблица или запрос"},
+      {"neither table nor query", Source.Database, "", " ; ", "Не указана таблица или запрос"},
+      {"one column", Source.Database, "one", "", "В результате запроса должно быть от 2 до 1024 столбцов"},
+      {"a write", Source.Database, "", "DELETE FROM n RETURNING i, t",
+       "Ошибка базы данных: attempt to write a readonly database"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Source.Database = (Dir / "shop.db").string();
+    ASSERT_TRUE(ReadTable("n"));  // something loaded before, that must go
+    Log.Clear();
+    Source.Database = C.Database;
+    Source.Table = C.Table;
+    Source.Query = C.Query;
+    try {
+      Read();
+      ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& E) {
+      EXPECT_EQ(E.Message(), C.Message);
+    }
+    EXPECT_EQ(Table.RecordCount(), 0);
+    EXPECT_TRUE(Table.Active());
+    ASSERT_FALSE(Log.Events.empty());
+    EXPECT_EQ(Log.Events.front(), "begin");
+    EXPECT_EQ(Log.Events.back(), "end");
+  }
+  Source.Database = (Dir / "shop.db").string();
+  ASSERT_TRUE(ReadTable("n"));
+  EXPECT_EQ(Table.RecordCount(), 3) << "the database is unchanged";
+}
+
+TEST_F(SQLiteImportTest, CancelDuringALongReadLeavesNoRecords) {
+  MakeNumbers(50000);
+  Log.CancelAt = 20000;
+  EXPECT_FALSE(ReadQuery("SELECT i, t FROM n"));
+  EXPECT_EQ(Log.Percents.size(), 20000u);
+  EXPECT_EQ(Table.RecordCount(), 0);
+  EXPECT_EQ(Labels(Table), (TNames{"i", "t"}));
+  EXPECT_EQ(Log.Events.back(), "end");
+}
+
+TEST_F(SQLiteImportTest, RecordLimitStopsTheReadWithItsMessage) {
+  MakeNumbers(12000);
+  for (const bool WholeTable : {true, false}) {
+    SCOPED_TRACE(WholeTable ? "table" : "query");
+    Log.Clear();
+    ASSERT_TRUE(WholeTable ? ReadTable("n", DefaultImportRecordLimit)
+                           : ReadQuery("SELECT * FROM n", DefaultImportRecordLimit));
+    EXPECT_EQ(Table.RecordCount(), DefaultImportRecordLimit);
+    EXPECT_EQ(Records(Table).back(), (std::vector<std::string>{"10000", "row 10000"}));
+    EXPECT_EQ(Log.Messages, (std::vector<std::string>{"В таблице не может быть больше 10000 записей!"}));
+    // The progress counts toward the limit.
+    EXPECT_EQ(Log.Percents.at(4999), 50);
+  }
+  Log.Clear();
+  ASSERT_TRUE(ReadTable("n"));
+  EXPECT_EQ(Table.RecordCount(), 12000);
+  EXPECT_TRUE(Log.Messages.empty());
+  EXPECT_EQ(Log.Percents.at(5999), 50);
+  EXPECT_EQ(Log.Percents.back(), 100);
+}
