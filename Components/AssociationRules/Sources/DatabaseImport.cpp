@@ -1,6 +1,7 @@
 #include "DatabaseImport.h"
 
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "DatabaseReaders.h"
@@ -51,6 +52,20 @@ int Percent(long long Count, long long Expected) {
   return static_cast<int>((Count * 100 + Expected / 2) / Expected);
 }
 
+// Room for the expected records at the width of the first ones, so that the columns are not
+// copied while they grow (as the text importer reserves by the file's size). Only a hint.
+void ReserveRoom(TMemoryTable& Table, long long Expected, std::size_t SampleBytes, int SampleRows) {
+  if (Expected > 0x7FFFFFFF) Expected = 0x7FFFFFFF;
+  const double Bytes = static_cast<double>(SampleBytes) / SampleRows * static_cast<double>(Expected) /
+                           Table.FieldCount() * 1.5 +
+                       4096;
+  try {
+    if (Bytes < static_cast<double>(1ULL << 32))
+      Table.Reserve(static_cast<int>(Expected), static_cast<std::size_t>(Bytes));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Replaces Table's fields by the result's columns and appends the rows until the last, the record
 // limit or Cancel. False when cancelled.
 bool FillTable(TMemoryTable& Table, TRowReader& Rows, const TDatabaseCallbacks& Callbacks, int RecordLimit) {
@@ -69,12 +84,19 @@ bool FillTable(TMemoryTable& Table, TRowReader& Rows, const TDatabaseCallbacks& 
   for (int i = 0; i < NFields; ++i) Fields[static_cast<std::size_t>(i)] = Table.Fields(i);
   long long Expected = Rows.ExpectedRows();
   if (RecordLimit > 0 && Expected > RecordLimit) Expected = RecordLimit;
+  constexpr int SampleRows = 1024;
+  std::size_t SampleBytes = 0;
   int Count = 0;
   while (!Canceled() && Rows.Next()) {
     Table.Append();
-    for (int i = 0; i < NFields; ++i) Fields[static_cast<std::size_t>(i)]->SetAsString(Rows.Value(i));
+    for (int i = 0; i < NFields; ++i) {
+      const std::string_view Value = Rows.Value(i);
+      if (Count < SampleRows) SampleBytes += Value.size();
+      Fields[static_cast<std::size_t>(i)]->SetAsString(Value);
+    }
     Table.Post();
     ++Count;
+    if (Count == SampleRows && Expected > Count) ReserveRoom(Table, Expected, SampleBytes, SampleRows);
     if (RecordLimit > 0 && Count >= RecordLimit) {
       if (Callbacks.ShowMessage)
         Callbacks.ShowMessage(Format(msgTooManyRecords, {static_cast<long long>(RecordLimit)}));

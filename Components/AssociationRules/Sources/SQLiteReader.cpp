@@ -78,7 +78,7 @@ private:
     if (::stat(FileName.c_str(), &St) != 0) OpenError(FileName, std::strerror(errno));
     if (S_ISDIR(St.st_mode)) OpenError(FileName, std::strerror(EISDIR));
     sqlite3* Db = nullptr;
-    int Rc = sqlite3_open_v2(FileName.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr);
+    int Rc = sqlite3_open_v2(FileName.c_str(), &Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     FDb.reset(Db);
     // The header is read at once, so that a file that is no database is refused as such.
     if (Rc == SQLITE_OK) Rc = sqlite3_exec(Db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
