@@ -7,5 +7,6 @@ void InstallInterruptHandler();
 // True once a SIGINT has arrived.
 bool InterruptRequested();
 // A hook the handler calls on the first SIGINT, from inside the signal handler: it may only
-// store flags (the miner's StopRequested). nullptr removes it.
+// store flags (the miner's StopRequested) or make async-signal-safe calls (the password prompt
+// restores the terminal's echo). nullptr removes it.
 void SetInterruptHook(void (*Hook)());

@@ -11,8 +11,10 @@
 #include "AssociationRules.h"
 #include "BasketFile.h"
 #include "DBAssociationRules.h"
+#include "DatabaseImport.h"
 #include "Interrupt.h"
 #include "MemoryTable.h"
+#include "PasswordPrompt.h"
 #include "TerminalText.h"
 #include "TextFileImport.h"
 
@@ -116,7 +118,7 @@ bool AllDigits(const std::string& Text) {
 
 // Describes the columns and gives the roles asked for; the default roles stand where none is.
 void AssignRoles(TDBAssociationRules& Source, const std::string& TidColumn, const std::string& AidColumn,
-                 const std::string& FileName) {
+                 const std::string& Origin) {
   try {
     Source.AddFields();
   } catch (const Exception&) {
@@ -125,13 +127,44 @@ void AssignRoles(TDBAssociationRules& Source, const std::string& TidColumn, cons
     if (TidColumn.empty() || AidColumn.empty() || Source.Fields()->Count() == 0) throw;
   }
   TDataSetFields& Fields = *Source.Fields();
-  if (!TidColumn.empty()) Fields.Items(FindColumn(Source, TidColumn, FileName))->SetFieldType(dftTID);
-  if (!AidColumn.empty()) Fields.Items(FindColumn(Source, AidColumn, FileName))->SetFieldType(dftAID);
+  if (!TidColumn.empty()) Fields.Items(FindColumn(Source, TidColumn, Origin))->SetFieldType(dftTID);
+  if (!AidColumn.empty()) Fields.Items(FindColumn(Source, AidColumn, Origin))->SetFieldType(dftAID);
+}
+
+// The import's host on a terminal: progress on the progress line under the import's own stage
+// text, notes on standard error, SIGINT as Cancel. The format message is left to the caller,
+// which ends the run with it.
+void WireImport(TImportCallbacks& Callbacks, std::string& Stage, TProgressLine& Progress) {
+  Stage = sImportProgress;
+  Callbacks.ProgressText = [&Stage](const std::string& Text) { Stage = Text; };
+  if (Progress.Enabled()) Callbacks.Progress = [&](int Percent) { Progress.Show(Percent, Stage); };
+  Callbacks.ShowMessage = [&Progress](const std::string& Message) {
+    if (Message == msgInvalidFileFormat) return;
+    Progress.Clear();
+    std::fprintf(stderr, "solvane-mine: %s\n", TerminalLines(Message).c_str());
+  };
+  Callbacks.Canceled = [] { return InterruptRequested(); };
+}
+
+// The imported records into Source's transactions; Origin names where they came from.
+void UseRecords(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& TidColumn,
+                const std::string& AidColumn, const std::string& Origin, TProgressLine& Progress) {
+  WireProgress(Source, Progress);
+  Source.SetDataSet(&Table);
+  AssignRoles(Source, TidColumn, AidColumn, Origin);
+  Source.FillTransactions();
+  ReleaseRecords(Table);
+}
+
+bool AskPassword(const std::string& User, const std::string& Host, std::string& Password,
+                 TProgressLine& Progress) {
+  Progress.Clear();
+  return AskPasswordOnTerminal("Password for " + User + "@" + Host + ": ", Password);
 }
 
 }  // namespace
 
-int FindColumn(const TDBAssociationRules& Source, const std::string& Column, const std::string& FileName) {
+int FindColumn(const TDBAssociationRules& Source, const std::string& Column, const std::string& Origin) {
   const TDataSetFields& Fields = *Source.Fields();
   for (int i = 0; i < Fields.Count(); ++i)
     if (Fields.Items(i)->Caption() == Column) return i;
@@ -139,33 +172,39 @@ int FindColumn(const TDBAssociationRules& Source, const std::string& Column, con
     int Index = std::stoi(Column);
     if (Index < Fields.Count()) return Index;
   }
-  throw Exception("no column \"" + Column + "\" in the header of \"" + FileName + "\"");
+  throw Exception("no column \"" + Column + "\" in " + Origin);
 }
 
 bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
                       const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress) {
   TImportCallbacks Callbacks;
-  std::string Stage = sImportProgress;
-  Callbacks.ProgressText = [&](const std::string& Text) { Stage = Text; };
-  if (Progress.Enabled()) Callbacks.Progress = [&](int Percent) { Progress.Show(Percent, Stage); };
-  // The format message ends the run as its error; the others (lines with a wrong number of
-  // values) are notes on the way.
-  Callbacks.ShowMessage = [&](const std::string& Message) {
-    if (Message == msgInvalidFileFormat) return;
-    Progress.Clear();
-    std::fprintf(stderr, "solvane-mine: %s\n", TerminalLines(Message).c_str());
-  };
-  Callbacks.Canceled = [] { return InterruptRequested(); };
+  std::string Stage;
+  WireImport(Callbacks, Stage, Progress);
   if (FileName.empty()) throw Exception("the file name is empty");
   if (!ImportTextFile(Table, FileName, Callbacks, NoImportRecordLimit)) {
     if (InterruptRequested()) return false;
     throw Exception(msgInvalidFileFormat);
   }
-  WireProgress(Source, Progress);
-  Source.SetDataSet(&Table);
-  AssignRoles(Source, TidColumn, AidColumn, FileName);
-  Source.FillTransactions();
-  ReleaseRecords(Table);
+  UseRecords(Table, Source, TidColumn, AidColumn, "the header of \"" + FileName + "\"", Progress);
+  return true;
+}
+
+bool LoadDatabase(TMemoryTable& Table, TDBAssociationRules& Source, const TDatabaseSource& Database,
+                  const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress) {
+  TDatabaseCallbacks Callbacks;
+  std::string Stage;
+  WireImport(Callbacks, Stage, Progress);
+  // Without a terminal nobody can answer: the server's refusal is then the message.
+  if (HasTerminal())
+    Callbacks.AskPassword = [&Progress](const std::string& User, const std::string& Host,
+                                        std::string& Password) {
+      return AskPassword(User, Host, Password, Progress);
+    };
+  if (!ImportDatabase(Table, Database, Callbacks, NoImportRecordLimit)) return false;
+  UseRecords(
+      Table, Source, TidColumn, AidColumn,
+      Database.Table.empty() ? "the columns of the query" : "the columns of table \"" + Database.Table + "\"",
+      Progress);
   return true;
 }
 
@@ -191,6 +230,8 @@ void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std:
 
 bool LoadMineData(TMemoryTable& Table, TDBAssociationRules& Source, const TMineOptions& Options,
                   TProgressLine& Progress) {
+  if (Options.FromDatabase)
+    return LoadDatabase(Table, Source, Options.Database, Options.TidColumn, Options.AidColumn, Progress);
   if (!Options.Basket)
     return LoadPurchaseFile(Table, Source, Options.FileName, Options.TidColumn, Options.AidColumn, Progress);
   LoadBasketFile(Table, Source, Options.FileName, Progress);

@@ -11,9 +11,11 @@
 class TMemoryTable;
 class TDBAssociationRules;
 class TAssociationRules;
+struct TDatabaseSource;
 
-// The file of Options into Source: LoadBasketFile with --basket, LoadPurchaseFile with the
-// column options otherwise. Returns false when a SIGINT stopped the reading.
+// The records of Options into Source: LoadDatabase with --sqlite or --postgres, LoadBasketFile
+// with --basket, LoadPurchaseFile with the column options otherwise. Returns false when a SIGINT stopped the
+// reading.
 bool LoadMineData(TMemoryTable& Table, TDBAssociationRules& Source, const TMineOptions& Options,
                   TProgressLine& Progress);
 
@@ -28,6 +30,13 @@ void SetThresholds(TAssociationRules& Miner, const TMineOptions& Options);
 bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
                       const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress);
 
+// Reads a database table or query into Table without a record limit, then as LoadPurchaseFile.
+// A password the server wants and the environment does not give is asked on the terminal (never
+// echoed). Errors raise Exception (EDatabaseError with the server's message in its frame).
+// Returns false when a SIGINT stopped the reading or the password was not given.
+bool LoadDatabase(TMemoryTable& Table, TDBAssociationRules& Source, const TDatabaseSource& Database,
+                  const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress);
+
 // Reads a basket file as one record (line number, article id) per article of every non-blank
 // line and fills Source's transactions from those records (FillTransactionsFrom, the passes of
 // FillTransactions); Table only describes the two columns for AddFields and holds no record.
@@ -36,6 +45,6 @@ void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std:
                     TProgressLine& Progress);
 
 // The descriptor index of Column among Source's fields: the first whose caption (the header
-// text) equals Column, else Column read as a 0-based number; raises Exception naming FileName
-// when there is none.
-int FindColumn(const TDBAssociationRules& Source, const std::string& Column, const std::string& FileName);
+// text) equals Column, else Column read as a 0-based number; raises Exception saying that there
+// is none in Origin ("the header of \"FILE\"").
+int FindColumn(const TDBAssociationRules& Source, const std::string& Column, const std::string& Origin);

@@ -137,6 +137,19 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
     } else if (Name == "--stats") {
       NoValue();
       Options.Stats = true;
+    } else if (Name == "--sqlite" || Name == "--postgres") {
+      if (Options.FromDatabase) throw EUsageError("only one of --sqlite and --postgres may be given");
+      Options.FromDatabase = true;
+      Options.Database.Engine = Name == "--sqlite" ? TDatabaseEngine::SQLite : TDatabaseEngine::PostgreSQL;
+      Options.Database.Database = TakeValue();  // an empty connection string leaves all to PG* variables
+      if (Name == "--sqlite" && Options.Database.Database.empty())
+        throw EUsageError("--sqlite needs a file name");
+    } else if (Name == "--table") {
+      Options.Database.Table = TakeValue();
+      if (Options.Database.Table.empty()) throw EUsageError("--table needs a table name");
+    } else if (Name == "--query") {
+      Options.Database.Query = TakeValue();
+      if (Options.Database.Query.empty()) throw EUsageError("--query needs an SQL query");
     } else if (Name == "--tid") {
       Options.TidColumn = TakeValue();
       if (Options.TidColumn.empty()) throw EUsageError("--tid needs a column name or number");
@@ -173,11 +186,24 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
       throw EUsageError("unknown option \"" + Name + "\"");
     }
   }
+  const bool TableOrQuery = !Options.Database.Table.empty() || !Options.Database.Query.empty();
+  if (!Options.Database.Table.empty() && !Options.Database.Query.empty())
+    throw EUsageError("--table and --query exclude each other");
+  if (TableOrQuery && !Options.FromDatabase)
+    throw EUsageError("--table and --query need --sqlite or --postgres");
   if (!Options.ShowResults.empty()) {
+    if (Options.FromDatabase) throw EUsageError("--show-results reads no --sqlite or --postgres");
     if (HaveFile) throw EUsageError("--show-results reads no FILE, found \"" + Options.FileName + "\"");
     if (Options.Basket || !Options.TidColumn.empty() || !Options.AidColumn.empty() ||
         !Options.SaveResults.empty())
       throw EUsageError("--show-results takes no --basket, --tid, --aid or --save-results");
+    return Options;
+  }
+  if (Options.FromDatabase) {
+    if (HaveFile)
+      throw EUsageError("--sqlite and --postgres read no FILE, found \"" + Options.FileName + "\"");
+    if (Options.Basket) throw EUsageError("--basket applies to files, not to --sqlite or --postgres");
+    if (!TableOrQuery) throw EUsageError("--sqlite and --postgres need --table NAME or --query SQL");
     return Options;
   }
   if (!HaveFile && !Options.Help && !Options.Version) throw EUsageError("no FILE given");
@@ -188,13 +214,20 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
 
 std::string UsageText() {
   return "Usage: solvane-mine [options] FILE\n"
+         "       solvane-mine [options] --sqlite DBFILE (--table NAME | --query SQL)\n"
+         "       solvane-mine [options] --postgres CONNINFO (--table NAME | --query SQL)\n"
          "       solvane-mine --show-results RESULTS.ini [--format text|tsv|json]\n"
          "Mines association rules from a purchase file (TAB-separated, a header line naming the\n"
          "columns, one line per article bought) or, with --basket, from a basket file (one\n"
          "transaction per line, article ids separated by blanks or TABs; blank lines are skipped).\n"
+         "The records may also come from a database table or query, read-only: an SQLite file or a\n"
+         "PostgreSQL server (CONNINFO as libpq takes it, e.g. \"host=db dbname=shop user=analyst\"; the\n"
+         "password from PGPASSWORD or the password file ~/.pgpass, else asked on the terminal).\n"
          "\n"
          "Options:\n"
          "  --basket               FILE is a basket file\n"
+         "  --table NAME           the database table to read whole\n"
+         "  --query SQL            the database query to run (one statement)\n"
          "  --tid COLUMN           transaction column: header name or 0-based number\n"
          "  --aid COLUMN           article column: header name or 0-based number\n"
          "                         (without them the first two columns without empty values)\n"

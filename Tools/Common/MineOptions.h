@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DatabaseImport.h"
 #include "SysUtils.h"
 
 // A wrong command line: unknown option, missing value, a value that is not what the option takes.
@@ -20,6 +21,10 @@ enum class TOutputFormat { ofText, ofTsv, ofJson };
 struct TMineOptions {
   std::string FileName;
   bool Basket = false;
+  // --sqlite FILE or --postgres CONNINFO, with --table NAME or --query SQL: the records come from
+  // that table or query in place of FILE.
+  bool FromDatabase = false;
+  TDatabaseSource Database;
   // A header name or a 0-based column number; empty when the default roles apply.
   std::string TidColumn;
   std::string AidColumn;

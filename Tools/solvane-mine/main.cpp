@@ -79,7 +79,8 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
 
   auto Start = TClock::now();
   if (!Session.Load(Options) || InterruptRequested()) {
-    Report(Progress, "interrupted while reading the file; nothing was mined");
+    Report(Progress, Options.FromDatabase ? "interrupted while reading the database; nothing was mined"
+                                          : "interrupted while reading the file; nothing was mined");
     return ExitInterrupted;
   }
   auto Loaded = TClock::now();

@@ -103,6 +103,24 @@ TEST(MineOptions, EveryOptionInBothSpellings) {
   EXPECT_DOUBLE_EQ(ParseMineOptions({"--max-confidence", "-1", "f"}).MaxConfidence, -1);
 }
 
+TEST(MineOptions, DatabaseSources) {
+  TMineOptions Options = ParseMineOptions({"--sqlite", "shop.db", "--table", "Чеки", "--tid", "Чек"});
+  EXPECT_TRUE(Options.FromDatabase);
+  EXPECT_EQ(Options.Database.Engine, TDatabaseEngine::SQLite);
+  EXPECT_EQ(Options.Database.Database, "shop.db");
+  EXPECT_EQ(Options.Database.Table, "Чеки");
+  EXPECT_EQ(Options.Database.Query, "");
+  EXPECT_EQ(Options.TidColumn, "Чек");
+  EXPECT_TRUE(Options.FileName.empty());
+
+  Options = ParseMineOptions({"--query=SELECT a, b FROM t", "--postgres", "host=db dbname=shop"});
+  EXPECT_EQ(Options.Database.Engine, TDatabaseEngine::PostgreSQL);
+  EXPECT_EQ(Options.Database.Database, "host=db dbname=shop");
+  EXPECT_EQ(Options.Database.Query, "SELECT a, b FROM t");
+  // An empty connection string leaves everything to the PG* variables.
+  EXPECT_EQ(ParseMineOptions({"--postgres", "", "--table", "t"}).Database.Database, "");
+}
+
 TEST(MineOptions, UsageErrorsNameTheArgument) {
   struct {
     std::vector<std::string> Args;
@@ -123,6 +141,22 @@ TEST(MineOptions, UsageErrorsNameTheArgument) {
       {{"--quiet=yes", "a"}, "--quiet takes no value"},
       {{"--tid=", "a"}, "--tid needs a column name or number"},
       {{"--basket", "--aid", "1", "a"}, "--tid and --aid apply to purchase files, not to --basket"},
+      {{"--sqlite", "s.db"}, "--sqlite and --postgres need --table NAME or --query SQL"},
+      {{"--sqlite="}, "--sqlite needs a file name"},
+      {{"--sqlite", "s.db", "--postgres", "", "--table", "t"},
+       "only one of --sqlite and --postgres may be given"},
+      {{"--sqlite", "s.db", "--table", "t", "--query", "SELECT 1, 2"},
+       "--table and --query exclude each other"},
+      {{"--table", "t", "a.txt"}, "--table and --query need --sqlite or --postgres"},
+      {{"--query", "SELECT 1, 2", "a.txt"}, "--table and --query need --sqlite or --postgres"},
+      {{"--postgres", "dbname=shop", "--table="}, "--table needs a table name"},
+      {{"--postgres", "dbname=shop", "--query", ""}, "--query needs an SQL query"},
+      {{"--sqlite", "s.db", "--table", "t", "a.txt"},
+       "--sqlite and --postgres read no FILE, found \"a.txt\""},
+      {{"--basket", "--sqlite", "s.db", "--table", "t"},
+       "--basket applies to files, not to --sqlite or --postgres"},
+      {{"--show-results", "r.ini", "--sqlite", "s.db", "--table", "t"},
+       "--show-results reads no --sqlite or --postgres"},
   };
   for (const auto& Case : Cases) {
     try {
