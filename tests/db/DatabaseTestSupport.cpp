@@ -78,6 +78,28 @@ void WriteTabFile(const std::string& Path, const std::vector<TReceiptLine>& Line
   for (const TReceiptLine& L : Lines) Out << L.Receipt << '\t' << L.Article << "\r\n";
 }
 
+std::string SqlString(const std::string& Text) {
+  std::string Q = "'";
+  for (char C : Text) Q += C == '\'' ? std::string("''") : std::string(1, C);
+  return Q + "'";
+}
+
+std::string ReceiptsSql(const std::vector<TReceiptLine>& Lines) {
+  std::string Sql =
+      "CREATE TABLE receipts(\"Чек\" integer, \"Товар\" text);"
+      "CREATE TABLE articles(id integer PRIMARY KEY, name text);"
+      "CREATE TABLE lines(receipt integer, article integer);";
+  for (std::size_t i = 0; i < ReceiptArticles().size(); ++i)
+    Sql +=
+        "INSERT INTO articles VALUES (" + std::to_string(i) + ", " + SqlString(ReceiptArticles()[i]) + ");";
+  for (const TReceiptLine& L : Lines) {
+    Sql += "INSERT INTO receipts VALUES (" + std::to_string(L.Receipt) + ", " + SqlString(L.Article) + ");";
+    Sql += "INSERT INTO lines SELECT " + std::to_string(L.Receipt) +
+           ", id FROM articles WHERE name = " + SqlString(L.Article) + ";";
+  }
+  return Sql;
+}
+
 std::vector<std::string> MinedRules(TMemoryTable& Table) {
   TDBAssociationRules Source;
   TAssociationRules Miner;
@@ -96,4 +118,33 @@ std::vector<std::string> MinedRulesOfTabFile(const std::string& Path) {
   TMemoryTable Table;
   ImportTextFile(Table, Path, {}, NoImportRecordLimit);
   return MinedRules(Table);
+}
+
+bool DatabaseReadTest::ReadTable(const std::string& Name, int Limit) {
+  Source.Table = Name;
+  Source.Query.clear();
+  return Read(Limit);
+}
+
+bool DatabaseReadTest::ReadQuery(const std::string& Query, int Limit) {
+  Source.Table.clear();
+  Source.Query = Query;
+  return Read(Limit);
+}
+
+void DatabaseReadTest::ExpectRulesOfTabFile(const std::vector<TReceiptLine>& Lines,
+                                            const std::string& TabPath) {
+  WriteTabFile(TabPath, Lines);
+  const std::vector<std::string> Expected = MinedRulesOfTabFile(TabPath);
+  ASSERT_GT(Expected.size(), 10u);
+  for (const bool WholeTable : {true, false}) {
+    SCOPED_TRACE(WholeTable ? "table" : "query");
+    ASSERT_TRUE(WholeTable ? ReadTable("receipts")
+                           : ReadQuery("SELECT l.receipt AS \"Чек\", a.name AS \"Товар\"\n"
+                                       "FROM lines l JOIN articles a ON a.id = l.article\n"
+                                       "ORDER BY l.receipt DESC; -- the latest first\n"));
+    EXPECT_EQ(Labels(Table), (TNames{"Чек", "Товар"}));
+    EXPECT_EQ(Table.RecordCount(), static_cast<int>(Lines.size()));
+    EXPECT_EQ(MinedRules(Table), Expected);
+  }
 }

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PostgresImportTest : public ::testing::Test {
+class PostgresImportTest : public DatabaseReadTest {
 protected:
   void SetUp() override {
     if (TPostgresTestServer::BinDir().empty())
@@ -33,7 +33,7 @@ protected:
   }
 
   // The password is given when asked (and the asking logged), unless a test says otherwise.
-  bool Read(int Limit = NoImportRecordLimit) {
+  TDatabaseCallbacks Callbacks() override {
     TDatabaseCallbacks C = Log.Callbacks();
     if (AnswerPassword)
       C.AskPassword = [this](const std::string& User, const std::string& Host, std::string& Password) {
@@ -41,17 +41,7 @@ protected:
         Password = GivenPassword;
         return !GivenPassword.empty();
       };
-    return ImportDatabase(Table, Source, C, Limit);
-  }
-  bool ReadTable(const std::string& Name, int Limit = NoImportRecordLimit) {
-    Source.Table = Name;
-    Source.Query.clear();
-    return Read(Limit);
-  }
-  bool ReadQuery(const std::string& Query, int Limit = NoImportRecordLimit) {
-    Source.Table.clear();
-    Source.Query = Query;
-    return Read(Limit);
+    return C;
   }
   // The message of the EDatabaseError the read raises ("" when it raises none), after which the
   // table must have no records.
@@ -72,55 +62,16 @@ protected:
   }
 
   std::unique_ptr<TPostgresTestServer> Server;
-  TDatabaseSource Source;
-  TMemoryTable Table;
-  TReadLog Log;
   bool AnswerPassword = true;
   std::string GivenPassword = TPostgresTestServer::Password;
 };
-
-std::string Quoted(const std::string& Text) {
-  std::string Q = "'";
-  for (char C : Text) Q += C == '\'' ? std::string("''") : std::string(1, C);
-  return Q + "'";
-}
 
 }  // namespace
 
 TEST_F(PostgresImportTest, TableAndQueryGiveTheRulesOfTheTabFile) {
   const std::vector<TReceiptLine> Lines = RandomReceipts(20261219, 400);
-  const std::string Tab = Server->Folder() + "/receipts.txt";
-  WriteTabFile(Tab, Lines);
-  const std::vector<std::string> Expected = MinedRulesOfTabFile(Tab);
-  ASSERT_GT(Expected.size(), 10u);
-
-  std::string Sql =
-      "CREATE TABLE receipts(\"Чек\" integer, \"Товар\" text);"
-      "CREATE TABLE articles(id integer PRIMARY KEY, name text);"
-      "CREATE TABLE lines(receipt integer, article integer);";
-  for (std::size_t i = 0; i < ReceiptArticles().size(); ++i)
-    Sql += "INSERT INTO articles VALUES (" + std::to_string(i) + ", " + Quoted(ReceiptArticles()[i]) + ");";
-  for (const TReceiptLine& L : Lines) {
-    Sql += "INSERT INTO receipts VALUES (" + std::to_string(L.Receipt) + ", " + Quoted(L.Article) + ");";
-    Sql += "INSERT INTO lines SELECT " + std::to_string(L.Receipt) +
-           ", id FROM articles WHERE name = " + Quoted(L.Article) + ";";
-  }
-  Server->Execute(Sql);
-
-  ASSERT_TRUE(ReadTable("receipts"));
-  EXPECT_EQ(Labels(Table), (TNames{"Чек", "Товар"}));
-  EXPECT_EQ(Table.RecordCount(), static_cast<int>(Lines.size()));
-  EXPECT_EQ(MinedRules(Table), Expected);
-  EXPECT_EQ(Log.Events, (std::vector<std::string>{"begin", "text Загрузка даных",
-                                                  "password for solvane@127.0.0.1", "end"}));
-
-  ASSERT_TRUE(
-      ReadQuery("SELECT l.receipt AS \"Чек\", a.name AS \"Товар\"\n"
-                "FROM lines l JOIN articles a ON a.id = l.article\n"
-                "ORDER BY l.receipt DESC; -- the latest first\n"));
-  EXPECT_EQ(Labels(Table), (TNames{"Чек", "Товар"}));
-  EXPECT_EQ(Table.RecordCount(), static_cast<int>(Lines.size()));
-  EXPECT_EQ(MinedRules(Table), Expected);
+  Server->Execute(ReceiptsSql(Lines));
+  ExpectRulesOfTabFile(Lines, Server->Folder() + "/receipts.txt");
 }
 
 TEST_F(PostgresImportTest, ValuesAreReadAsTheirText) {
@@ -132,7 +83,7 @@ TEST_F(PostgresImportTest, ValuesAreReadAsTheirText) {
       "INSERT INTO \"Продажи \"\"май\"\"\" VALUES"
       " (1, 'Хлеб', 42.5, 0.25, true, '2026-12-19'), (-7, NULL, NULL, NULL, NULL, NULL),"
       " (9000000000, '', 3, 1e20, false, '2027-01-01'), (2, " +
-      Quoted(Long) + ", 0, -1.5, NULL, NULL)");
+      SqlString(Long) + ", 0, -1.5, NULL, NULL)");
   ASSERT_TRUE(ReadTable("Продажи \"май\""));
   EXPECT_EQ(Labels(Table), (TNames{"Чек", "Товар", "Цена", "Вес", "Акция", "Дата"}));
   EXPECT_EQ(Records(Table), (TRows{{"1", "Хлеб", "42.50", "0.25", "t", "2026-12-19"},

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SQLiteImportTest : public ::testing::Test {
+class SQLiteImportTest : public DatabaseReadTest {
 protected:
   void SetUp() override {
     Dir = fs::temp_directory_path() / ("solvane_sqlite_" + std::to_string(::getpid()) + "_" +
@@ -27,44 +27,16 @@ protected:
     fs::remove_all(Dir, Ec);
   }
 
-  // Runs SQL on the test's database (made when missing), with one parameterless statement after
-  // another, or with Rows bound to a single INSERT of two parameters.
-  void Execute(const std::string& Sql, const std::vector<TReceiptLine>& Rows = {}) {
+  // Runs SQL statements on the test's database (made when missing).
+  void Execute(const std::string& Sql) {
     sqlite3* Db = nullptr;
     sqlite3_open(Source.Database.c_str(), &Db);
+    char* Message = nullptr;
     std::string Error;
-    if (Rows.empty()) {
-      char* Message = nullptr;
-      if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &Message) != SQLITE_OK) Error = Message;
-      sqlite3_free(Message);
-    } else {
-      sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr);
-      sqlite3_stmt* S = nullptr;
-      if (sqlite3_prepare_v2(Db, Sql.c_str(), -1, &S, nullptr) != SQLITE_OK) Error = sqlite3_errmsg(Db);
-      for (const TReceiptLine& R : Rows) {
-        if (!Error.empty()) break;
-        sqlite3_bind_int(S, 1, R.Receipt);
-        sqlite3_bind_text(S, 2, R.Article.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(S) != SQLITE_DONE) Error = sqlite3_errmsg(Db);
-        sqlite3_reset(S);
-      }
-      sqlite3_finalize(S);
-      sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &Message) != SQLITE_OK) Error = Message;
+    sqlite3_free(Message);
     sqlite3_close(Db);
     if (!Error.empty()) throw std::runtime_error(Error);
-  }
-
-  bool Read(int Limit = NoImportRecordLimit) { return ImportDatabase(Table, Source, Log.Callbacks(), Limit); }
-  bool ReadTable(const std::string& Name, int Limit = NoImportRecordLimit) {
-    Source.Table = Name;
-    Source.Query.clear();
-    return Read(Limit);
-  }
-  bool ReadQuery(const std::string& Query, int Limit = NoImportRecordLimit) {
-    Source.Table.clear();
-    Source.Query = Query;
-    return Read(Limit);
   }
 
   // A table "n" of Count rows (i, "row i").
@@ -76,42 +48,14 @@ protected:
   }
 
   fs::path Dir;
-  TDatabaseSource Source;
-  TMemoryTable Table;
-  TReadLog Log;
 };
 
 }  // namespace
 
 TEST_F(SQLiteImportTest, TableAndQueryGiveTheRulesOfTheTabFile) {
   const std::vector<TReceiptLine> Lines = RandomReceipts(20261219, 400);
-  const std::string Tab = (Dir / "receipts.txt").string();
-  WriteTabFile(Tab, Lines);
-  const std::vector<std::string> Expected = MinedRulesOfTabFile(Tab);
-  ASSERT_GT(Expected.size(), 10u);
-
-  Execute("CREATE TABLE receipts(\"Чек\" INTEGER, \"Товар\" TEXT)");
-  Execute("INSERT INTO receipts VALUES (?, ?)", Lines);
-  // The query gathers the same lines from two tables.
-  Execute(
-      "CREATE TABLE articles(id INTEGER PRIMARY KEY, name TEXT); CREATE TABLE lines(receipt INTEGER, article "
-      "INTEGER)");
-  for (std::size_t i = 0; i < ReceiptArticles().size(); ++i)
-    Execute("INSERT INTO articles VALUES (?, ?)", {{static_cast<int>(i), ReceiptArticles()[i]}});
-  Execute("INSERT INTO lines SELECT ?, id FROM articles WHERE name = ?", Lines);
-
-  ASSERT_TRUE(ReadTable("receipts"));
-  EXPECT_EQ(Labels(Table), (TNames{"Чек", "Товар"}));
-  EXPECT_EQ(Table.RecordCount(), static_cast<int>(Lines.size()));
-  EXPECT_EQ(MinedRules(Table), Expected);
-
-  ASSERT_TRUE(
-      ReadQuery("SELECT l.receipt AS \"Чек\", a.name AS \"Товар\"\n"
-                "FROM lines l JOIN articles a ON a.id = l.article\n"
-                "ORDER BY l.receipt DESC; -- the latest first"));
-  EXPECT_EQ(Labels(Table), (TNames{"Чек", "Товар"}));
-  EXPECT_EQ(Table.RecordCount(), static_cast<int>(Lines.size()));
-  EXPECT_EQ(MinedRules(Table), Expected);
+  Execute("BEGIN;" + ReceiptsSql(Lines) + "COMMIT");
+  ExpectRulesOfTabFile(Lines, (Dir / "receipts.txt").string());
 }
 
 TEST_F(SQLiteImportTest, ValuesAreReadAsTheirText) {

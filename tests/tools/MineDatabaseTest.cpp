@@ -114,6 +114,9 @@ protected:
     return Run;
   }
 
+  // The receipts' table and query of a database give the rules of the file.
+  void ExpectRulesOfTheFile(const std::string& EngineOption, const std::string& Database) const;
+
   const std::vector<TLine> Lines = Receipts();
   fs::path Dir;
   std::string Tab;
@@ -144,6 +147,19 @@ std::string ReceiptsSql(const std::vector<TLine>& Lines) {
            std::to_string(Id) + ");";
   }
   return Sql;
+}
+
+void MineDatabaseTest::ExpectRulesOfTheFile(const std::string& EngineOption,
+                                            const std::string& Database) const {
+  for (const std::vector<std::string>& Args :
+       {std::vector<std::string>{EngineOption, Database, "--table", "receipts"},
+        std::vector<std::string>{EngineOption, Database, "--query", QueryOfLines}}) {
+    SCOPED_TRACE(Args[2]);
+    const TRun Run = Mine(Args);
+    EXPECT_EQ(Run.Status, 0);
+    EXPECT_EQ(Run.Err, "");
+    EXPECT_EQ(Run.Out, Expected.Out);
+  }
 }
 
 class MineSQLiteTest : public MineDatabaseTest {
@@ -187,17 +203,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MineSQLiteTest, TableAndQueryGiveTheRulesOfTheFile) {
-  for (const std::vector<std::string>& Args :
-       {std::vector<std::string>{"--sqlite", Db, "--table", "receipts"},
-        std::vector<std::string>{"--sqlite", Db, "--query", QueryOfLines}}) {
-    SCOPED_TRACE(Args[2]);
-    const TRun Run = Mine(Args);
-    EXPECT_EQ(Run.Status, 0);
-    EXPECT_EQ(Run.Err, "");
-    EXPECT_EQ(Run.Out, Expected.Out);
-  }
-}
+TEST_F(MineSQLiteTest, TableAndQueryGiveTheRulesOfTheFile) { ExpectRulesOfTheFile("--sqlite", Db); }
 
 TEST_F(MineSQLiteTest, ErrorsEndTheRunWithTheirMessage) {
   struct TCase {
@@ -223,15 +229,7 @@ TEST_F(MineSQLiteTest, ErrorsEndTheRunWithTheirMessage) {
 
 TEST_F(MinePostgresTest, TableAndQueryGiveTheRulesOfTheFile) {
   ::setenv("PGPASSWORD", TPostgresTestServer::Password, 1);
-  for (const std::vector<std::string>& Args :
-       {std::vector<std::string>{"--postgres", Server->ConnectionString(), "--table", "receipts"},
-        std::vector<std::string>{"--postgres", Server->ConnectionString(), "--query", QueryOfLines}}) {
-    SCOPED_TRACE(Args[2]);
-    const TRun Run = Mine(Args);
-    EXPECT_EQ(Run.Status, 0);
-    EXPECT_EQ(Run.Err, "");
-    EXPECT_EQ(Run.Out, Expected.Out);
-  }
+  ExpectRulesOfTheFile("--postgres", Server->ConnectionString());
 }
 
 TEST_F(MinePostgresTest, PasswordFromTheEnvironmentOrNone) {
