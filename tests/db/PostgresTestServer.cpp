@@ -143,15 +143,23 @@ void TPostgresTestServer::Create(const TAccount& Account) {
            "UTF8", "--locale=C", "--no-sync", "--no-instructions"},
           Log, Account) != 0)
     throw std::runtime_error("initdb failed:\n" + ReadFile(Log));
-  FPort = FreePort();
+  // Small: the tests of one run start a server each, many at once.
   std::ofstream(Data + "/postgresql.conf", std::ios::app)
-      << "listen_addresses = '127.0.0.1'\nport = " << FPort
-      << "\nunix_socket_directories = ''\nlc_messages = 'C'\n"
-         "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
-  if (Run({FBin + "/pg_ctl", "start", "-D", Data, "-w", "-t", "60", "-l", FFolder + "/server.log"}, Log,
-          Account) != 0)
-    throw std::runtime_error("the server did not start:\n" + ReadFile(Log) +
-                             ReadFile(FFolder + "/server.log"));
+      << "listen_addresses = '127.0.0.1'\nunix_socket_directories = ''\nlc_messages = 'C'\n"
+         "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
+         "shared_buffers = 16MB\nmax_connections = 10\n";
+  // The free port may be taken by another test's server before this one binds it: then another.
+  for (int Attempt = 1;; ++Attempt) {
+    FPort = FreePort();
+    std::ofstream(Data + "/postgresql.conf", std::ios::app)
+        << "port = " << FPort << "\n";  // the last one holds
+    if (Run({FBin + "/pg_ctl", "start", "-D", Data, "-w", "-t", "60", "-l", FFolder + "/server.log"}, Log,
+            Account) == 0)
+      return;
+    if (Attempt == 3)
+      throw std::runtime_error("the server did not start:\n" + ReadFile(Log) +
+                               ReadFile(FFolder + "/server.log"));
+  }
 }
 
 void TPostgresTestServer::Shutdown() {
