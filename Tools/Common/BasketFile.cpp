@@ -1,13 +1,14 @@
 #include "BasketFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "QD_Text.h"
+#include "QD_UserFile.h"
 #include "SysUtils.h"
 #include "TextFileImport.h"
 
@@ -22,16 +23,19 @@ namespace {
 
 constexpr std::size_t ChunkSize = 1 << 20;
 
-// Reads Handle to its end in chunks, handing each to OnChunk.
+// Reads Handle to its end in chunks, handing each to OnChunk; false when Canceled answered true
+// before a chunk.
 template <typename F>
-void ReadChunks(int Handle, const std::string& FileName, std::vector<char>& Buffer, F&& OnChunk) {
+bool ReadChunks(int Handle, const std::string& FileName, std::vector<char>& Buffer,
+                const TBasketCanceledEvent& Canceled, F&& OnChunk) {
   for (;;) {
+    if (Canceled && Canceled()) return false;
     ssize_t Got = ::read(Handle, Buffer.data(), Buffer.size());
     if (Got < 0) {
       if (errno == EINTR) continue;
       RaiseReadError(FileName, errno);
     }
-    if (Got == 0) return;
+    if (Got == 0) return true;
     OnChunk(Buffer.data(), static_cast<std::size_t>(Got));
   }
 }
@@ -51,12 +55,12 @@ private:
 }  // namespace
 
 std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEvent& OnArticle,
-                           const TBasketProgressEvent& OnProgress, const TBasketShapeEvent& OnShape) {
-  TFileHandle File(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
+                           const TBasketProgressEvent& OnProgress, const TBasketShapeEvent& OnShape,
+                           const TBasketCanceledEvent& Canceled) {
+  TFileHandle File(OpenUserFile(FileName));
   if (File.Handle() < 0) RaiseOpenError(FileName, errno);
   struct stat Info;
   if (::fstat(File.Handle(), &Info) != 0) RaiseOpenError(FileName, errno);
-  if (S_ISDIR(Info.st_mode)) RaiseOpenError(FileName, EISDIR);
   const long long Size = Info.st_size > 0 ? static_cast<long long>(Info.st_size) : 0;
   std::vector<char> Buffer(ChunkSize);
 
@@ -66,22 +70,24 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
   bool FirstChunk = true;
   std::size_t Ids = 0, IdBytes = 0, Lines = 0;
   bool InId = false;
-  ReadChunks(File.Handle(), FileName, Buffer, [&](const char* Data, std::size_t Got) {
-    if (FirstChunk && Got >= 3 && std::memcmp(Data, "\xEF\xBB\xBF", 3) == 0) Bom = true;
-    FirstChunk = false;
-    if (Validator.Valid()) Validator.Feed(Data, Got);
-    if (!OnShape) return;
-    for (std::size_t i = 0; i < Got; ++i) {
-      char C = Data[i];
-      bool Separator = C == ' ' || C == '\t' || C == '\n' || C == '\r';
-      if (C == '\n' || C == '\r') ++Lines;
-      if (!Separator) {
-        ++IdBytes;
-        if (!InId) ++Ids;
-      }
-      InId = !Separator;
-    }
-  });
+  const bool Read =
+      ReadChunks(File.Handle(), FileName, Buffer, Canceled, [&](const char* Data, std::size_t Got) {
+        if (FirstChunk && Got >= 3 && std::memcmp(Data, "\xEF\xBB\xBF", 3) == 0) Bom = true;
+        FirstChunk = false;
+        if (Validator.Valid()) Validator.Feed(Data, Got);
+        if (!OnShape) return;
+        for (std::size_t i = 0; i < Got; ++i) {
+          char C = Data[i];
+          bool Separator = C == ' ' || C == '\t' || C == '\n' || C == '\r';
+          if (C == '\n' || C == '\r') ++Lines;
+          if (!Separator) {
+            ++IdBytes;
+            if (!InId) ++Ids;
+          }
+          InId = !Separator;
+        }
+      });
+  if (!Read) return 0;
   if (OnShape) OnShape(Ids, IdBytes, Lines + 1);
   const bool Utf8 = Validator.Finish() && (Bom || Validator.HasMultiByte());
   if (::lseek(File.Handle(), 0, SEEK_SET) != 0) RaiseReadError(FileName, errno);
@@ -94,8 +100,17 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
   long long ReadSoFar = 0;
   int LastPercent = -1;
   bool SkipBom = Utf8 && Bom;
+  // Ids are cut to ImportFieldSize characters, as the values of purchase files are; a longer id
+  // is kept only up to the bytes that can hold them.
+  const std::size_t Cap = Utf8 ? 4 * ImportFieldSize : ImportFieldSize;
+  std::string Cut;
 
   auto Emit = [&](std::string_view Id) {
+    if (Id.size() > Cap) Id = Id.substr(0, Cap);
+    if (Utf8 && Id.size() > static_cast<std::size_t>(ImportFieldSize)) {
+      Cut = Utf8Left(Id, ImportFieldSize);
+      Id = Cut;
+    }
     if (Utf8 || IsAscii(Id)) {
       OnArticle(Transactions, Id);
     } else {
@@ -116,41 +131,42 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
     LineHasArticle = false;
   };
 
-  ReadChunks(File.Handle(), FileName, Buffer, [&](const char* Data, std::size_t Got) {
-    const char* P = Data;
-    const char* End = Data + Got;
-    if (SkipBom) {
-      P += 3;
-      SkipBom = false;
-    }
-    while (P < End) {
-      char C = *P;
-      if (C == '\n' || C == '\r') {
-        EndLine();
-        ++P;
-      } else if (C == ' ' || C == '\t') {
-        EndToken();
-        ++P;
-      } else {
-        // A run of id characters: passed on at once when it lies inside the chunk.
-        const char* Start = P;
-        while (P < End && *P != '\n' && *P != '\r' && *P != ' ' && *P != '\t') ++P;
-        if (Token.empty() && P < End) {
-          Emit(std::string_view(Start, static_cast<std::size_t>(P - Start)));
-        } else {
-          Token.append(Start, P);
+  const bool Completed =
+      ReadChunks(File.Handle(), FileName, Buffer, Canceled, [&](const char* Data, std::size_t Got) {
+        const char* P = Data;
+        const char* End = Data + Got;
+        if (SkipBom) {
+          P += 3;
+          SkipBom = false;
         }
-      }
-    }
-    ReadSoFar += static_cast<long long>(Got);
-    if (OnProgress && Size > 0) {
-      int Percent = static_cast<int>(ReadSoFar >= Size ? 100 : ReadSoFar * 100 / Size);
-      if (Percent != LastPercent) {
-        LastPercent = Percent;
-        OnProgress(Percent);
-      }
-    }
-  });
-  EndLine();
+        while (P < End) {
+          char C = *P;
+          if (C == '\n' || C == '\r') {
+            EndLine();
+            ++P;
+          } else if (C == ' ' || C == '\t') {
+            EndToken();
+            ++P;
+          } else {
+            // A run of id characters: passed on at once when it lies inside the chunk.
+            const char* Start = P;
+            while (P < End && *P != '\n' && *P != '\r' && *P != ' ' && *P != '\t') ++P;
+            if (Token.empty() && P < End) {
+              Emit(std::string_view(Start, static_cast<std::size_t>(P - Start)));
+            } else if (Token.size() < Cap) {
+              Token.append(Start, std::min(P, Start + (Cap - Token.size())));
+            }
+          }
+        }
+        ReadSoFar += static_cast<long long>(Got);
+        if (OnProgress && Size > 0) {
+          int Percent = static_cast<int>(ReadSoFar >= Size ? 100 : ReadSoFar * 100 / Size);
+          if (Percent != LastPercent) {
+            LastPercent = Percent;
+            OnProgress(Percent);
+          }
+        }
+      });
+  if (Completed) EndLine();
   return Transactions;
 }

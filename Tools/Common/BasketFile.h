@@ -13,13 +13,18 @@ using TBasketProgressEvent = std::function<void(int Percent)>;
 // Called once before the first id with the shape of the file: the number of ids, their bytes
 // as they stand in the file, and the number of lines (an upper bound of the transactions).
 using TBasketShapeEvent = std::function<void(std::size_t Ids, std::size_t IdBytes, std::size_t Lines)>;
+// Asked before every chunk of the file is read; true stops the reading.
+using TBasketCanceledEvent = std::function<bool()>;
 
 // Reads the whole file in large chunks. Lines end in LF, CR LF or CR; a line holding only
 // blanks and TABs is no transaction. Text is decoded as the purchase-file import decodes it:
 // UTF-8 when the file is valid UTF-8 with a byte-order mark (skipped) or at least one multi-byte
-// sequence, Windows-1251 otherwise; the ids passed on are UTF-8. Returns the number of
-// transactions. A file that cannot be opened or read raises EInOutError naming the file and
-// the system's reason.
+// sequence, Windows-1251 otherwise; the ids passed on are UTF-8, cut to their first
+// ImportFieldSize characters like the values of purchase files. Returns the number of
+// transactions; when Canceled stopped the reading, those whose ids were all passed on. A file
+// that cannot be opened or read raises EInOutError naming the file and the system's reason; a
+// device, FIFO or socket raises ENotRegularFile (QD_UserFile.h) without being read.
 std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEvent& OnArticle,
                            const TBasketProgressEvent& OnProgress = nullptr,
-                           const TBasketShapeEvent& OnShape = nullptr);
+                           const TBasketShapeEvent& OnShape = nullptr,
+                           const TBasketCanceledEvent& Canceled = nullptr);

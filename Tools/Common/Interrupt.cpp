@@ -6,12 +6,12 @@
 
 namespace {
 
-volatile std::sig_atomic_t GInterrupted = 0;
+volatile std::sig_atomic_t GSignal = 0;  // the first stopping signal, 0 before one arrived
 std::atomic<void (*)()> GHook{nullptr};
 
-extern "C" void OnSigInt(int) {
-  if (GInterrupted) ::_exit(130);
-  GInterrupted = 1;
+extern "C" void OnStopSignal(int Signal) {
+  if (GSignal) ::_exit(128 + GSignal);
+  GSignal = Signal;
   if (void (*Hook)() = GHook.load()) Hook();
 }
 
@@ -19,12 +19,16 @@ extern "C" void OnSigInt(int) {
 
 void InstallInterruptHandler() {
   struct sigaction Action = {};
-  Action.sa_handler = OnSigInt;
+  Action.sa_handler = OnStopSignal;
   sigemptyset(&Action.sa_mask);
-  Action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a call that waits (a write to a full pipe, say) returns, so the stop is seen.
+  Action.sa_flags = 0;
   sigaction(SIGINT, &Action, nullptr);
+  sigaction(SIGTERM, &Action, nullptr);
 }
 
-bool InterruptRequested() { return GInterrupted != 0; }
+bool InterruptRequested() { return GSignal != 0; }
+
+int InterruptExitStatus() { return 128 + (GSignal ? GSignal : SIGINT); }
 
 void SetInterruptHook(void (*Hook)()) { GHook.store(Hook); }

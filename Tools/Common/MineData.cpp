@@ -27,6 +27,32 @@ void WireProgress(TDBAssociationRules& Source, TProgressLine& Progress) {
   };
 }
 
+// The source a SIGINT or SIGTERM stops while it fills its transactions; the handler only sets
+// its flag.
+TDBAssociationRules* volatile GFillingSource = nullptr;
+
+void StopFillingSource() {
+  if (TDBAssociationRules* Source = GFillingSource) Source->SetStopRequested(true);
+}
+
+// Runs Fill (a filling of Source's transactions) with the signals stopping it.
+template <typename F>
+void FillStoppable(TDBAssociationRules& Source, F&& Fill) {
+  GFillingSource = &Source;
+  SetInterruptHook(&StopFillingSource);
+  struct TUnhook {
+    ~TUnhook() {
+      SetInterruptHook(nullptr);
+      GFillingSource = nullptr;
+    }
+  } Unhook;
+  // The filling clears the flag as it starts: a signal that came before is passed on here.
+  Source.OnBeforeFillTransactions = [&Source](TObject*) {
+    if (InterruptRequested()) Source.SetStopRequested(true);
+  };
+  Fill();
+}
+
 // From here on the run needs only the transactions, the article ids and the column
 // descriptors: the records go, so that their memory is free for mining.
 void ReleaseRecords(TMemoryTable& Table) { Table.Close(); }
@@ -152,7 +178,7 @@ void UseRecords(TMemoryTable& Table, TDBAssociationRules& Source, const std::str
   WireProgress(Source, Progress);
   Source.SetDataSet(&Table);
   AssignRoles(Source, TidColumn, AidColumn, Origin);
-  Source.FillTransactions();
+  FillStoppable(Source, [&] { Source.FillTransactions(); });
   ReleaseRecords(Table);
 }
 
@@ -180,13 +206,22 @@ bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const st
   TImportCallbacks Callbacks;
   std::string Stage;
   WireImport(Callbacks, Stage, Progress);
+  // The format message (msgInvalidFileFormat, the reason on its second line) ends the run as its
+  // error.
+  std::string FormatError = msgInvalidFileFormat;
+  Callbacks.ShowMessage = [&FormatError, Note = Callbacks.ShowMessage](const std::string& Message) {
+    if (Message.rfind(msgInvalidFileFormat, 0) == 0)
+      FormatError = Message;
+    else
+      Note(Message);
+  };
   if (FileName.empty()) throw Exception("the file name is empty");
   if (!ImportTextFile(Table, FileName, Callbacks, NoImportRecordLimit)) {
     if (InterruptRequested()) return false;
-    throw Exception(msgInvalidFileFormat);
+    throw Exception(FormatError);
   }
   UseRecords(Table, Source, TidColumn, AidColumn, "the header of \"" + FileName + "\"", Progress);
-  return true;
+  return !InterruptRequested();
 }
 
 bool LoadDatabase(TMemoryTable& Table, TDBAssociationRules& Source, const TDatabaseSource& Database,
@@ -220,11 +255,13 @@ void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std:
   ReadBasketFile(
       FileName, [&](std::size_t Transaction, std::string_view Article) { Records.Add(Transaction, Article); },
       [&](int Percent) { Progress.Show(Percent, sImportProgress); },
-      [&](std::size_t Ids, std::size_t, std::size_t Lines) { Records.Reserve(Ids, Lines); });
+      [&](std::size_t Ids, std::size_t, std::size_t Lines) { Records.Reserve(Ids, Lines); },
+      [] { return InterruptRequested(); });
+  if (InterruptRequested()) return;
   WireProgress(Source, Progress);
   Source.SetDataSet(&Table);
   Source.AddFields();
-  Source.FillTransactionsFrom(Records);
+  FillStoppable(Source, [&] { Source.FillTransactionsFrom(Records); });
   ReleaseRecords(Table);
 }
 

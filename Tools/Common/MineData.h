@@ -25,8 +25,8 @@ void SetThresholds(TAssociationRules& Miner, const TMineOptions& Options);
 // Imports a purchase file into Table without a record limit, describes its columns, gives the
 // transaction and article roles (TidColumn, AidColumn: a header name or a 0-based column number;
 // an empty one keeps the default role) and fills Source's transactions. Messages of the import
-// go to standard error; errors raise Exception with their message. Returns false when the import
-// was cancelled by a SIGINT.
+// go to standard error; errors raise Exception with their message. Returns false when a SIGINT or
+// SIGTERM stopped the import or the filling.
 bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
                       const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress);
 
@@ -40,7 +40,8 @@ bool LoadDatabase(TMemoryTable& Table, TDBAssociationRules& Source, const TDatab
 // Reads a basket file as one record (line number, article id) per article of every non-blank
 // line and fills Source's transactions from those records (FillTransactionsFrom, the passes of
 // FillTransactions); Table only describes the two columns for AddFields and holds no record.
-// Raises Exception on errors.
+// Raises Exception on errors. A SIGINT or SIGTERM stops the reading and the filling early
+// (InterruptRequested tells it).
 void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
                     TProgressLine& Progress);
 

@@ -248,7 +248,7 @@ std::string UsageText() {
          "  --help, --version\n"
          "\n"
          "Exit status: 0 rules found, 1 no rule found, 2 bad usage, unreadable file or\n"
-         "mining error, 130 interrupted (Ctrl+C).\n";
+         "mining error, 130 interrupted (Ctrl+C), 143 stopped by SIGTERM.\n";
 }
 
 std::string VersionText() {

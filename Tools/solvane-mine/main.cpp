@@ -27,7 +27,6 @@ namespace {
 constexpr int ExitRules = 0;
 constexpr int ExitNoRule = 1;
 constexpr int ExitFailure = 2;
-constexpr int ExitInterrupted = 130;
 
 void Report(TProgressLine& Progress, const std::string& Message) {
   Progress.Clear();
@@ -43,7 +42,7 @@ int WriteRules(const TAssociationRules& Miner, TOutputFormat Format, TProgressLi
   if (!PrintRules(Miner, Format, stdout)) {
     std::fflush(stdout);
     Report(Progress, "interrupted while writing the rules");
-    return ExitInterrupted;
+    return InterruptExitStatus();
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Report(Progress, "cannot write the rules to standard output");
@@ -76,12 +75,14 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   TMineSession Session(Progress);
   Session.SetThresholds(Options);
   TStageTimes Times;
+  // Where the results go is checked before the run, with the messages a failed save would give.
+  if (!Options.SaveResults.empty()) TIniFileStore(Options.SaveResults).CheckWritable();
 
   auto Start = TClock::now();
   if (!Session.Load(Options) || InterruptRequested()) {
     Report(Progress, Options.FromDatabase ? "interrupted while reading the database; nothing was mined"
                                           : "interrupted while reading the file; nothing was mined");
-    return ExitInterrupted;
+    return InterruptExitStatus();
   }
   auto Loaded = TClock::now();
   Times.Load = Seconds(Start, Loaded);
@@ -92,7 +93,7 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   if (!Completed) {
     Report(Progress, "interrupted: " + std::to_string(Session.CompleteLevels()) +
                          " level(s) of large item sets were complete, no rules were made");
-    return ExitInterrupted;
+    return InterruptExitStatus();
   }
   if (!Options.SaveResults.empty()) {
     TIniFileStore Store(Options.SaveResults);

@@ -14,6 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string FormatMsg = "Неверный формат файла!";
+// The format message with the reason on its second line.
+std::string FormatMsgFor(const std::string& Reason) { return FormatMsg + "\r\n" + Reason; }
+const std::string NoHeader = "В файле нет строки заголовка";
+const std::string OneColumn = "В заголовке меньше двух столбцов";
+const std::string NulBytes = "В файле есть нулевые байты";
+const std::string TooManyColumns = "В заголовке больше 1024 столбцов";
 const std::string LimitMsg = "В таблице не может быть больше 10000 записей!";
 
 // A fixture folder of its own per test, removed afterwards.
@@ -153,16 +159,19 @@ TEST_F(ImportTest, InvalidFormats) {
   struct Case {
     const char* What;
     std::string Bytes;
+    std::string Reason;
   } Cases[] = {
-      {"empty file", ""},
-      {"header without TAB", "tid item\r\n1 2\r\n"},
-      {"one column and a final TAB", "tid\t\r\n1\t\r\n"},
-      {"empty first line", "\r\na\tb\r\n"},
-      {"NUL byte in a value", std::string("a\tb\n1\t2\n3\t") + '\0' + "\n"},
-      {"binary file", std::string("\x7F"
-                                  "ELF\x02\x01\x01\0\0\0\t\n\x03\0>\0",
-                                  17)},
-      {"absurd number of columns", std::string(5000, '\t') + "x\n1\t2\n"},
+      {"empty file", "", NoHeader},
+      {"header without TAB", "tid item\r\n1 2\r\n", OneColumn},
+      {"one column and a final TAB", "tid\t\r\n1\t\r\n", OneColumn},
+      {"empty first line", "\r\na\tb\r\n", NoHeader},
+      {"NUL byte in a value", std::string("a\tb\n1\t2\n3\t") + '\0' + "\n", NulBytes},
+      {"binary file",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01\0\0\0\t\n\x03\0>\0",
+                   17),
+       NulBytes},
+      {"absurd number of columns", std::string(5000, '\t') + "x\n1\t2\n", TooManyColumns},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -171,7 +180,7 @@ TEST_F(ImportTest, InvalidFormats) {
     Messages.clear();
     Log.clear();
     EXPECT_FALSE(Import(Write(C.Bytes)));
-    EXPECT_EQ(Messages, std::vector<std::string>{FormatMsg});
+    EXPECT_EQ(Messages, std::vector<std::string>{FormatMsgFor(C.Reason)});
     EXPECT_EQ(Labels(), (Names{"x", "y"}));
     EXPECT_EQ(Table.RecordCount(), 0);
     EXPECT_TRUE(Table.Active());
@@ -197,7 +206,7 @@ TEST_F(ImportTest, ColumnLimit) {
   EXPECT_TRUE(Messages.size() == 2u && Messages[0] == Messages[1]);  // the short data lines
   Messages.clear();
   EXPECT_FALSE(Import(Write(Header(MaxImportColumns + 1, false))));
-  EXPECT_EQ(Messages, std::vector<std::string>{FormatMsg});
+  EXPECT_EQ(Messages, std::vector<std::string>{FormatMsgFor(TooManyColumns)});
 }
 
 TEST_F(ImportTest, ValuesAreCutTo256Characters) {
@@ -352,7 +361,7 @@ TEST_F(ImportTest, HugeSingleLinesStayBounded) {
   const std::size_t Big = 50u << 20;
   // As a header: one column, so not a purchase file.
   EXPECT_FALSE(Import(Write(std::string(Big, 'h'))));
-  EXPECT_EQ(Messages.back(), FormatMsg);
+  EXPECT_EQ(Messages.back(), FormatMsgFor(OneColumn));
   // As a header of two names, and as a record: both cut to 256 characters.
   std::string S(Big, 'v');
   S[0] = '\t';

@@ -181,15 +181,85 @@ TEST(MineBasket, IdsAcrossChunkBoundariesStayWhole) {
   TBasketRead Read = ReadBasket(Content);
   EXPECT_EQ(Read.Count, Expected.size());
   EXPECT_TRUE(Read.Transactions == Expected);
-  // One id longer than a chunk.
+  // One id longer than a chunk: cut like every long id.
   std::string Long(3u << 20, 'q');
   Read = ReadBasket("a " + Long + " b\nc");
   ASSERT_EQ(Read.Count, 2u);
   EXPECT_EQ(Read.Transactions[0].size(), 3u);
-  EXPECT_EQ(Read.Transactions[0][1], Long);
+  EXPECT_EQ(Read.Transactions[0][1], Long.substr(0, 256));
+}
+
+// Ids keep their first 256 characters, as the values of purchase files do, whatever the encoding;
+// ids equal in those characters are one article.
+TEST(MineBasket, LongIdsAreCutTo256Characters) {
+  std::string Cyr300, Cyr256;
+  for (int i = 0; i < 300; ++i) Cyr300 += "ж";
+  for (int i = 0; i < 256; ++i) Cyr256 += "ж";
+  struct {
+    const char* What;
+    std::string Id;
+    std::string Kept;
+  } Cases[] = {
+      {"ASCII", std::string(300, 'a'), std::string(256, 'a')},
+      {"exactly 256", std::string(256, 'b'), std::string(256, 'b')},
+      {"UTF-8", Cyr300, Cyr256},
+      {"Windows-1251", std::string(300, '\xE6'), Cyr256},
+      {"UTF-8, a character is never split", std::string(255, 'c') + "\xF0\x9F\x98\x80tail",
+       std::string(255, 'c') + "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TBasketRead Read = ReadBasket("x " + C.Id + "\n" + C.Id + "z\n");
+    std::vector<std::vector<std::string>> Expected = {{"x", C.Kept}, {C.Kept}};
+    EXPECT_EQ(Read.Transactions, Expected);
+  }
+}
+
+// The stop is asked before every chunk of both passes: a stop ends the reading there.
+TEST(MineBasket, CanceledStopsTheReading) {
+  const std::string Path = (std::filesystem::temp_directory_path() /
+                            ("solvane_mine_cancel_" + std::to_string(::getpid()) + ".dat"))
+                               .string();
+  {
+    std::ofstream Out(Path, std::ios::binary);
+    for (int i = 0; i < 600000; ++i) Out << "a" << i % 1000 << " b\n";  // several chunks
+  }
+  struct TRun {
+    int Asked = 0;
+    std::size_t Ids = 0, Count = 0;
+    bool Shape = false;
+  };
+  auto Run = [&](int StopAt) {
+    TRun R;
+    R.Count = ReadBasketFile(
+        Path, [&](std::size_t, std::string_view) { ++R.Ids; }, nullptr,
+        [&](std::size_t, std::size_t, std::size_t) { R.Shape = true; }, [&] { return ++R.Asked == StopAt; });
+    return R;
+  };
+  const TRun Whole = Run(0);
+  ASSERT_EQ(Whole.Count, 600000u);
+  ASSERT_EQ(Whole.Asked % 2, 0);
+  const int FirstPass = Whole.Asked / 2;  // every chunk and the end, in each pass
+  ASSERT_GT(FirstPass, 3);
+  for (int StopAt : {1, FirstPass, FirstPass + 2}) {
+    SCOPED_TRACE(StopAt);
+    const TRun R = Run(StopAt);
+    EXPECT_EQ(R.Asked, StopAt);
+    EXPECT_EQ(R.Shape, StopAt > FirstPass);
+    EXPECT_EQ(R.Ids > 0, StopAt > FirstPass);
+    EXPECT_LT(R.Count, Whole.Count);
+  }
+  std::filesystem::remove(Path);
 }
 
 TEST(MineBasket, UnreadableFilesNameFileAndReason) {
+  // A device is refused before a byte is read (reading /dev/zero would never end).
+  try {
+    ReadBasketFile("/dev/zero", [](std::size_t, std::string_view) { ADD_FAILURE(); });
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "Файл /dev/zero не является обычным файлом");
+  }
   try {
     ReadBasketFile("/nonexistent/basket.dat", [](std::size_t, std::string_view) {});
     ADD_FAILURE();

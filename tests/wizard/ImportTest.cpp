@@ -63,7 +63,8 @@ private slots:
     ChooseFile(ThreeRecords());
     const QString Bad = WriteFixture(Dir, "bad.txt", {"no tab in this header", "1"});
     ChooseFile(Bad);
-    QCOMPARE(Fake.Messages, QStringList{QStringLiteral("Неверный формат файла!")});
+    QCOMPARE(Fake.Messages,
+             QStringList{QStringLiteral("Неверный формат файла!\nВ заголовке меньше двух столбцов")});
     QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
     QCOMPARE(W()->FindDBPage().lvuFields->topLevelItemCount(), 0);
     QVERIFY(!W()->Frame().btnNext->isEnabled());

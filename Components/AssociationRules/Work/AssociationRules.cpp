@@ -1,6 +1,8 @@
 #include "AssociationRules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "AssnRulesMiningRun.h"
@@ -120,9 +122,27 @@ TAssociationRules::~TAssociationRules() {
   delete Links;
 }
 
+namespace {
+
+// The range message shows a value as it was given: with two decimals, or with as many more as it
+// takes to read it back (100.0001 is not shown as 100.00, which would look within the range).
+std::string OutOfRangeTemplate(double Value) {
+  int Digits = 2;
+  for (char Buffer[512]; Digits < 17; ++Digits) {
+    std::snprintf(Buffer, sizeof Buffer, "%.*f", Digits, Value);
+    if (std::strtod(Buffer, nullptr) == Value) break;
+  }
+  std::string Template = AssociationRulesTexts::msgOutOfRangeErrF;
+  if (const std::size_t At = Template.find("%f"); At != std::string::npos)
+    Template.replace(At, 2, "%." + std::to_string(Digits) + "f");
+  return Template;
+}
+
+}  // namespace
+
 void TAssociationRules::SetThreshold(double& Field, double Value, const std::string& Name) {
   if (!(Value >= 0 && Value <= 100))
-    throw Exception(Format(AssociationRulesTexts::msgOutOfRangeErrF, {Value, Name, 0.0, 100.0}));
+    throw Exception(Format(OutOfRangeTemplate(Value), {Value, Name, 0.0, 100.0}));
   Field = Value;
 }
 

@@ -22,6 +22,7 @@ std::string msgStoredSetIndexErr =
 std::string msgStoredRuleErr = "Правило [%d] раздела [%s] не соответствует загруженным множествам";
 std::string msgStoredPercentErr =
     "Значение [%s] ключа [%s] раздела [%s] выходит за допустимые пределы [0; 100]";
+std::string msgStoredKeyMissingErr = "Ключ [%s] раздела [%s] отсутствует";
 
 namespace {
 
@@ -60,6 +61,35 @@ int ToInteger(const std::string& Text, const std::string& Key, const std::string
   throw EConvertError(Format(msgStoredNotIntegerErr, {Text, Key, Section}));
 }
 
+// The keys every saved result has: a missing one is damage (a file cut short, a count larger than
+// its entries), not a default. Each is read once with an unlikely default; only when that comes
+// back is the key looked for (a missing key gives each of two different defaults back).
+bool HasKey(TSettingsStore& Store, const std::string& Section, const std::string& Key) {
+  return Store.ReadString(Section, Key, "\x01") != "\x01" || Store.ReadString(Section, Key, "\x02") != "\x02";
+}
+
+void RequireKey(TSettingsStore& Store, const std::string& Section, const std::string& Key) {
+  if (!HasKey(Store, Section, Key)) throw Exception(Format(msgStoredKeyMissingErr, {Key, Section}));
+}
+
+int RequiredInteger(TSettingsStore& Store, const std::string& Section, const std::string& Key) {
+  const int Value = Store.ReadInteger(Section, Key, INT32_MIN);
+  if (Value == INT32_MIN) RequireKey(Store, Section, Key);
+  return Value;
+}
+
+double RequiredFloat(TSettingsStore& Store, const std::string& Section, const std::string& Key) {
+  const double Value = Store.ReadFloat(Section, Key, std::nan(""));
+  if (std::isnan(Value)) RequireKey(Store, Section, Key);
+  return Value;
+}
+
+std::string RequiredString(TSettingsStore& Store, const std::string& Section, const std::string& Key) {
+  std::string Value = Store.ReadString(Section, Key, "\x01");
+  if (Value == "\x01") RequireKey(Store, Section, Key);
+  return Value;
+}
+
 // A count read from the store, within 0..Max.
 int CheckedCount(int Value, int Max, const std::string& Key, const std::string& Section) {
   if (Value < 0 || Value > Max) throw Exception(Format(msgStoredCountErr, {Value, Key, Section}));
@@ -86,10 +116,10 @@ void WriteIntegerList(TSettingsStore& Store, const std::string& Section, const s
 std::vector<std::string> ReadCheckedList(TSettingsStore& Store, const std::string& Section,
                                          const std::string& Prefix, int Max) {
   const std::string CountKey = Prefix + CountSuffix;
-  int N = CheckedCount(Store.ReadInteger(Section, CountKey, 0), Max, CountKey, Section);
+  int N = CheckedCount(RequiredInteger(Store, Section, CountKey), Max, CountKey, Section);
   std::vector<std::string> List;
   List.reserve(static_cast<std::size_t>(N));
-  for (int I = 0; I < N; ++I) List.push_back(Store.ReadString(Section, Prefix + std::to_string(I), ""));
+  for (int I = 0; I < N; ++I) List.push_back(RequiredString(Store, Section, Prefix + std::to_string(I)));
   return List;
 }
 
@@ -205,11 +235,12 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
       throw Exception(Format(msgStoredCountErr, {0, P + "TranCount", Param}));
 
     const std::string AIDs = S + "\\AIDList";
-    const int NAIDs =
-        CheckedCount(Store.ReadInteger(AIDs, P + "Number", 0), MaxStoredCount, P + "Number", AIDs);
+    const int NAIDs = CheckedCount(Loaded.RulesMined ? RequiredInteger(Store, AIDs, P + "Number")
+                                                     : Store.ReadInteger(AIDs, P + "Number", 0),
+                                   MaxStoredCount, P + "Number", AIDs);
     Loaded.AIDList.reserve(static_cast<std::size_t>(NAIDs));
     for (int I = 0; I < NAIDs; ++I) {
-      Loaded.AIDList.push_back(Store.ReadString(AIDs, P + std::to_string(I), ""));
+      Loaded.AIDList.push_back(RequiredString(Store, AIDs, P + std::to_string(I)));
       Progress(I, NAIDs);
     }
 
@@ -228,7 +259,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
       const std::string Sets = S + "\\LargeItemSets";
       TItemSets* Large = Loaded.Sets.get();
       const int NSets =
-          CheckedCount(Store.ReadInteger(Sets, P + "Number", 0), MaxStoredCount, P + "Number", Sets);
+          CheckedCount(RequiredInteger(Store, Sets, P + "Number"), MaxStoredCount, P + "Number", Sets);
       for (int I = 0; I < NSets; ++I) {
         const std::string Q = P + std::to_string(I) + "\\";
         TItemSet* Set = Large->Add();
@@ -244,7 +275,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
             Set->Include(Article);
           }
         }
-        Set->SupportCount = Store.ReadInteger(Sets, Q + "SC", 0);
+        Set->SupportCount = RequiredInteger(Store, Sets, Q + "SC");
         if (Set->SupportCount < 0 || Set->SupportCount > Loaded.TranCount)
           throw Exception(Format(msgStoredCountErr, {Set->SupportCount, Q + "SC", Sets}));
         Progress(I, NSets);
@@ -258,10 +289,10 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
         Loaded.Positions.push_back(ToInteger(Positions[J], P + std::to_string(J), PosSection));
 
       const std::string RulesSection = S + "\\Rules";
-      const int NRules = CheckedCount(Store.ReadInteger(RulesSection, P + "Number", 0), MaxStoredCount,
+      const int NRules = CheckedCount(RequiredInteger(Store, RulesSection, P + "Number"), MaxStoredCount,
                                       P + "Number", RulesSection);
       auto SetAt = [&](const std::string& Key) {
-        int Index = Store.ReadInteger(RulesSection, Key, 0);
+        int Index = RequiredInteger(Store, RulesSection, Key);
         if (Index < 0 || Index >= NSets)
           throw Exception(Format(msgStoredSetIndexErr, {Index, Key, RulesSection, NSets - 1}));
         return Large->Items(Index);
@@ -273,9 +304,9 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
         Rule->ItemSet = SetAt(Q + "Set");
         Rule->Antecedent = SetAt(Q + "A");
         Rule->Consequent = SetAt(Q + "C");
-        Rule->Support = CheckedPercent(Store.ReadFloat(RulesSection, Q + "S", 0), Q + "S", RulesSection);
+        Rule->Support = CheckedPercent(RequiredFloat(Store, RulesSection, Q + "S"), Q + "S", RulesSection);
         Rule->Confidence =
-            CheckedPercent(Store.ReadFloat(RulesSection, Q + "Con", 0), Q + "Con", RulesSection);
+            CheckedPercent(RequiredFloat(Store, RulesSection, Q + "Con"), Q + "Con", RulesSection);
         // The condition and the result split the rule's set into two non-empty parts.
         const TItemSet *L = Rule->ItemSet, *A = Rule->Antecedent, *C = Rule->Consequent;
         std::vector<int> Union(A->begin(), A->end());

@@ -542,6 +542,7 @@ private:
 
 void TDBAssociationRules::BeginFill() {
   FFilled = false;
+  SetStopRequested(false);
   FArticleIDs->Clear();
   FTransactions->Clear();
   if (FFields->IndexOfTID() < 0) throw Exception(msgTIDNotSet);
@@ -570,6 +571,13 @@ void TDBAssociationRules::FillTransactionsFrom(TTransactionRecords& Records) {
   FillFrom(Records);
 }
 
+bool TDBAssociationRules::StopFilling(int R) {
+  if ((R & 4095) != 0 || !StopRequested()) return false;
+  FArticleIDs->Clear();
+  FTransactions->Clear();
+  return true;
+}
+
 void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   THashedTextList TIDs;
 
@@ -592,6 +600,7 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
     int R = 0;
     std::string_view T, A;
     while (Records.Read(T, A)) {
+      if (StopFilling(R)) return;
       Assert(R < N, "TDBAssociationRules.FillTransactions: as many records as counted");
       if (const int Key = Records.ArticleKey(); Key >= 0) {
         if (static_cast<std::size_t>(Key) >= ArticleOfKey.size())
@@ -647,6 +656,7 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   {
     int Current = -1;  // contiguous: the transaction of record R
     for (int R = 0; R < N;) {
+      if (StopFilling(R)) return;
       if (Contiguous)
         while (SliceStart[static_cast<std::size_t>(Current) + 1] <= R) ++Current;
       const int T = Contiguous ? Current : RecordTransaction[static_cast<std::size_t>(R)];
@@ -665,6 +675,7 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
     // Each article once per transaction, in increasing order.
     TMemMgrActivation Active(FTransactions->MemoryManager());
     for (int T = 0; T < FTransactions->Count(); ++T) {
+      if (StopFilling(T)) return;
       int* Begin = Bought + SliceStart[static_cast<std::size_t>(T)];
       int* End = Bought + SliceEnd[static_cast<std::size_t>(T)];
       std::sort(Begin, End);

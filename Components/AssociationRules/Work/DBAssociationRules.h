@@ -9,6 +9,7 @@
 // linear in the number of records.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -276,6 +277,12 @@ public:
   void FillTransactionsFrom(TTransactionRecords& Records);
   // Filled and both a transaction and an article column chosen.
   bool IsReady() const;
+  // A stop of the filling, polled every few thousand records: the filling then ends at once and
+  // leaves neither transactions nor article ids (Filled false, OnAfterFillTransactions not
+  // fired). Every filling clears it before OnBeforeFillTransactions. May be set from a signal
+  // handler (a lock-free atomic flag).
+  bool StopRequested() const { return FStopRequested.load(std::memory_order_relaxed); }
+  void SetStopRequested(bool Value) { FStopRequested.store(Value, std::memory_order_relaxed); }
 
   void Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) override;
   // The descriptors, in section Section + "DBAssnR\DataFields" (keys begin with Prefix).
@@ -310,6 +317,8 @@ private:
   void BeginFill();
   // The two passes over Records, after the start notification.
   void FillFrom(TTransactionRecords& Records);
+  // True, with the partial results dropped, when a stop was requested; asked at record R.
+  bool StopFilling(int R);
 
   TMemoryTable* FDataSet = nullptr;
   std::unique_ptr<TDataSetFields> FFields;
@@ -317,4 +326,5 @@ private:
   bool FFilled = false;
   std::unique_ptr<THashedTextList> FArticleIDs;
   int FLastPercent = 0;
+  std::atomic<bool> FStopRequested{false};
 };

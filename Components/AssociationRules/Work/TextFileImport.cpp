@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "QD_Text.h"
+#include "QD_UserFile.h"
 
 std::string sImportProgress = "Загрузка даных";
 std::string msgInvalidFileFormat = "Неверный формат файла!";
@@ -16,28 +16,31 @@ std::string msgWrongValueCount =
     "Число значений не совпадает с заголовком в строках файла: %d (первая из них - строка %d)";
 std::string msgFileOpenError = "Не удается открыть файл \"%s\": %s";
 std::string msgFileReadError = "Ошибка чтения файла \"%s\": %s";
+std::string sFormatTooManyColumns = "В заголовке больше %d столбцов";
+std::string sFormatNulBytes = "В файле есть нулевые байты";
+std::string sFormatNoHeader = "В файле нет строки заголовка";
+std::string sFormatOneColumn = "В заголовке меньше двух столбцов";
 
 namespace {
 
 constexpr int TAB = 9, LF = 10, CR = 13;
 constexpr std::size_t ChunkSize = 1 << 20;
 
-// The invalid-format outcome: the message is shown and the import returns false.
-struct TFormatError {};
+// The invalid-format outcome: the message, with the reason on its second line, is shown and the
+// import returns false.
+struct TFormatError {
+  std::string Reason;
+};
 
 // Sequential buffered reading of the file: the parser takes bytes one by one, the file is read
 // in large chunks.
 class TFileReader {
 public:
   TFileReader(const std::string& FileName) : FFileName(FileName) {
-    FFd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    FFd = OpenUserFile(FileName);
     if (FFd < 0) OpenError(errno);
     struct stat St {};
     if (::fstat(FFd, &St) != 0) OpenError(errno);
-    if (S_ISDIR(St.st_mode)) OpenError(EISDIR);
-    if (!S_ISREG(St.st_mode)) OpenError(ENXIO);  // a device or a pipe is no purchase file
-    int Flags = ::fcntl(FFd, F_GETFL);
-    if (Flags >= 0) ::fcntl(FFd, F_SETFL, Flags & ~O_NONBLOCK);
     FSize = static_cast<unsigned long long>(St.st_size);
     FBuf.resize(ChunkSize);
   }
@@ -209,6 +212,10 @@ private:
   bool FUtf8;
 };
 
+TFormatError TooManyColumns() {
+  return TFormatError{Format(sFormatTooManyColumns, {static_cast<long long>(MaxImportColumns)})};
+}
+
 int Percent(unsigned long long Pos, unsigned long long Size) {
   if (Size == 0) return 100;
   if (Pos >= Size) return 100;  // also when the file grew while it was read
@@ -235,7 +242,7 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
     if (Callbacks.ProgressText) Callbacks.ProgressText(sImportProgress);
     try {
       TFileKind Kind = ScanFile(R);
-      if (Kind.HasNul) throw TFormatError{};
+      if (Kind.HasNul) throw TFormatError{sFormatNulBytes};
       R.Rewind();
       if (Kind.Bom && R.Fill()) R.Consume(3);
       TParser P(R, Kind.Utf8);
@@ -246,13 +253,15 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
       for (;;) {
         Names.emplace_back(P.Text(P.ReadValue(Raw), Buf));
         // (one piece more than the limit may still be the empty piece after a final TAB)
-        if (static_cast<int>(Names.size()) > MaxImportColumns + 1) throw TFormatError{};
+        if (static_cast<int>(Names.size()) > MaxImportColumns + 1) throw TooManyColumns();
         if (R.Peek() != TAB) break;
         R.Skip();
       }
       P.SkipLineEnd();
       if (!Names.empty() && Names.back().empty()) Names.pop_back();  // a final TAB adds no column
-      if (Names.size() < 2 || static_cast<int>(Names.size()) > MaxImportColumns) throw TFormatError{};
+      if (Names.empty()) throw TFormatError{sFormatNoHeader};
+      if (Names.size() < 2) throw TFormatError{sFormatOneColumn};
+      if (static_cast<int>(Names.size()) > MaxImportColumns) throw TooManyColumns();
 
       Table.Close();
       Table.ClearFields();
@@ -310,8 +319,8 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
         if (Callbacks.Progress) Callbacks.Progress(Percent(R.Position(), R.Size()));
       }
       if (WrongLines > 0 && !Canceled()) Message(Format(msgWrongValueCount, {WrongLines, FirstWrongLine}));
-    } catch (const TFormatError&) {
-      Message(msgInvalidFileFormat);
+    } catch (const TFormatError& E) {
+      Message(msgInvalidFileFormat + "\r\n" + E.Reason);
       Result = false;
     }
   } catch (...) {

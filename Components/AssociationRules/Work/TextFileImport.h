@@ -34,6 +34,11 @@ extern std::string msgTooManyRecords;  // "В таблице не может б�
 extern std::string msgWrongValueCount;  // lines with a wrong number of values: %d lines, first %d
 extern std::string msgFileOpenError;    // "%s" file name, "%s" the system's reason
 extern std::string msgFileReadError;    // "%s" file name, "%s" the system's reason
+// Why the format is invalid: the second line under msgInvalidFileFormat.
+extern std::string sFormatTooManyColumns;  // "%d" MaxImportColumns
+extern std::string sFormatNulBytes;
+extern std::string sFormatNoHeader;
+extern std::string sFormatOneColumn;
 
 // A file that cannot be opened or read; the message names the file and the system's reason.
 class EInOutError : public Exception {
@@ -61,9 +66,10 @@ struct TImportCallbacks {
 // Imports FileName into Table (its fields replaced by one text field per header column, named
 // "Field" followed by the column number from 0, labelled with the column's name, width 256).
 // Returns false when FileName is empty (nothing else happens), when the format is invalid (the
-// message is shown; the table is left open without records) or when the user cancelled (the
-// table keeps its new fields and has no records); true otherwise, also when RecordLimit records
-// were read (the limit message is shown). RecordLimit <= 0 means no limit. A file that cannot
-// be opened or read raises EInOutError after EndProcess has run.
+// message is shown: msgInvalidFileFormat, CR LF and the reason; the table is left open without
+// records) or when the user cancelled (the table keeps its new fields and has no records); true
+// otherwise, also when RecordLimit records were read (the limit message is shown). RecordLimit <= 0 means no
+// limit. A file that cannot be opened or read raises EInOutError after EndProcess has run; a device, FIFO or
+// socket raises ENotRegularFile (QD_UserFile.h) without being read.
 bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImportCallbacks& Callbacks = {},
                     int RecordLimit = DefaultImportRecordLimit);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "QD_Text.h"
+#include "QD_UserFile.h"
 
 std::string msgIniReadError = "Не удается прочитать файл настроек %s: %s";
 std::string msgIniSyntaxError = "Ошибка в файле настроек %s, строка %d: %s";
@@ -253,7 +254,7 @@ void TIniFileStore::TSection::Reindex() {
 TIniFileStore::TIniFileStore() = default;
 
 TIniFileStore::TIniFileStore(std::string AFileName) : FFileName(std::move(AFileName)) {
-  int Fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+  int Fd = OpenUserFile(FFileName);
   if (Fd < 0) {
     if (errno == ENOENT) return;
     throw EIniFileError(Format(msgIniReadError, {FFileName, SystemError(errno)}));
@@ -549,29 +550,55 @@ void TIniFileStore::EraseSection(const std::string& Section) {
     FContents.Index.emplace(FContents.Sections[I].Name, I);
 }
 
-void TIniFileStore::UpdateFile() {
-  auto Fail = [&](int Error) {
-    throw EIniFileError(Format(msgIniWriteError, {FFileName, SystemError(Error)}));
-  };
-  if (FFileName.empty()) Fail(ENOENT);
-  const std::string Text = GetText();
-
+TIniFileStore::TWriteTarget TIniFileStore::WriteTarget() const {
+  TWriteTarget T;
   // Replace the file a symbolic link points at, not the link.
-  std::string Target = FFileName;
+  T.File = FFileName;
   struct stat St {};
-  if (::lstat(Target.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) {
-    if (char* Real = ::realpath(Target.c_str(), nullptr)) {
-      Target = Real;
+  if (::lstat(T.File.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) {
+    if (char* Real = ::realpath(T.File.c_str(), nullptr)) {
+      T.File = Real;
       std::free(Real);
     }
   }
-  std::string Dir = ".";
-  std::string Base = Target;
-  if (std::size_t Slash = Target.rfind('/'); Slash != std::string::npos) {
-    Dir = Slash == 0 ? "/" : Target.substr(0, Slash);
-    Base = Target.substr(Slash + 1);
+  const std::size_t Slash = T.File.rfind('/');
+  if (Slash == std::string::npos) {
+    T.Dir = std::string(".");
+    T.Base = T.File;
+  } else {
+    T.Dir = Slash == 0 ? std::string("/") : T.File.substr(0, Slash);
+    T.Base = T.File.substr(Slash + 1);
   }
-  std::string Temp = (Dir == "/" ? "" : Dir) + "/." + Base + ".XXXXXX";
+  return T;
+}
+
+void TIniFileStore::RaiseWriteError(int Error) const {
+  throw EIniFileError(Format(msgIniWriteError, {FFileName, SystemError(Error)}));
+}
+
+void TIniFileStore::CheckWritable() const {
+  auto Fail = [&](int Error) { RaiseWriteError(Error); };
+  if (FFileName.empty()) Fail(ENOENT);
+  CheckUserFileToWrite(FFileName);
+  const TWriteTarget T = WriteTarget();
+  struct stat St {};
+  if (::stat(T.File.c_str(), &St) == 0 && S_ISDIR(St.st_mode)) Fail(EISDIR);
+  if (::access(T.Dir.c_str(), W_OK | X_OK) != 0) Fail(errno);
+}
+
+void TIniFileStore::UpdateFile() {
+  auto Fail = [&](int Error) { RaiseWriteError(Error); };
+  if (FFileName.empty()) Fail(ENOENT);
+  const std::string Text = GetText();
+
+  const TWriteTarget Where = WriteTarget();
+  const std::string& Target = Where.File;
+  const std::string& Dir = Where.Dir;
+  // A device or a FIFO is never replaced by a file.
+  CheckUserFileToWrite(FFileName);
+  struct stat St {};
+  std::string Temp = Dir == "/" ? std::string() : Dir;
+  Temp.append("/.").append(Where.Base).append(".XXXXXX");
   std::vector<char> TempName(Temp.begin(), Temp.end());
   TempName.push_back('\0');
   int Fd = ::mkostemp(TempName.data(), O_CLOEXEC);

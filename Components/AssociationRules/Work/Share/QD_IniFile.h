@@ -65,8 +65,8 @@ extern std::string sIniTextAfterQuote;
 
 class TIniFileStore : public TSettingsStore {
 public:
-  // Reads FileName; a file that does not exist gives an empty store. The file is not written
-  // until UpdateFile.
+  // Reads FileName; a file that does not exist gives an empty store, a device, FIFO or socket
+  // raises ENotRegularFile (QD_UserFile.h). The file is not written until UpdateFile.
   explicit TIniFileStore(std::string AFileName);
   // An empty store that belongs to no file yet (UpdateFile needs a file name).
   TIniFileStore();
@@ -96,8 +96,12 @@ public:
   // True when something was written since the file was read or last updated.
   bool Modified() const { return FModified; }
 
-  // Writes the contents to FileName atomically (see the header comment); raises EIniFileError.
+  // Writes the contents to FileName atomically (see the header comment); raises EIniFileError,
+  // or ENotRegularFile (QD_UserFile.h) when FileName is a device, FIFO or socket.
   void UpdateFile();
+  // The checks UpdateFile's writing would fail, made beforehand: FileName is given, is no
+  // directory, device or FIFO, and its folder exists and may be written. Raises as UpdateFile.
+  void CheckWritable() const;
   // Replaces the contents by the parsed Text (raises EIniFileError on a malformed line; the
   // contents are then unchanged), and the text the file would get.
   void SetText(std::string_view Text);
@@ -150,6 +154,13 @@ private:
     TSection* Find(const std::string& Name);
     const TSection* Find(const std::string& Name) const;
   };
+
+  // Where UpdateFile writes: the file (a symbolic link followed), its folder and its name.
+  struct TWriteTarget {
+    std::string File, Dir, Base;
+  };
+  TWriteTarget WriteTarget() const;
+  [[noreturn]] void RaiseWriteError(int Error) const;
 
   static void Parse(std::string_view Text, const std::string& FileName, TContents& Result);
   const std::string* Find(const std::string& Section, const std::string& Ident) const;
