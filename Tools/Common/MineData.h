@@ -14,8 +14,8 @@ class TAssociationRules;
 struct TDatabaseSource;
 
 // The records of Options into Source: LoadDatabase with --sqlite or --postgres, LoadBasketFile
-// with --basket, LoadPurchaseFile with the column options otherwise. Returns false when a SIGINT stopped the
-// reading.
+// with --basket, LoadPurchaseFile with the column options otherwise. Returns false when a SIGINT
+// or SIGTERM stopped the reading or the filling.
 bool LoadMineData(TMemoryTable& Table, TDBAssociationRules& Source, const TMineOptions& Options,
                   TProgressLine& Progress);
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -367,8 +368,10 @@ TEST_F(Storage, ProgressOfSavingAndLoading) {
 
 namespace {
 
+// A key written with Value, or removed when there is none.
 struct TEdit {
-  std::string Section, Key, Value;
+  std::string Section, Key;
+  std::optional<std::string> Value;
 };
 struct TCorruption {
   std::string Name;
@@ -470,13 +473,49 @@ TEST_F(Storage, CorruptedStoresAreRejectedAndLeaveNoResults) {
       {"condition prefix not large",
        {{L, "0\\0", "3"}, {R, "Number", "1"}, {R, "0\\Set", "6"}, {R, "0\\A", "3"}, {R, "0\\C", "2"}},
        "Правило [0] раздела [AssnR\\Rules] не соответствует загруженным множествам"},
+      // Keys that every saved result has: without them a file cut short would load as defaults.
+      {"last rule cut short",
+       {{R, "8\\S", std::nullopt}, {R, "8\\Con", std::nullopt}},
+       "Ключ [8\\S] раздела [AssnR\\Rules] отсутствует"},
+      {"confidence missing",
+       {{R, "2\\Con", std::nullopt}},
+       "Ключ [2\\Con] раздела [AssnR\\Rules] отсутствует"},
+      {"rule set missing", {{R, "0\\Set", std::nullopt}}, "Ключ [0\\Set] раздела [AssnR\\Rules] отсутствует"},
+      {"rule count missing",
+       {{R, "Number", std::nullopt}},
+       "Ключ [Number] раздела [AssnR\\Rules] отсутствует"},
+      {"more articles counted than stored",
+       {{A, "Number", "9999"}},
+       "Ключ [4] раздела [AssnR\\AIDList] отсутствует"},
+      {"article missing", {{A, "1", std::nullopt}}, "Ключ [1] раздела [AssnR\\AIDList] отсутствует"},
+      {"article count missing",
+       {{A, "Number", std::nullopt}},
+       "Ключ [Number] раздела [AssnR\\AIDList] отсутствует"},
+      {"set count missing",
+       {{L, "Number", std::nullopt}},
+       "Ключ [Number] раздела [AssnR\\LargeItemSets] отсутствует"},
+      {"support count missing",
+       {{L, "3\\SC", std::nullopt}},
+       "Ключ [3\\SC] раздела [AssnR\\LargeItemSets] отсутствует"},
+      {"item count missing",
+       {{L, "3\\_Lines", std::nullopt}},
+       "Ключ [3\\_Lines] раздела [AssnR\\LargeItemSets] отсутствует"},
+      {"item missing", {{L, "6\\1", std::nullopt}}, "Ключ [6\\1] раздела [AssnR\\LargeItemSets] отсутствует"},
+      {"positions missing",
+       {{Pos, "_Lines", std::nullopt}},
+       "Ключ [_Lines] раздела [AssnR\\Positions] отсутствует"},
+      {"position missing", {{Pos, "1", std::nullopt}}, "Ключ [1] раздела [AssnR\\Positions] отсутствует"},
   };
   for (const TCorruption& C : Cases) {
     SCOPED_TRACE(C.Name);
     TIniFileStore Store;
     Store.SetFileName("saved.ini");
     Store.SetText(Good.GetText());
-    for (const TEdit& E : C.Edits) Store.WriteString(E.Section, E.Key, E.Value);
+    for (const TEdit& E : C.Edits)
+      if (E.Value)
+        Store.WriteString(E.Section, E.Key, *E.Value);
+      else
+        Store.DeleteKey(E.Section, E.Key);
 
     TAssociationRules M;
     TWalkingLink Link;

@@ -464,6 +464,50 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsNeedsBothRoles) {
             "Не выбрано поле, данные которого являются идентификаторами транзакций");
 }
 
+// A stop requested while the transactions are filled (here from the per-record event, at points
+// in the first pass, the second and at its very end) ends the filling with nothing filled; the
+// next filling starts afresh and fills everything.
+TEST_F(DBAssociationRulesTest, StopRequestedEndsTheFillingWithNothingFilled) {
+  Rows Records;
+  for (int r = 0; r < 20000; ++r) Records.push_back({std::to_string(r / 4), std::to_string(r % 97)});
+  Fill(Table, {"tid", "aid"}, Records);
+  Source.AddFields();
+  const TFillResult Whole = FillAndRecord(Source, [&] { Source.FillTransactions(); });
+  ASSERT_TRUE(Source.Filled());
+  ASSERT_EQ(Whole.Stored.size(), 5000u);
+  for (bool FromRecords : {false, true}) {
+    for (int StopAt : {1, 9000, 19999, 20001, 33000, 40000}) {
+      SCOPED_TRACE(testing::Message() << (FromRecords ? "records " : "table ") << StopAt);
+      TVectorRecords Given(Records, true);
+      auto Fill = [&] {
+        if (FromRecords)
+          Source.FillTransactionsFrom(Given);
+        else
+          Source.FillTransactions();
+      };
+      Source.SetStopRequested(true);  // cleared as the filling starts
+      int Seen = 0;
+      bool After = false;
+      Source.OnAfterFillTransaction = [&](TObject*) {
+        if (++Seen == StopAt) Source.SetStopRequested(true);
+      };
+      Source.OnAfterFillTransactions = [&](TObject*) { After = true; };
+      Fill();
+      EXPECT_GE(Seen, StopAt);
+      EXPECT_FALSE(Source.Filled());
+      EXPECT_FALSE(After);
+      EXPECT_EQ(Source.Transactions()->Count(), 0);
+      EXPECT_EQ(Source.ArticleIDs()->Count(), 0);
+      TVectorRecords Again(Records, true);
+      EXPECT_EQ(
+          FillAndRecord(
+              Source, [&] { FromRecords ? Source.FillTransactionsFrom(Again) : Source.FillTransactions(); }),
+          Whole);
+      EXPECT_TRUE(Source.Filled());
+    }
+  }
+}
+
 // ---- Lifecycle ----
 
 TEST_F(DBAssociationRulesTest, RemovingTheTableUnbindsIt) {

@@ -1,6 +1,6 @@
 # solvane-mine when candidates explode: a small --memory-limit ends the run with the arena's
-# error instead of an out-of-memory kill, and Ctrl+C stops a long run with status 130, saying
-# how many levels were complete.
+# error instead of an out-of-memory kill, and Ctrl+C stops a long run with status 130 (SIGTERM
+# with 143), saying how many levels were complete.
 include(${CMAKE_CURRENT_LIST_DIR}/lib/MineHelpers.cmake)
 
 # n identical transactions of the articles 1..k: every subset is frequent, so level s has
@@ -24,21 +24,27 @@ expect_contains("${R_ERR}" "the mining arenas may hold 64 MiB together; --memory
 expect_equal("${R_OUT}" "" "output of the run beyond the memory limit")
 
 # 20 000 transactions of 30 articles: every level's counting pass takes longer than the last,
-# for 30 levels; SIGINT after three seconds (well after the file is read) stops the run.
+# for 30 levels; SIGINT (or SIGTERM, the same with status 143) after three seconds (well after
+# the file is read) stops the run.
 write_dense(${WORK_DIR}/dense30.dat 20000 30)
-string(TIMESTAMP t0 "%s")
-execute_process(
-  COMMAND timeout -k 20 --preserve-status -s INT 3
-          ${MINE} --basket --quiet --memory-limit 2G --min-support 50
-          ${WORK_DIR}/dense30.dat
-  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
-string(TIMESTAMP t1 "%s")
-math(EXPR took "${t1} - ${t0}")
-expect_equal("${rc}" "130" "status after SIGINT (stderr: ${err})")
-if(NOT err MATCHES "solvane-mine: interrupted: [1-9][0-9]* level\\(s\\) of large item sets were complete, no rules were made\n")
-  message(FATAL_ERROR "message after SIGINT: ${err}")
-endif()
-expect_equal("${out}" "" "output after SIGINT")
-if(took GREATER 12)
-  message(FATAL_ERROR "the stop took ${took} s after the signal")
-endif()
+foreach(signal_status INT:130 TERM:143)
+  string(REPLACE ":" ";" signal_status ${signal_status})
+  list(GET signal_status 0 signal)
+  list(GET signal_status 1 status)
+  string(TIMESTAMP t0 "%s")
+  execute_process(
+    COMMAND timeout -k 20 --preserve-status -s ${signal} 3
+            ${MINE} --basket --quiet --memory-limit 2G --min-support 50
+            ${WORK_DIR}/dense30.dat
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+  string(TIMESTAMP t1 "%s")
+  math(EXPR took "${t1} - ${t0}")
+  expect_equal("${rc}" "${status}" "status after SIG${signal} (stderr: ${err})")
+  if(NOT err MATCHES "solvane-mine: interrupted: [1-9][0-9]* level\\(s\\) of large item sets were complete, no rules were made\n")
+    message(FATAL_ERROR "message after SIG${signal}: ${err}")
+  endif()
+  expect_equal("${out}" "" "output after SIG${signal}")
+  if(took GREATER 12)
+    message(FATAL_ERROR "the stop took ${took} s after SIG${signal}")
+  endif()
+endforeach()

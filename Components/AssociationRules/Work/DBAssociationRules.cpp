@@ -675,7 +675,6 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
     // Each article once per transaction, in increasing order.
     TMemMgrActivation Active(FTransactions->MemoryManager());
     for (int T = 0; T < FTransactions->Count(); ++T) {
-      if (StopFilling(T)) return;
       int* Begin = Bought + SliceStart[static_cast<std::size_t>(T)];
       int* End = Bought + SliceEnd[static_cast<std::size_t>(T)];
       std::sort(Begin, End);
@@ -683,6 +682,7 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
       FTransactions->Items(T)->SetMembers(Begin, static_cast<int>(End - Begin));
     }
   }
+  if (StopFilling(0)) return;
 
   FTransactions->Pack();
   FTransactions->SortBySize();
