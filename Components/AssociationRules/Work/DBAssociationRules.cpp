@@ -675,6 +675,8 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
     // Each article once per transaction, in increasing order.
     TMemMgrActivation Active(FTransactions->MemoryManager());
     for (int T = 0; T < FTransactions->Count(); ++T) {
+      // A stop ends the loop; the sets are dropped below, once the arena is no longer active.
+      if ((T & 4095) == 0 && StopRequested()) break;
       int* Begin = Bought + SliceStart[static_cast<std::size_t>(T)];
       int* End = Bought + SliceEnd[static_cast<std::size_t>(T)];
       std::sort(Begin, End);
