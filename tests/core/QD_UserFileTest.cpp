@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string NotRegular(const std::string& Path) { return "Файл " + Path + " не является обычным файлом"; }
+
+// Runs Action, which must raise ENotRegularFile naming Path.
+void ExpectRefused(const std::function<void()>& Action, const std::string& Path) {
+  try {
+    Action();
+    ADD_FAILURE() << "not refused";
+  } catch (const ENotRegularFile& E) {
+    EXPECT_EQ(E.Message(), NotRegular(Path));
+  }
+}
 
 class UserFile : public ::testing::Test {
 protected:
@@ -64,12 +75,7 @@ TEST_F(UserFile, OnlyRegularFilesAreOpened) {
 
   for (const std::string& Path : {Fifo, LinkToFifo, std::string("/dev/zero"), std::string("/dev/null")}) {
     SCOPED_TRACE(Path);
-    try {
-      OpenUserFile(Path);
-      ADD_FAILURE() << "opened";
-    } catch (const ENotRegularFile& E) {
-      EXPECT_EQ(E.Message(), NotRegular(Path));
-    }
+    ExpectRefused([&] { OpenUserFile(Path); }, Path);
   }
 }
 
@@ -80,12 +86,7 @@ TEST_F(UserFile, FilesToWriteMayBeMissingRegularOrFolders) {
   }
   for (const std::string& Path : {Fifo, LinkToFifo, std::string("/dev/full")}) {
     SCOPED_TRACE(Path);
-    try {
-      CheckUserFileToWrite(Path);
-      ADD_FAILURE() << "accepted";
-    } catch (const ENotRegularFile& E) {
-      EXPECT_EQ(E.Message(), NotRegular(Path));
-    }
+    ExpectRefused([&] { CheckUserFileToWrite(Path); }, Path);
   }
 }
 
@@ -96,38 +97,18 @@ TEST_F(UserFile, ImportAndIniStoreRefuseAFifo) {
   int Ends = 0;
   TImportCallbacks Callbacks;
   Callbacks.EndProcess = [&] { ++Ends; };
-  try {
-    ImportTextFile(Table, Fifo, Callbacks);
-    ADD_FAILURE() << "imported";
-  } catch (const ENotRegularFile& E) {
-    EXPECT_EQ(E.Message(), NotRegular(Fifo));
-  }
+  ExpectRefused([&] { ImportTextFile(Table, Fifo, Callbacks); }, Fifo);
   EXPECT_EQ(Ends, 1);
 
-  try {
-    TIniFileStore Store(Fifo);
-    ADD_FAILURE() << "read";
-  } catch (const ENotRegularFile& E) {
-    EXPECT_EQ(E.Message(), NotRegular(Fifo));
-  }
+  ExpectRefused([&] { TIniFileStore Store(Fifo); }, Fifo);
 
   TIniFileStore Store;
   Store.WriteString("S", "K", "V");
   for (const std::string& Path : {Fifo, LinkToFifo}) {
     SCOPED_TRACE(Path);
     Store.SetFileName(Path);
-    try {
-      Store.UpdateFile();
-      ADD_FAILURE() << "written";
-    } catch (const ENotRegularFile& E) {
-      EXPECT_EQ(E.Message(), NotRegular(Path));
-    }
-    try {
-      Store.CheckWritable();
-      ADD_FAILURE() << "accepted";
-    } catch (const ENotRegularFile& E) {
-      EXPECT_EQ(E.Message(), NotRegular(Path));
-    }
+    ExpectRefused([&] { Store.UpdateFile(); }, Path);
+    ExpectRefused([&] { Store.CheckWritable(); }, Path);
   }
   struct stat St {};
   ASSERT_EQ(::stat(Fifo.c_str(), &St), 0);
