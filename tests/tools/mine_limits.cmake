@@ -25,7 +25,8 @@ expect_equal("${R_OUT}" "" "output of the run beyond the memory limit")
 
 # 20 000 transactions of 30 articles: every level's counting pass takes longer than the last,
 # for 30 levels; SIGINT (or SIGTERM, the same with status 143) after three seconds (well after
-# the file is read) stops the run.
+# the file is read) stops the run. The signal goes to solvane-mine alone (--foreground): timeout
+# would also send it to its process group, and a second signal ends the run without a word.
 write_dense(${WORK_DIR}/dense30.dat 20000 30)
 foreach(signal_status INT:130 TERM:143)
   string(REPLACE ":" ";" signal_status ${signal_status})
@@ -33,7 +34,7 @@ foreach(signal_status INT:130 TERM:143)
   list(GET signal_status 1 status)
   string(TIMESTAMP t0 "%s")
   execute_process(
-    COMMAND timeout -k 20 --preserve-status -s ${signal} 3
+    COMMAND timeout --foreground -k 20 --preserve-status -s ${signal} 3
             ${MINE} --basket --quiet --memory-limit 2G --min-support 50
             ${WORK_DIR}/dense30.dat
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
