@@ -21,7 +21,7 @@ using TBasketCanceledEvent = std::function<bool()>;
 // UTF-8 when the file is valid UTF-8 with a byte-order mark (skipped) or at least one multi-byte
 // sequence, Windows-1251 otherwise; the ids passed on are UTF-8, cut to their first
 // ImportFieldSize characters like the values of purchase files. Returns the number of
-// transactions; when Canceled stopped the reading, those whose ids were all passed on. A file
+// transactions (after a stop by Canceled, those begun so far; the caller drops them). A file
 // that cannot be opened or read raises EInOutError naming the file and the system's reason; a
 // device, FIFO or socket raises ENotRegularFile (QD_UserFile.h) without being read.
 std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEvent& OnArticle,

@@ -19,8 +19,8 @@
 // rules and rule tree are read into objects of their own while the old results stay in place;
 // they are checked, then exchanged with the miner's in one step. Stored data that does not fit is
 // rejected with an error that ends the load: a missing key that every saved result has (the
-// article ids a count announces; when RulesMined, the counts, the entries of the sets, positions
-// and rules), counts that are negative or larger than the data they
+// article ids a count announces; when RulesMined, the counts and the entries of the sets,
+// positions and rules: a file cut short), counts that are negative or larger than the data they
 // count can be, article indexes outside the loaded article list, support counts outside
 // 0..TranCount, Positions that do not describe the loaded sets, a rule whose "Set", "A" or "C" lies
 // outside the loaded sets or whose condition and result do not split its set, a rule condition

@@ -68,8 +68,8 @@ struct TImportCallbacks {
 // Returns false when FileName is empty (nothing else happens), when the format is invalid (the
 // message is shown: msgInvalidFileFormat, CR LF and the reason; the table is left open without
 // records) or when the user cancelled (the table keeps its new fields and has no records); true
-// otherwise, also when RecordLimit records were read (the limit message is shown). RecordLimit <= 0 means no
-// limit. A file that cannot be opened or read raises EInOutError after EndProcess has run; a device, FIFO or
-// socket raises ENotRegularFile (QD_UserFile.h) without being read.
+// otherwise, also when RecordLimit records were read (the limit message is shown). RecordLimit <= 0
+// means no limit. A file that cannot be opened or read raises EInOutError after EndProcess has
+// run; a device, FIFO or socket raises ENotRegularFile (QD_UserFile.h) without being read.
 bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImportCallbacks& Callbacks = {},
                     int RecordLimit = DefaultImportRecordLimit);
