@@ -105,7 +105,9 @@ void CheckMined(const TAssociationRules& Miner, const TExpected& E, unsigned See
     // Positions index the first set of each size.
     const int K = S->Count();
     ASSERT_LE(Miner.Positions(K - 1), I);
-    if (K < Miner.PositionCount()) ASSERT_GT(Miner.Positions(K), I);
+    if (K < Miner.PositionCount()) {
+      ASSERT_GT(Miner.Positions(K), I);
+    }
   }
   ASSERT_EQ(Miner.Rules()->Count(), static_cast<int>(E.Rules.size())) << "seed " << Seed;
   for (int I = 0; I < Miner.Rules()->Count(); ++I) {
@@ -113,7 +115,9 @@ void CheckMined(const TAssociationRules& Miner, const TExpected& E, unsigned See
     const auto& X = E.Rules[static_cast<std::size_t>(I)];
     ASSERT_EQ(TSet(R->Antecedent->begin(), R->Antecedent->end()), X.A) << "seed " << Seed << " rule " << I;
     ASSERT_EQ(TSet(R->Consequent->begin(), R->Consequent->end()), X.C) << "seed " << Seed << " rule " << I;
-    if (Full) ASSERT_EQ(R->Support, X.Support);
+    if (Full) {
+      ASSERT_EQ(R->Support, X.Support);
+    }
     ASSERT_EQ(R->Confidence, X.Confidence);
   }
 }

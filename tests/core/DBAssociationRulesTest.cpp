@@ -425,8 +425,8 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
     int Line = 0;
     for (int r = 0; r < N; ++r) {
       if (Contiguous && Rng() % 4 == 0) ++Line;
-      std::string Tid =
-          Contiguous ? std::to_string(Line + 1) : (Rng() % 2 ? "t" : "T") + std::to_string(Rng() % 50);
+      std::string Tid = Contiguous ? std::to_string(Line + 1)
+                                   : std::string(Rng() % 2 ? "t" : "T") + std::to_string(Rng() % 50);
       std::string Aid = Words[Rng() % Words.size()] + (Rng() % 3 == 0 ? std::to_string(Rng() % 7) : "");
       Records.push_back({Tid, Aid});
     }
