@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev libsqlite3-dev libpq-dev libgtest-dev libgmock-dev
-  libbenchmark-dev clang-format)
+  libbenchmark-dev clang-format clang libclang-rt-14-dev)
 # The server of the PostgreSQL source tests (they start one of their own; skipped without it).
 PACKAGES+=(postgresql)
 QT_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core)
