@@ -9,8 +9,10 @@
 #include "AssnRulesTextView.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeView.h"
+#include "MinedRun.h"
 #include "QD_Text.h"
-#include "RuleViewsFixture.h"
+#include "RecordingLanguageSource.h"
+#include "SettingsGuards.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ const char* const WorkedRecords =
 
 class DataSetTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetDecimalSeparator('.'); }
+  DecimalSeparatorGuard Separator{'.'};
 };
 
 TEST_F(DataSetTest, RuleTableHoldsEveryRuleInListOrderRoundedToTwoDecimals) {
@@ -319,21 +321,13 @@ TEST_F(DataSetTest, BoundViewsHearOfARefillOnce) {
   EXPECT_EQ(NodesTold, 1);
 }
 
-struct TRecordingSource : TLanguageSource {
-  std::vector<std::string> Keys;
-  std::string ReadText(const std::string& Section, const std::string& Ident,
-                       const std::string& Default) override {
-    Keys.push_back(Section + "/" + Ident);
-    return Ident == "sSupportField.Caption" ? "Support" : Default;
-  }
-};
-
 TEST_F(DataSetTest, NamedTextsOfBothTablesAndTheirLabels) {
-  TRecordingSource Source;
+  TRestoreGuard RulesText(AssnRulesDataSetViewTexts::sSupportField);
+  TRestoreGuard NodesText(AssnRulesTreeNodeDataSetTexts::sSupportField);
+  TRecordingLanguageSource Source;
+  Source.Answers["sSupportField.Caption"] = "Support";
   TAssnRulesDataSetView Rules;
   TAssnRulesTreeNodeDataSet Nodes;
-  std::string SavedRules = AssnRulesDataSetViewTexts::sSupportField;
-  std::string SavedNodes = AssnRulesTreeNodeDataSetTexts::sSupportField;
   Rules.Localize(&Source, "", "");
   EXPECT_EQ(Source.Keys, (std::vector<std::string>{"AssnRulesDataSetView/sAssnRulesDataSetViewProcessName",
                                                    "AssnRulesDataSetView/sAntecedentField.Caption",
@@ -347,8 +341,6 @@ TEST_F(DataSetTest, NamedTextsOfBothTablesAndTheirLabels) {
   // The labels follow the texts at the next refill.
   Rules.Open();
   EXPECT_EQ(Rules.FieldByName("SUPPORT").DisplayLabel, "Support");
-  AssnRulesDataSetViewTexts::sSupportField = SavedRules;
-  AssnRulesTreeNodeDataSetTexts::sSupportField = SavedNodes;
 }
 
 TEST(NamedTextTables, AreRegisteredInTheOrderOfTheUnits) {

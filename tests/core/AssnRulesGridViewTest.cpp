@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "AssnRulesGridView.h"
-#include "AssnRulesViewsFixture.h"
+#include "MinedRun.h"
 #include "QD_Text.h"
+#include "SettingsGuards.h"
 #include "SysUtils.h"
 
 namespace {
@@ -54,11 +55,10 @@ TPurchases Breakfast() {
 class GridViewTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    SetDecimalSeparator(',');
     View.SetControl(&Control);
     View.SetImages(&Images);
   }
-  void TearDown() override { SetDecimalSeparator('.'); }
+  DecimalSeparatorGuard Separator{','};
   TMeasuringControl Control;
   TGridImages Images{12, 12, 2};
   TAssnRulesGridView View;
@@ -67,9 +67,9 @@ protected:
 }  // namespace
 
 TEST_F(GridViewTest, WorkedExampleWithPicturesOnly) {
-  TMinedRules Mined(Breakfast(), 20, 100, 80, 100);
+  TMinedRun Mined(Breakfast(), 20, 80, 100);
   View.SetPaintType(ptImage);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   ASSERT_GE(View.ColumnCount(), 2);
   EXPECT_EQ(View.FixedCount(), 1);
   // milk => bread (37,50 %; 100,00 %) comes first: the largest support; tea is in no rule.
@@ -94,11 +94,11 @@ TEST_F(GridViewTest, WorkedExampleWithPicturesOnly) {
 
 TEST_F(GridViewTest, ColumnsFollowTheDisplayOrderAndRowsTheOrdinalOrderOfTheTexts) {
   // Ids whose ordinal order differs from the collated order of the article list.
-  TMinedRules Mined({{"9", "10", "a", "B"}, {"9", "10", "a", "B"}}, 50, 100, 0, 100);
-  View.SetAssnRules(&Mined.Miner());
+  TMinedRun Mined({{"9", "10", "a", "B"}, {"9", "10", "a", "B"}}, 50, 0, 100);
+  View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(RowTexts(View), (std::vector<std::string>{"10", "9", "B", "a"}));
   // 2^4 - 2 rules, all of support 100 and confidence 100: reverse list order.
-  const int n = Mined.Miner().Rules()->Count();
+  const int n = Mined.Miner->Rules()->Count();
   ASSERT_EQ(View.ColumnCount(), n + 1);
   for (int c = 1; c <= n; ++c) EXPECT_EQ(View.ColumnMap()[static_cast<std::size_t>(c - 1)], n - c);
   std::vector<std::string> Numbers;
@@ -108,11 +108,11 @@ TEST_F(GridViewTest, ColumnsFollowTheDisplayOrderAndRowsTheOrdinalOrderOfTheText
 }
 
 TEST_F(GridViewTest, HeaderCaptionsAndWidthsMeasuredInTheirFonts) {
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
   TFont Bold;
   Bold.Style = fsBold;
   View.SetFontValues(Bold);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(HeaderLine(View, 0)[0], "№");
   EXPECT_EQ(HeaderLine(View, 1)[0], "Поддержка (%)");
   EXPECT_EQ(HeaderLine(View, 2)[0], "Достоверность (%)");
@@ -133,14 +133,14 @@ TEST_F(GridViewTest, HeaderCaptionsAndWidthsMeasuredInTheirFonts) {
   View.SetPaintType(ptBG);
   EXPECT_EQ(View.Columns(1).MinWidth, 6 * 7 + 12);
   // Long article ids widen the article column.
-  TMinedRules Long({{std::string(40, 'x'), "y"}, {std::string(40, 'x'), "y"}}, 50, 100, 0, 100);
-  View.SetAssnRules(&Long.Miner());
+  TMinedRun Long({{std::string(40, 'x'), "y"}, {std::string(40, 'x'), "y"}}, 50, 0, 100);
+  View.SetAssnRules(Long.Miner);
   EXPECT_EQ(View.Columns(0).MinWidth, 40 * 6 + 12);
 }
 
 TEST_F(GridViewTest, CellColoursAndPicturesByPaintType) {
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-  View.SetAssnRules(&Mined.Miner());
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+  View.SetAssnRules(Mined.Miner);
   ASSERT_EQ(RowTexts(View), (std::vector<std::string>{"X", "Y", "Z"}));
   // Column 1: Z => Y; column 7: Y, Z => X.
   const int X = 0, Y = 1, Z = 2;
@@ -179,8 +179,8 @@ TEST_F(GridViewTest, CellColoursAndPicturesByPaintType) {
 }
 
 TEST_F(GridViewTest, PicturesAreCentredInRuleCells) {
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-  View.SetAssnRules(&Mined.Miner());
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+  View.SetAssnRules(Mined.Miner);
   const TAssnRulesGridView::TOffset Standard{2, 1};
   EXPECT_EQ(View.ImageOffset(1, 0, 54, 19, Standard), (TAssnRulesGridView::TOffset{21, 3}));
   EXPECT_EQ(View.ImageOffset(1, 0, 0, 19, Standard), (TAssnRulesGridView::TOffset{2, 3}));
@@ -194,8 +194,8 @@ TEST_F(GridViewTest, PicturesAreCentredInRuleCells) {
 }
 
 TEST_F(GridViewTest, HeaderColoursOnlyBelowTheTopLineOfRuleColumns) {
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-  View.SetAssnRules(&Mined.Miner());
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+  View.SetAssnRules(Mined.Miner);
   const TColor Platform = 0xC0C0C0;
   EXPECT_EQ(View.HeaderSectionColor(0, 0, Platform), Platform);
   EXPECT_EQ(View.HeaderSectionColor(0, 1, Platform), Platform);
@@ -215,14 +215,14 @@ TEST_F(GridViewTest, HeaderColoursOnlyBelowTheTopLineOfRuleColumns) {
 TEST_F(GridViewTest, ProgressOverTheColumnsAndNoneForASingleRule) {
   TGridLog Log;
   Log.Bind(View);
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-  View.SetAssnRules(&Mined.Miner());
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+  View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(Log.Percents, (std::vector<int>{0, 12, 25, 37, 50, 62, 75, 87, 100}));
   EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
-  TMinedRules One({{"a", "b"}, {"a", "b"}, {"a"}}, 50, 100, 100, 100);  // only b => a
+  TMinedRun One({{"a", "b"}, {"a", "b"}, {"a"}}, 50, 100, 100);  // only b => a
   Log.Events.clear();
   Log.Percents.clear();
-  View.SetAssnRules(&One.Miner());
+  View.SetAssnRules(One.Miner);
   EXPECT_EQ(View.ColumnCount(), 2);
   EXPECT_TRUE(Log.Percents.empty());
   EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
@@ -231,9 +231,9 @@ TEST_F(GridViewTest, ProgressOverTheColumnsAndNoneForASingleRule) {
 TEST_F(GridViewTest, FilterThatDropsEverythingLeavesTheCaptionedArticleColumn) {
   TGridLog Log;
   Log.Bind(View);
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
   View.SetFilterSupportMin(90);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(View.ColumnCount(), 1);
   EXPECT_EQ(View.RowCount(), 0);
   EXPECT_EQ(HeaderLine(View, 2)[0], "Достоверность (%)");
@@ -243,9 +243,9 @@ TEST_F(GridViewTest, FilterThatDropsEverythingLeavesTheCaptionedArticleColumn) {
 
 TEST_F(GridViewTest, AnArticleOnlyInDroppedRulesHasNoRow) {
   // a => b and b => a (support 50), c => d and d => c (support 25).
-  TMinedRules Mined({{"a", "b"}, {"a", "b"}, {"c", "d"}, {"e"}}, 25, 100, 0, 100);
+  TMinedRun Mined({{"a", "b"}, {"a", "b"}, {"c", "d"}, {"e"}}, 25, 0, 100);
   View.SetFilterSupportMin(30);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(View.ColumnCount(), 3);
   EXPECT_EQ(RowTexts(View), (std::vector<std::string>{"a", "b"}));
   View.SetFilterSupportMin(-1);
@@ -256,28 +256,28 @@ TEST_F(GridViewTest, WithoutRulesThereAreNoColumnsAndNoEvents) {
   TGridLog Log;
   Log.Bind(View);
   View.RefreshRules();
-  TMinedRules None(WorkedPurchases(), 40, 100, 95, 100);
-  View.SetAssnRules(&None.Miner());
+  TMinedRun None(WorkedPurchases(), 40, 95, 100);
+  View.SetAssnRules(None.Miner);
   EXPECT_EQ(View.ColumnCount(), 0);
   EXPECT_EQ(View.RowCount(), 0);
   EXPECT_TRUE(Log.Events.empty());
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-  View.SetAssnRules(&Mined.Miner());
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+  View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(View.ColumnCount(), 10);
-  Mined.Miner().ClearResults();
+  Mined.Miner->ClearResults();
   EXPECT_EQ(View.ColumnCount(), 0);
 }
 
 TEST_F(GridViewTest, ADetachedTableKeepsItsColumnsWithEmptyRuleCells) {
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-  View.SetAssnRules(&Mined.Miner());
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+  View.SetAssnRules(Mined.Miner);
   View.SetAssnRules(nullptr);
   EXPECT_EQ(View.ColumnCount(), 10);
   EXPECT_EQ(View.RowCount(), 3);
   EXPECT_EQ(View.CellText(0, 0), "X");
   EXPECT_EQ(View.CellColor(1, 2), clWhite);
   EXPECT_EQ(View.CellImage(1, 2), -1);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   Mined.DestroyMiner();
   EXPECT_EQ(View.AssnRules(), nullptr);
   EXPECT_EQ(View.CellColor(1, 2), clWhite);
@@ -288,18 +288,18 @@ TEST_F(GridViewTest, ADetachedTableKeepsItsColumnsWithEmptyRuleCells) {
 }
 
 TEST_F(GridViewTest, AssignCopiesSettingsAndAttaches) {
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
   TAssnRulesGridView Source;
   Source.SetPaintType(ptBG);
   Source.SetColorAntecedent(0x010203);
   Source.SetFilterSupportMax(50);
   Source.SetImageIndexConsequent(4);
-  Source.SetAssnRules(&Mined.Miner());
+  Source.SetAssnRules(Mined.Miner);
   View.Assign(&Source);
   EXPECT_EQ(View.PaintType(), ptBG);
   EXPECT_EQ(View.ColorAntecedent(), 0x010203u);
   EXPECT_EQ(View.ImageIndexConsequent(), 4);
   EXPECT_EQ(View.DisplaySettings(), Source.DisplaySettings());
-  EXPECT_EQ(View.AssnRules(), &Mined.Miner());
+  EXPECT_EQ(View.AssnRules(), Mined.Miner);
   EXPECT_EQ(View.ColumnCount(), 4);
 }

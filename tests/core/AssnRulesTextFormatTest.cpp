@@ -4,6 +4,7 @@
 
 #include "AssnRulesTextView.h"
 #include "QD_Text.h"
+#include "SettingsGuards.h"
 #include "SysUtils.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(TextViewTemplate, ReplacementsIgnoreCaseFirstOnlyOrAll) {
 }
 
 TEST(TextViewTemplate, ValuesAreFilledInTheirOrderWithTheLocaleSeparator) {
-  SetDecimalSeparator(',');
+  DecimalSeparatorGuard Separator(',');
   const TRuleBlockValues V{3, 12.5, 66.666666, "A", "B"};
   EXPECT_EQ(ExpandRuleValues("[index]. [Support]% [CONFIDENCE]% [ANTECEDENT]=>[consequent] [INDEX]", V),
             "3. 12,50% 66,67% A=>B [INDEX]");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AssnRulesTextView.h"
-#include "AssnRulesViewsFixture.h"
+#include "MinedRun.h"
 #include "QD_Text.h"
 #include "SysUtils.h"
 
@@ -53,7 +53,7 @@ protected:
     SetDecimalSeparator('.');
     View.SetControl(&Control);
   }
-  TMinedRules Mined{WorkedPurchases(), 40, 100, 60, 100};
+  TMinedRun Mined{WorkedPurchases(), 40, 60, 100};
   TRecordingControl Control;
   TAssnRulesTextView View;
 };
@@ -67,8 +67,8 @@ std::string Block(int Number, const std::string& Antecedent, const std::string& 
 }  // namespace
 
 TEST_F(TextViewTest, AttachingRendersAllRulesByDescendingKeyEqualKeysLatestFirst) {
-  ASSERT_EQ(Mined.Miner().Rules()->Count(), 9);
-  View.SetAssnRules(&Mined.Miner());
+  ASSERT_EQ(Mined.Miner->Rules()->Count(), 9);
+  View.SetAssnRules(Mined.Miner);
   // Miner order: X=>Y, Y=>X, X=>Z, Z=>X, Y=>Z, Z=>Y, then XY=>Z, XZ=>Y, YZ=>X.
   const std::string Expected = Block(1, "Z", "Y", "60.00", "75.00") + Block(2, "Y", "Z", "60.00", "75.00") +
                                Block(3, "Z", "X", "60.00", "75.00") + Block(4, "X", "Z", "60.00", "75.00") +
@@ -93,7 +93,7 @@ TEST_F(TextViewTest, AttachingRendersAllRulesByDescendingKeyEqualKeysLatestFirst
 
 TEST_F(TextViewTest, WorkedExampleRangesOfTheFirstShownRule) {
   View.SetFilterSupportMax(50);  // only the three rules with two antecedents
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   ASSERT_GE(Control.Painted.size(), 3u);
   EXPECT_EQ(Control.Painted[0].Start, 15);
   EXPECT_EQ(Control.Painted[0].Length, 4);
@@ -107,7 +107,7 @@ TEST_F(TextViewTest, WorkedExampleRangesOfTheFirstShownRule) {
 TEST_F(TextViewTest, ProgressOfBothPhasesReportsEachPercentOnce) {
   TEventLog Log;
   Log.Bind(View);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   std::vector<std::pair<int, std::string>> Expected;
   for (int P : {0, 11, 22, 33, 44, 55, 66, 77, 88, 100}) Expected.push_back({P, "Отображение текста правил"});
   for (int i = 0; i < 21; ++i) Expected.push_back({(i + 1) * 100 / 21, "Раскраска текста правил"});
@@ -116,7 +116,7 @@ TEST_F(TextViewTest, ProgressOfBothPhasesReportsEachPercentOnce) {
 }
 
 TEST_F(TextViewTest, FilterKeepsTheOrderAndNumbersOnlyShownRules) {
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   View.SetFilterSupportMin(60);
   View.SetFilterSupportMax(60);  // the bounds are inclusive
   const std::string& T = View.Text();
@@ -136,7 +136,7 @@ TEST_F(TextViewTest, FilterThatDropsEverythingStillFiresBothEvents) {
   TEventLog Log;
   Log.Bind(View);
   View.SetFilterConfidenceMin(99);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(View.Text(), "");
   EXPECT_TRUE(Control.Painted.empty());
   EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
@@ -145,24 +145,24 @@ TEST_F(TextViewTest, FilterThatDropsEverythingStillFiresBothEvents) {
 TEST_F(TextViewTest, NoRulesMeansAnEmptyViewAndNoEvents) {
   TEventLog Log;
   Log.Bind(View);
-  View.RefreshRules();                                    // no miner
-  TMinedRules None(WorkedPurchases(), 40, 100, 95, 100);  // mined, but no rule reaches 95 %
-  ASSERT_TRUE(None.Miner().RulesMined());
-  ASSERT_EQ(None.Miner().Rules()->Count(), 0);
-  View.SetAssnRules(&None.Miner());
+  View.RefreshRules();                             // no miner
+  TMinedRun None(WorkedPurchases(), 40, 95, 100);  // mined, but no rule reaches 95 %
+  ASSERT_TRUE(None.Miner->RulesMined());
+  ASSERT_EQ(None.Miner->Rules()->Count(), 0);
+  View.SetAssnRules(None.Miner);
   View.ShowRules(nullptr);
   EXPECT_EQ(View.Text(), "");
   EXPECT_TRUE(Log.Events.empty());
   EXPECT_TRUE(Log.Progress.empty());
   // Cleared results: the view empties again.
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   EXPECT_NE(View.Text(), "");
-  Mined.Miner().ClearResults();
+  Mined.Miner->ClearResults();
   EXPECT_EQ(View.Text(), "");
 }
 
 TEST_F(TextViewTest, TemplatesWithoutPlaceholdersOtherCaseAndRepeatedTokens) {
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   View.SetTemplate({"без меток"});
   std::string Nine;
   for (int i = 0; i < 9; ++i) Nine += "без меток\r\n";
@@ -182,7 +182,7 @@ TEST_F(TextViewTest, TemplatesWithoutPlaceholdersOtherCaseAndRepeatedTokens) {
 
 TEST_F(TextViewTest, AndTemplateEmptiedOrOnSeveralLines) {
   View.SetFilterSupportMax(50);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   View.SetAndTempl({});
   EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\nТо")), "  Правило № 1\r\nЕсли YZ");
   EXPECT_EQ(Control.Painted.size(), 6u);  // [IF] and [THEN] of three rules
@@ -195,7 +195,7 @@ TEST_F(TextViewTest, PaintRulesOffGivesPlainTextAndTogglingItAloneDoesNotRebuild
   TEventLog Log;
   Log.Bind(View);
   View.SetPaintRules(false);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   EXPECT_TRUE(Control.Painted.empty());
   for (const auto& P : Log.Progress) EXPECT_EQ(P.second, "Отображение текста правил");
   const int Texts = Control.SetTexts;
@@ -207,7 +207,7 @@ TEST_F(TextViewTest, PaintRulesOffGivesPlainTextAndTogglingItAloneDoesNotRebuild
 }
 
 TEST_F(TextViewTest, SettersRebuildOnlyOnChangeAndAutoRefreshAlways) {
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   TEventLog Log;
   Log.Bind(View);
   View.SetFilterSupportMin(-1);
@@ -227,7 +227,7 @@ TEST_F(TextViewTest, SettersRebuildOnlyOnChangeAndAutoRefreshAlways) {
   View.SetSortBySupport(soNone);
   View.SetSortByConfidence(soNone);
   View.SetTemplate({"[INDEX]:[SUPPORT]"});
-  Mined.Miner().SetIfStr("If");
+  Mined.Miner->SetIfStr("If");
   EXPECT_EQ(Log.Events.size(), 6u);
   View.SetAutoRefresh(true);
   EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\n")), "1:40.00");  // reverse list order
@@ -235,18 +235,18 @@ TEST_F(TextViewTest, SettersRebuildOnlyOnChangeAndAutoRefreshAlways) {
 
 TEST_F(TextViewTest, MinerFormattingIsUsedAndChangesRebuild) {
   View.SetFilterSupportMax(50);
-  View.SetAssnRules(&Mined.Miner());
-  Mined.Miner().SetIfStr("IF");
-  Mined.Miner().SetAndStr("AND");
-  Mined.Miner().SetCommas("'");
-  Mined.Miner().SetUseBrackets(true);
+  View.SetAssnRules(Mined.Miner);
+  Mined.Miner->SetIfStr("IF");
+  Mined.Miner->SetAndStr("AND");
+  Mined.Miner->SetCommas("'");
+  Mined.Miner->SetUseBrackets(true);
   EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\nТо")), "  Правило № 1\r\nIF ('Y') AND ('Z')");
   EXPECT_EQ(Control.Covered(Control.Painted[0]), "IF");
   EXPECT_EQ(Control.Covered(Control.Painted[1]), "AND");
 }
 
 TEST_F(TextViewTest, DestroyedMinerClearsTheViewAndDetaches) {
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   ASSERT_NE(View.Text(), "");
   Mined.DestroyMiner();
   EXPECT_EQ(View.AssnRules(), nullptr);
@@ -256,7 +256,7 @@ TEST_F(TextViewTest, DestroyedMinerClearsTheViewAndDetaches) {
 }
 
 TEST_F(TextViewTest, SettingNoMinerClearsOnlyWithAutoRefresh) {
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   View.SetAutoRefresh(false);
   View.SetAssnRules(nullptr);
   EXPECT_NE(View.Text(), "");
@@ -272,24 +272,24 @@ TEST_F(TextViewTest, AssignCopiesTheSettingsAndAttachesToTheSameMiner) {
   Source.SetPaintRules(false);
   Source.SetFilterConfidenceMax(70);
   Source.SetSortType(stConfidenceSupport);
-  Source.SetAssnRules(&Mined.Miner());
+  Source.SetAssnRules(Mined.Miner);
   Source.SetAutoRefresh(true);
   View.Assign(&Source);
   EXPECT_EQ(View.Template(), (std::vector<std::string>{"[INDEX]"}));
   EXPECT_EQ(View.AndTempl(), (std::vector<std::string>{"+"}));
   EXPECT_FALSE(View.PaintRules());
   EXPECT_EQ(View.DisplaySettings(), Source.DisplaySettings());
-  EXPECT_EQ(View.AssnRules(), &Mined.Miner());
+  EXPECT_EQ(View.AssnRules(), Mined.Miner);
   EXPECT_EQ(View.Text(), "1\r\n2\r\n3\r\n");
   View.Assign(&View);
   EXPECT_EQ(View.Text(), "1\r\n2\r\n3\r\n");
 }
 
 TEST(TextViewLoading, NothingIsBuiltWhileTheViewIsLoaded) {
-  TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
   TAssnRulesTextView View;
   View.BeginLoading();
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(View.Text(), "");
   View.EndLoading();
   View.RefreshRules();
@@ -305,18 +305,18 @@ TEST(TextViewLongTexts, RangesCountCharactersOfLongCyrillicIds) {
     for (int i = 0; i < 250; ++i) Id += Letter;
     Ids.push_back(Id);
   }
-  TMinedRules Mined({Ids, Ids}, 50, 100, 0, 100);
-  const int n = Mined.Miner().Rules()->Count();
+  TMinedRun Mined({Ids, Ids}, 50, 0, 100);
+  const int n = Mined.Miner->Rules()->Count();
   ASSERT_EQ(n, 10 * 2 + 10 * 6 + 5 * 14 + 30);
   TRecordingControl Control;
   TAssnRulesTextView View;
   View.SetControl(&Control);
-  View.SetAssnRules(&Mined.Miner());
+  View.SetAssnRules(Mined.Miner);
   ASSERT_GT(Utf8Length(Control.Text), static_cast<std::size_t>(n) * 600u);
   // Each rule has [IF], [THEN] and one [AND] per further article of either side.
   std::size_t Ands = 0;
   for (int i = 0; i < n; ++i) {
-    const TRule* Rule = Mined.Miner().Rules()->Rules(i);
+    const TRule* Rule = Mined.Miner->Rules()->Rules(i);
     Ands += static_cast<std::size_t>(Rule->Antecedent->Count() - 1 + Rule->Consequent->Count() - 1);
   }
   ASSERT_EQ(Control.Painted.size(), static_cast<std::size_t>(n) * 2 + Ands);

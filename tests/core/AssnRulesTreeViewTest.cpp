@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "AssnRulesTreeView.h"
-#include "RuleViewsFixture.h"
+#include "MinedRun.h"
+#include "RecordingLanguageSource.h"
+#include "SettingsGuards.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ std::string Row(const TBitmap& B, int Y, TColor C) {
 
 class TreeViewTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetDecimalSeparator(','); }
+  DecimalSeparatorGuard Separator{','};
   void TearDown() override { SetDecimalSeparator('.'); }
 };
 
@@ -418,19 +420,11 @@ TEST_F(TreeViewTest, AssignCopiesTheSettingsAndTheMiner) {
   }
 }
 
-struct TRecordingSource : TLanguageSource {
-  std::vector<std::string> Keys;
-  std::string ReadText(const std::string& Section, const std::string& Ident,
-                       const std::string& Default) override {
-    Keys.push_back(Section + "/" + Ident);
-    return Ident == "P.sAssnRulesStandart.Caption" ? "Standard" : Default;
-  }
-};
-
 TEST_F(TreeViewTest, NamedTextsAreReadUnderTheirKeysInTableOrder) {
-  TRecordingSource Source;
+  TRestoreGuard StandardText(AssnRulesTreeViewTexts::sAssnRulesStandart);
+  TRecordingLanguageSource Source;
+  Source.Answers["P.sAssnRulesStandart.Caption"] = "Standard";
   TAssnRulesTreeView View;
-  std::string Saved = AssnRulesTreeViewTexts::sAssnRulesStandart;
   View.Localize(&Source, "", "P.");
   EXPECT_EQ(Source.Keys, (std::vector<std::string>{"AssnRulesTreeView/P.sAssnRulesStandart.Caption",
                                                    "AssnRulesTreeView/P.sAssnRulesSupportAntecedent.Caption",
@@ -438,7 +432,6 @@ TEST_F(TreeViewTest, NamedTextsAreReadUnderTheirKeysInTableOrder) {
                                                    "AssnRulesTreeView/P.sAssnRulesConfidenceRule.Caption",
                                                    "AssnRulesTreeView/P.sAssnRulesTreeViewProcessName"}));
   EXPECT_EQ(AssnRulesTreeViewTexts::sAssnRulesStandart, "Standard");
-  AssnRulesTreeViewTexts::sAssnRulesStandart = Saved;
 }
 
 }  // namespace

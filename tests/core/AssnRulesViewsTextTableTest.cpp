@@ -9,59 +9,38 @@
 #include "AssnRulesTextView.h"
 #include "AssociationRules.h"
 #include "QD_LangFile.h"
-
-namespace {
-
-struct TRecordingSource : TLanguageSource {
-  std::vector<std::string> Reads;  // section and key of every request
-  std::map<std::string, std::string> Answers;
-  std::string ReadText(const std::string& Section, const std::string& Ident,
-                       const std::string& Default) override {
-    Reads.push_back(Section + "/" + Ident);
-    auto It = Answers.find(Ident);
-    return It == Answers.end() ? Default : It->second;
-  }
-};
-
-// Restores a named text when the test ends.
-struct TKeep {
-  std::string& Text;
-  std::string Saved;
-  explicit TKeep(std::string& T) : Text(T), Saved(T) {}
-  ~TKeep() { Text = Saved; }
-};
-
-}  // namespace
+#include "RecordingLanguageSource.h"
+#include "SettingsGuards.h"
 
 TEST(AssnRulesViewsTextTables, KeysInTableOrderUnderTheUnitSection) {
-  TKeep A(sAssnRulesTextViewProcessName), B(sAssnRuleGVHeaderSupport);
-  TRecordingSource Source;
+  TRestoreGuard A(sAssnRulesTextViewProcessName), B(sAssnRuleGVHeaderSupport);
+  TRecordingLanguageSource Source;
   Source.Answers["P.sAssnRulesTextViewProcessName"] = "Rendering";
   Source.Answers["P.sAssnRuleGVHeaderSupport.Caption"] = "Support (%)";
   LocalizeAssnRulesTextView(&Source, "", "P.");
   LocalizeAssnRulesGridView(&Source, "", "P.");
-  EXPECT_EQ(Source.Reads, (std::vector<std::string>{
-                              "AssnRulesTextView/P.sAssnRulesTextViewProcessName",
-                              "AssnRulesTextView/P.sAssnRulesTextViewPaintProcessName",
-                              "AssnRulesTextView/P.sTextViewAndTemplDef",
-                              "AssnRulesTextView/P.sTextViewTemplateDef",
-                              "AssnRulesGridView/P.sAssnRuleGVHeaderNumber.Caption",
-                              "AssnRulesGridView/P.sAssnRuleGVHeaderSupport.Caption",
-                              "AssnRulesGridView/P.sAssnRuleGVHeaderConfidence.Caption",
-                              "AssnRulesGridView/P.sAssnRulesGVProcessName",
-                          }));
+  EXPECT_EQ(Source.Keys, (std::vector<std::string>{
+                             "AssnRulesTextView/P.sAssnRulesTextViewProcessName",
+                             "AssnRulesTextView/P.sAssnRulesTextViewPaintProcessName",
+                             "AssnRulesTextView/P.sTextViewAndTemplDef",
+                             "AssnRulesTextView/P.sTextViewTemplateDef",
+                             "AssnRulesGridView/P.sAssnRuleGVHeaderNumber.Caption",
+                             "AssnRulesGridView/P.sAssnRuleGVHeaderSupport.Caption",
+                             "AssnRulesGridView/P.sAssnRuleGVHeaderConfidence.Caption",
+                             "AssnRulesGridView/P.sAssnRulesGVProcessName",
+                         }));
   EXPECT_EQ(sAssnRulesTextViewProcessName, "Rendering");
   EXPECT_EQ(sAssnRuleGVHeaderSupport, "Support (%)");
   EXPECT_EQ(sAssnRulesGVProcessName, "Заполнение таблицы правил");
   // A given section is used as it is; the components run the same routines.
-  Source.Reads.clear();
+  Source.Keys.clear();
   TAssnRulesGridView Grid;
   Grid.Localize(&Source, "Lang", "");
   TAssnRulesTextView Text;
   Text.Localize(&Source, "Lang", "");
-  ASSERT_EQ(Source.Reads.size(), 8u);
-  EXPECT_EQ(Source.Reads.front(), "Lang/sAssnRuleGVHeaderNumber.Caption");
-  EXPECT_EQ(Source.Reads.back(), "Lang/sTextViewTemplateDef");
+  ASSERT_EQ(Source.Keys.size(), 8u);
+  EXPECT_EQ(Source.Keys.front(), "Lang/sAssnRuleGVHeaderNumber.Caption");
+  EXPECT_EQ(Source.Keys.back(), "Lang/sTextViewTemplateDef");
 }
 
 TEST(AssnRulesViewsTextTables, RegisteredAfterTheMinerTextViewBeforeCrossTable) {
@@ -79,7 +58,7 @@ TEST(AssnRulesViewsTextTables, RegisteredAfterTheMinerTextViewBeforeCrossTable) 
 }
 
 TEST(AssnRulesViewsTextTables, NewViewsTakeTheCurrentDefaults) {
-  TKeep A(sTextViewTemplateDef), B(sTextViewAndTemplDef);
+  TRestoreGuard A(sTextViewTemplateDef), B(sTextViewAndTemplDef);
   sTextViewTemplateDef = "[INDEX]\r[IF]\r";
   sTextViewAndTemplDef = "";
   TAssnRulesTextView View;

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "AssociationRules.h"
-#include "AssociationRulesTestSource.h"
+#include "RecordingLanguageSource.h"
+#include "SettingsGuards.h"
+#include "TestTrainSet.h"
 
 using namespace AssociationRulesTexts;
 
@@ -30,10 +32,9 @@ struct ComponentFixture : ::testing::Test {
   std::unique_ptr<TDBAssociationRules> Source;
   std::unique_ptr<TAssociationRules> Miner = std::make_unique<TAssociationRules>();
   void SetUp() override {
-    SetDecimalSeparator(',');
     Miner->OnRefreshPresentation = [this](TObject*) { Log.push_back("refresh"); };
   }
-  void TearDown() override { SetDecimalSeparator('.'); }
+  DecimalSeparatorGuard Separator{','};
   void MineWorkedRun(const std::vector<std::string>& IDs = {}) {
     Source = IDs.empty() ? MakeTrainSet(WorkedRun, 4)
                          : MakeTrainSet(WorkedRun, static_cast<int>(IDs.size()), nullptr, IDs);
@@ -305,32 +306,21 @@ TEST_F(ComponentFixture, FindItemSetSearchesTheLevelOfTheSetsSize) {
   EXPECT_TRUE(Miner->PositionsMatchSets());
 }
 
-namespace {
-struct TRecordingSource : TLanguageSource {
-  std::vector<std::string> Keys;
-  std::string ReadText(const std::string& Section, const std::string& Ident,
-                       const std::string& Default) override {
-    Keys.push_back(Section + "|" + Ident);
-    return Ident == "X\\sAndStrDefault" ? std::string("AND") : Default;
-  }
-};
-}  // namespace
-
 TEST_F(ComponentFixture, TableOfNamedTextsReadsTwentyThreeKeysInOrder) {
-  TRecordingSource Src;
+  TRestoreGuard AndText(sAndStrDefault);
+  TRecordingLanguageSource Src;
+  Src.Answers["X\\sAndStrDefault"] = "AND";
   Miner->Localize(&Src, "", "");
   ASSERT_EQ(Src.Keys.size(), 23u);
-  EXPECT_EQ(Src.Keys.front(), "AssociationRules|sIfStrDefault");
-  EXPECT_EQ(Src.Keys[5], "AssociationRules|msgIndexError");
-  EXPECT_EQ(Src.Keys.back(), "AssociationRules|sLoadFromFile");
+  EXPECT_EQ(Src.Keys.front(), "AssociationRules/sIfStrDefault");
+  EXPECT_EQ(Src.Keys[5], "AssociationRules/msgIndexError");
+  EXPECT_EQ(Src.Keys.back(), "AssociationRules/sLoadFromFile");
   Src.Keys.clear();
-  const std::string Saved = sAndStrDefault;
   LocalizeAssociationRules(&Src, "Lang", "X\\");
-  EXPECT_EQ(Src.Keys[1], "Lang|X\\sAndStrDefault");
+  EXPECT_EQ(Src.Keys[1], "Lang/X\\sAndStrDefault");
   EXPECT_EQ(sAndStrDefault, "AND");
   // The miner's own properties stay.
   EXPECT_EQ(Miner->AndStr(), "И");
-  sAndStrDefault = Saved;
   // The table is registered with the localization manager.
   const auto& Tables = QDLocalization()->TextTables();
   EXPECT_NE(std::find(Tables.begin(), Tables.end(), &LocalizeAssociationRules), Tables.end());

@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "AssociationRules.h"
-#include "AssociationRulesTestSource.h"
+#include "SettingsGuards.h"
+#include "TestTrainSet.h"
 
 using namespace AssociationRulesTexts;
 
@@ -46,10 +47,7 @@ struct MinerFixture : ::testing::Test {
   std::vector<std::string> Log;
   std::unique_ptr<TDBAssociationRules> Source;
   std::unique_ptr<TAssociationRules> Miner = std::make_unique<TAssociationRules>();
-  TAssnRulesHost SavedHost;
-
-  void SetUp() override { SavedHost = AssnRulesHost(); }
-  void TearDown() override { AssnRulesHost() = SavedHost; }
+  HostHooksGuard Hooks;
 
   void Use(const TTestTransactions& T, int Articles, double MinSupport, double MaxSupport = 100) {
     Source = MakeTrainSet(T, Articles);

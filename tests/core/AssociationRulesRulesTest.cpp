@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AssociationRules.h"
-#include "AssociationRulesTestSource.h"
+#include "TestTrainSet.h"
 
 using namespace AssociationRulesTexts;
 

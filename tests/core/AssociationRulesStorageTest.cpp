@@ -13,9 +13,10 @@
 
 #include "AssociationRules.h"
 #include "AssociationRulesStorage.h"
-#include "AssociationRulesTestSource.h"
 #include "QD_IniFile.h"
 #include "QD_SettingsStore.h"
+#include "SettingsGuards.h"
+#include "TestTrainSet.h"
 
 using namespace AssociationRulesTexts;
 
@@ -161,15 +162,12 @@ TSnapshot Snapshot(const TAssociationRules& M) {
 
 class Storage : public ::testing::Test {
 protected:
+  DecimalSeparatorGuard Separator{','};
   void SetUp() override {
-    SavedSeparator = DecimalSeparator();
-    SetDecimalSeparator(',');
     Good.SetFileName("saved.ini");
     WriteWorkedResult(Good, "", "");
   }
-  void TearDown() override { SetDecimalSeparator(SavedSeparator); }
   TIniFileStore Good;
-  char SavedSeparator = '.';
 };
 
 }  // namespace

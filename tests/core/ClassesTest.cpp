@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "QD_Text.h"
+#include "SettingsGuards.h"
 #include "SysUtils.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(Persistent, AssignFromUnknownClassIsAConversionError) {
 }
 
 TEST(Format, FillsIntegersTextsAndFixedPointWithTheDecimalSeparator) {
-  SetDecimalSeparator(',');
+  DecimalSeparatorGuard Separator(',');
   EXPECT_EQ(Format("%d из %d: %s", {3LL, 7LL, std::string("шаг")}), "3 из 7: шаг");
   EXPECT_EQ(Format("%f", {2.5}), "2,50");
   EXPECT_EQ(Format(" (%4.2f%%)", {5.0}), " (5,00%)");

@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "CollationLocaleGuard.h"
 #include "DBAssociationRules.h"
 #include "MemoryTable.h"
 #include "QD_SettingsStore.h"
 #include "QD_Text.h"
+#include "RecordingLanguageSource.h"
+#include "SettingsGuards.h"
 
 namespace {
 
@@ -549,17 +550,6 @@ TEST_F(DBAssociationRulesTest, AssignCopiesTransactionsFieldsAndIds) {
 
 // ---- Named texts ----
 
-namespace {
-struct RecordingSource : TLanguageSource {
-  std::vector<std::string> Keys;
-  std::string ReadText(const std::string& Section, const std::string& Ident,
-                       const std::string& Default) override {
-    Keys.push_back(Section + "|" + Ident);
-    return Ident == "P.sFieldAdd" ? "Fields" : Default;
-  }
-};
-}  // namespace
-
 TEST(DBAssociationRulesTexts, TableIsRegisteredAndReadInOrder) {
   const auto& Tables = QDLocalization()->TextTables();
   auto Own = std::find(Tables.begin(), Tables.end(), &LocalizeDBAssociationRules);
@@ -567,12 +557,12 @@ TEST(DBAssociationRulesTexts, TableIsRegisteredAndReadInOrder) {
   ASSERT_NE(Own, Tables.end());
   EXPECT_LT(BigSet, Own);
 
-  RecordingSource Src;
+  TRestoreGuard FieldAddText(sFieldAdd);
+  TRecordingLanguageSource Src;
+  Src.Answers["P.sFieldAdd"] = "Fields";
   TDBAssociationRules R;
-  const std::string Old = sFieldAdd;
   R.Localize(&Src, "", "P.");
   EXPECT_EQ(sFieldAdd, "Fields");
-  sFieldAdd = Old;
   const std::vector<std::string> Names = {"msgDatasetClosed",  "msgDatasetMissed",   "msgNoSetDefaultTypes",
                                           "msgFieldHasMissed", "msgIndexError",      "msgOutOfRangeErrI",
                                           "msgOutOfRangeErrF", "msgFieldCountLess2", "msgFieldNotFound",
@@ -580,7 +570,7 @@ TEST(DBAssociationRulesTexts, TableIsRegisteredAndReadInOrder) {
                                           "sTempTableCreate",  "sFillTransaction",   "sStoreTransaction",
                                           "sSaveToFile",       "sLoadFromFile"};
   ASSERT_EQ(Src.Keys.size(), Names.size());
-  for (std::size_t i = 0; i < Names.size(); ++i) EXPECT_EQ(Src.Keys[i], "DBAssociationRules|P." + Names[i]);
+  for (std::size_t i = 0; i < Names.size(); ++i) EXPECT_EQ(Src.Keys[i], "DBAssociationRules/P." + Names[i]);
 }
 
 // ---- Persistence ----

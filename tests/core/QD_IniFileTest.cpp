@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "QD_IniFile.h"
+#include "SettingsGuards.h"
 
 namespace fs = std::filesystem;
 
@@ -136,11 +137,7 @@ TEST_F(IniFile, EveryDoubleReadsBackExactly) {
     double D = std::bit_cast<double>(Rng());
     if (!std::isnan(D)) Values.push_back(D);
   }
-  struct TSeparator {
-    char Saved = DecimalSeparator();
-    TSeparator() { SetDecimalSeparator(','); }  // the file format does not follow the locale
-    ~TSeparator() { SetDecimalSeparator(Saved); }
-  } Separator;
+  DecimalSeparatorGuard Separator(',');  // the file format does not follow the locale
   const fs::path File = Dir / "floats.ini";
   {
     TIniFileStore Store(File.string());

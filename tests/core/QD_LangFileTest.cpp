@@ -6,22 +6,9 @@
 
 #include "QD_BigSet.h"
 #include "QD_LangFile.h"
+#include "RecordingLanguageSource.h"
 
 namespace {
-
-// A language source that records every question and answers from a table.
-struct TRecordingSource : TLanguageSource {
-  std::vector<std::string> Asked;              // "Section|Ident|Default"
-  std::map<std::string, std::string> Answers;  // "Section|Ident" -> text
-  std::string FailOn;
-  std::string ReadText(const std::string& Section, const std::string& Ident,
-                       const std::string& Default) override {
-    Asked.push_back(Section + "|" + Ident + "|" + Default);
-    if (Ident == FailOn) throw std::runtime_error("source failed");
-    auto It = Answers.find(Section + "|" + Ident);
-    return It == Answers.end() ? Default : It->second;
-  }
-};
 
 // Saves the index-set unit's texts and puts them back.
 struct TBigSetTexts {
@@ -66,23 +53,23 @@ TEST(Localization, RegistrationKeepsOrderAndIgnoresRepeats) {
 
 TEST(Localization, IndexSetTableReadsItsKeysInOrder) {
   TBigSetTexts Restore;
-  TRecordingSource Source;
+  TRecordingLanguageSource Source;
   LocalizeQD_BigSet(&Source, "", "");
-  ASSERT_EQ(Source.Asked.size(), 4u);
-  EXPECT_EQ(Source.Asked[0], "QD_BigSet|msgBitsIndexError|Индекс бита вне диапозона");
-  EXPECT_EQ(Source.Asked[2], "QD_BigSet|msgStringIsNotSet|Строка не является представлением множества");
+  ASSERT_EQ(Source.Keys.size(), 4u);
+  EXPECT_EQ(Source.Keys[0], "QD_BigSet/msgBitsIndexError");
+  EXPECT_EQ(Source.Defaults[0], "Индекс бита вне диапозона");
+  EXPECT_EQ(Source.Keys[2], "QD_BigSet/msgStringIsNotSet");
+  EXPECT_EQ(Source.Defaults[2], "Строка не является представлением множества");
   EXPECT_EQ(msgSubSetPowerIsZerro,
             "Попытка извлечение всех подмножеств с мощностью меньше 0 или больше мощьности самого множества");
   EXPECT_EQ(msgOutOfRangeError, "Значение индекса %d массива %s выходит за допустимые пределы [%d, %d]");
 
-  TRecordingSource Named;
-  Named.Answers["Lang\\Sets|P.msgSubSetPowerIsZerro"] = "Bad subset size";
+  TRecordingLanguageSource Named;
+  Named.Answers["P.msgSubSetPowerIsZerro"] = "Bad subset size";
   LocalizeQD_BigSet(&Named, "Lang\\Sets", "P.");
-  std::vector<std::string> Keys;
-  for (const std::string& A : Named.Asked) Keys.push_back(A.substr(0, A.find('|', A.find('|') + 1)));
-  EXPECT_EQ(Keys,
-            (std::vector<std::string>{"Lang\\Sets|P.msgBitsIndexError", "Lang\\Sets|P.msgSubSetPowerIsZerro",
-                                      "Lang\\Sets|P.msgStringIsNotSet", "Lang\\Sets|P.msgOutOfRangeError"}));
+  EXPECT_EQ(Named.Keys,
+            (std::vector<std::string>{"Lang\\Sets/P.msgBitsIndexError", "Lang\\Sets/P.msgSubSetPowerIsZerro",
+                                      "Lang\\Sets/P.msgStringIsNotSet", "Lang\\Sets/P.msgOutOfRangeError"}));
   EXPECT_EQ(msgSubSetPowerIsZerro, "Bad subset size");
   EXPECT_EQ(msgBitsIndexError, "Индекс бита вне диапозона");
   // The replaced text is what the unit uses from now on.
@@ -96,15 +83,15 @@ TEST(Localization, IndexSetTableReadsItsKeysInOrder) {
 }
 
 TEST(Localization, LabelsAreReadUnderCaptionAndSourceErrorsPassThrough) {
-  TRecordingSource Source;
-  Source.Answers["Sample|sAntecedentField.Caption"] = "IF";
+  TRecordingLanguageSource Source;
+  Source.Answers["sAntecedentField.Caption"] = "IF";
   LocalizeSample(&Source, "", "");
-  EXPECT_EQ(Source.Asked, (std::vector<std::string>{"Sample|msgSample|Ошибка",
-                                                    "Sample|sAntecedentField.Caption|ANTECEDENT"}));
+  EXPECT_EQ(Source.Keys, (std::vector<std::string>{"Sample/msgSample", "Sample/sAntecedentField.Caption"}));
+  EXPECT_EQ(Source.Defaults, (std::vector<std::string>{"Ошибка", "ANTECEDENT"}));
   EXPECT_EQ(GLabel, "IF");
 
-  TRecordingSource Failing;
-  Failing.Answers["Sample|msgSample"] = "Error";
+  TRecordingLanguageSource Failing;
+  Failing.Answers["msgSample"] = "Error";
   Failing.FailOn = "sAntecedentField.Caption";
   EXPECT_THROW(LocalizeSample(&Failing, "", ""), std::runtime_error);
   EXPECT_EQ(GMessage, "Error");  // replaced before the failure
@@ -116,9 +103,9 @@ TEST(Localization, LocalizeAllRunsTheTablesInOrder) {
   TQDLocalization L;
   L.RegisterTextTable(&LocalizeQD_BigSet);
   L.RegisterTextTable(&LocalizeSample);
-  TRecordingSource Source;
+  TRecordingLanguageSource Source;
   L.LocalizeAll(&Source);
-  ASSERT_EQ(Source.Asked.size(), 6u);
-  EXPECT_EQ(Source.Asked[0].substr(0, 9), "QD_BigSet");
-  EXPECT_EQ(Source.Asked[4].substr(0, 6), "Sample");
+  ASSERT_EQ(Source.Keys.size(), 6u);
+  EXPECT_EQ(Source.Keys[0].substr(0, 9), "QD_BigSet");
+  EXPECT_EQ(Source.Keys[4].substr(0, 6), "Sample");
 }

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CollationLocaleGuard.h"
 #include "QD_Text.h"
+#include "SettingsGuards.h"
 
 namespace {
 

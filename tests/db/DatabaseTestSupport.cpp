@@ -6,7 +6,7 @@
 
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
-#include "RuleViewsFixture.h"
+#include "MinedRun.h"
 #include "TextFileImport.h"
 
 TDatabaseCallbacks TReadLog::Callbacks() {

@@ -8,8 +8,9 @@
 
 #include "AssnRulesGridViewWidget.h"
 #include "AssnRulesQtGraphics.h"
-#include "AssnRulesViewsQtFixture.h"
 #include "AssnRulesWidgetPresets.h"
+#include "MinedRun.h"
+#include "WidgetPicture.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ class AssnRulesGridViewWidgetTest : public QObject {
   Q_OBJECT
 private slots:
   void HeaderLinesAreColouredAndCaptionedOneByOne() {
-    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-    std::unique_ptr<TAssnRulesGridViewWidget> W(CreateWizardCrossTable(&Mined.Miner()));
+    TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+    std::unique_ptr<TAssnRulesGridViewWidget> W(CreateWizardCrossTable(Mined.Miner));
     W->resize(700, 220);
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
@@ -61,10 +62,10 @@ private slots:
   }
 
   void CellColoursFollowThePaintType() {
-    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
+    TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
     TAssnRulesGridViewWidget W;
     W.View().SetPaintType(ptBG);
-    W.View().SetAssnRules(&Mined.Miner());
+    W.View().SetAssnRules(Mined.Miner);
     W.resize(700, 220);
     W.show();
     QVERIFY(QTest::qWaitForWindowExposed(&W));
@@ -91,8 +92,8 @@ private slots:
   }
 
   void PicturesAreDrawnCentredOnWhite() {
-    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-    std::unique_ptr<TAssnRulesGridViewWidget> W(CreateWizardCrossTable(&Mined.Miner()));
+    TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+    std::unique_ptr<TAssnRulesGridViewWidget> W(CreateWizardCrossTable(Mined.Miner));
     W->resize(700, 220);
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
@@ -116,13 +117,12 @@ private slots:
   }
 
   void ColumnWidthsAreMeasuredWithTheRealFonts() {
-    TMinedRules Mined({{"a-very-long-article-name", "b"}, {"a-very-long-article-name", "b"}}, 50, 100, 0,
-                      100);
+    TMinedRun Mined({{"a-very-long-article-name", "b"}, {"a-very-long-article-name", "b"}}, 50, 0, 100);
     TAssnRulesGridViewWidget W;
     TFont Big;
     Big.Height = 20;
     W.View().SetFontArticle(Big);
-    W.View().SetAssnRules(&Mined.Miner());
+    W.View().SetAssnRules(Mined.Miner);
     const QFontMetrics Article(ToQFont(Big));
     const QFontMetrics Grid(ToQFont(W.View().Font()));
     const int Expected = std::max(Article.horizontalAdvance("a-very-long-article-name"),
@@ -143,8 +143,8 @@ private slots:
         const std::string Number = std::to_string(i);
         Purchases.push_back({std::string("a").append(Number), std::string("b").append(Number)});
       }
-    TMinedRules Mined(Purchases, 1, 100, 0, 100);
-    std::unique_ptr<TAssnRulesGridViewWidget> W(CreateWizardCrossTable(&Mined.Miner()));
+    TMinedRun Mined(Purchases, 1, 0, 100);
+    std::unique_ptr<TAssnRulesGridViewWidget> W(CreateWizardCrossTable(Mined.Miner));
     W->resize(500, 300);
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
@@ -167,9 +167,9 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&W));
     QCOMPARE(W.RulesTable()->model()->columnCount(), 0);
     QCOMPARE(W.FixedTable()->isVisible(), false);
-    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
+    TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
     W.View().SetFilterSupportMin(99);  // drops every rule: only the captioned article column
-    W.View().SetAssnRules(&Mined.Miner());
+    W.View().SetAssnRules(Mined.Miner);
     QCOMPARE(W.FixedTable()->isVisible(), true);
     QCOMPARE(W.FixedTable()->model()->rowCount(), 0);
     QCOMPARE(W.RulesTable()->model()->columnCount(), 0);

@@ -2,9 +2,9 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "../core/RuleViewsFixture.h"
 #include "AssnRulesDataSetView.h"
 #include "AssnRulesRecordModel.h"
+#include "MinedRun.h"
 #include "SysUtils.h"
 
 class AssnRulesRecordModelTest : public QObject {

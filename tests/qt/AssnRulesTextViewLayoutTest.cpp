@@ -3,9 +3,9 @@
 #include <QTextBlock>
 #include <QtTest>
 
-#include "../core/RuleViewsFixture.h"
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesWidgetPresets.h"
+#include "MinedRun.h"
 
 namespace {
 

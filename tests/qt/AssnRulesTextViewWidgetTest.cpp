@@ -7,8 +7,9 @@
 #include <QtTest>
 
 #include "AssnRulesTextViewWidget.h"
-#include "AssnRulesViewsQtFixture.h"
 #include "AssnRulesWidgetPresets.h"
+#include "MinedRun.h"
+#include "WidgetPicture.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ private slots:
   }
 
   void WizardViewShowsExactlyTheReservedWordsInBold() {
-    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
-    std::unique_ptr<TAssnRulesTextViewWidget> W(CreateWizardRuleText(&Mined.Miner()));
+    TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+    std::unique_ptr<TAssnRulesTextViewWidget> W(CreateWizardRuleText(Mined.Miner));
     W->resize(420, 300);
     W->show();
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
@@ -132,10 +133,10 @@ private slots:
   }
 
   void PaintRulesOffOrAnEmptyMinerLeavesNoBold() {
-    TMinedRules Mined(WorkedPurchases(), 40, 100, 60, 100);
+    TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
     std::unique_ptr<TAssnRulesTextViewWidget> W(CreateWizardRuleText(nullptr));
     W->View().SetPaintRules(false);
-    W->View().SetAssnRules(&Mined.Miner());
+    W->View().SetAssnRules(Mined.Miner);
     QVERIFY(!W->toPlainText().isEmpty());
     for (int p = 0; p + 1 < W->document()->characterCount(); ++p) QVERIFY(!BoldAt(W->document(), p));
     // Colouring again after plain text: the next rebuild colours.
@@ -143,8 +144,8 @@ private slots:
     W->View().RefreshRules();
     QVERIFY(BoldAt(W->document(), W->document()->findBlockByNumber(1).position()));
     // Mining again with no rule empties the text.
-    Mined.Miner().SetMinConfidence(99);
-    Mined.Miner().MineRules();
+    Mined.Miner->SetMinConfidence(99);
+    Mined.Miner->MineRules();
     QVERIFY(W->toPlainText().isEmpty());
   }
 };

@@ -2,11 +2,11 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "../core/RuleViewsFixture.h"
 #include "AssnRulesRecordModel.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeWidget.h"
 #include "AssnRulesWidgetPresets.h"
+#include "MinedRun.h"
 
 namespace {
 

@@ -1,12 +1,9 @@
-// The mined-miner fixture of the core view tests, for the widget tests, and saving of the widget
-// pictures when SOLVANE_VIEWS_PNG_DIR names a folder.
+// Saving of the widget pictures when SOLVANE_VIEWS_PNG_DIR names a folder.
 #pragma once
 
 #include <QDir>
 #include <QString>
 #include <QWidget>
-
-#include "../core/AssnRulesViewsFixture.h"
 
 inline void SaveWidgetPicture(QWidget& Widget, const QString& Name) {
   const QByteArray Dir = qgetenv("SOLVANE_VIEWS_PNG_DIR");

@@ -1,4 +1,4 @@
-#include "AssociationRulesTestSource.h"
+#include "TestTrainSet.h"
 
 #include <cstdio>
 

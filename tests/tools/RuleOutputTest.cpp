@@ -12,6 +12,7 @@
 
 #include "BasketFile.h"
 #include "RuleOutput.h"
+#include "SettingsGuards.h"
 #include "SysUtils.h"
 
 TEST(MineJson, StringsAreEscapedAndAlwaysValidUtf8) {
@@ -55,7 +56,7 @@ TEST(MineJson, NumbersRoundTripInFullPrecision) {
 }
 
 TEST(MineText, TemplateExpandsFirstPlaceholdersOnly) {
-  SetDecimalSeparator(',');
+  DecimalSeparatorGuard Separator(',');
   TRuleTexts Rule{"Если", "То", "A17 И B2", "C", 40, 200.0 / 3};
   EXPECT_EQ(
       ExpandRuleTemplate(
