@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
@@ -126,7 +127,7 @@ TDM::~TDM() {
   delete Table;
 }
 
-bool TDM::ImportTextFile(const QString& FileName) {
+bool TDM::ImportFile(const QString& FileName, TImportFormat Format, bool AllRecords) {
   if (FileName.isEmpty()) return false;
   TImportCallbacks Callbacks;
   Callbacks.BeginProcess = [this] { FWizard.BeginProcess(); };
@@ -134,15 +135,23 @@ bool TDM::ImportTextFile(const QString& FileName) {
   Callbacks.ProgressText = [this](const std::string& Text) {
     FProgress.lblDescription->setText(QString::fromStdString(Text));
   };
-  Callbacks.Progress = [this](int Percent) {
+  // Events are handled (where a click on Cancel is seen) when the percent moves, at the latest
+  // every 20 ms: not for every record of a large file.
+  QElapsedTimer SinceEvents;
+  int LastPercent = -1;
+  Callbacks.Progress = [&](int Percent) {
+    if (Percent == LastPercent && SinceEvents.isValid() && SinceEvents.elapsed() < 20) return;
+    LastPercent = Percent;
     FProgress.ProgressBar->setValue(Percent);
-    QCoreApplication::processEvents();  // where a click on Cancel is seen
+    QCoreApplication::processEvents();
+    SinceEvents.start();
   };
   Callbacks.ShowMessage = [](const std::string& Message) { Dialogs().ShowMessage(UserText(Message)); };
   Callbacks.Canceled = [this] { return FWizard.Canceled; };
   bool Result = false;
   try {
-    Result = ::ImportTextFile(*Table, QFile::encodeName(FileName).toStdString(), Callbacks);
+    Result = ImportPurchaseFile(*Table, QFile::encodeName(FileName).toStdString(), Format, Callbacks,
+                                AllRecords ? NoImportRecordLimit : DefaultImportRecordLimit);
   } catch (...) {
     if (FWizard.Canceled) FWizard.ActivatePage(TfrmWizard::tshFindDB);
     throw;

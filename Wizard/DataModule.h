@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include "ImportFormat.h"
+
 class TAssnRulesDataSetView;
 class TAssnRulesRecordModel;
 class TAssnRulesTreeNodeDataSet;
@@ -39,9 +41,10 @@ public:
   TAssnRulesRecordModel* dsrRules;
   TAssnRulesRecordModel* dsrRuleNodes;
 
-  // Imports the TAB-separated file FileName into Table; false when the name is empty, the
-  // format is invalid or the user cancelled.
-  bool ImportTextFile(const QString& FileName);
+  // Imports FileName in Format into Table, its first DefaultImportRecordLimit records or, with
+  // AllRecords, every record; false when the name is empty, the format is invalid or the user
+  // cancelled.
+  bool ImportFile(const QString& FileName, TImportFormat Format, bool AllRecords);
 
   // The module's creation handler, run once the components above are set up; it has nothing to add.
   void DataModuleCreate();

@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -22,8 +24,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -33,6 +37,7 @@
 
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeWidget.h"
+#include "DataFile.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "GrdLineHinter.h"
@@ -399,7 +404,9 @@ void TfrmWizard::dropEvent(QDropEvent* Event) {
 // Step 1: data source
 
 void TfrmWizard::tshFindDBShow() {
-  FFrame.btnNext->setEnabled(!FFindDB.ledFileName->text().trimmed().isEmpty());
+  // On only with records to mine.
+  FFrame.btnNext->setEnabled(!FFindDB.ledFileName->text().trimmed().isEmpty() && FData &&
+                             FData->Table->RecordCount() > 0);
   FFrame.btnPrev->setEnabled(false);
 }
 
@@ -412,16 +419,35 @@ void TfrmWizard::btnOpenFileClick() {
 
 void TfrmWizard::OpenFile(const QString& FileName) {
   if (WorkRunning() || ActivePage() != tshFindDB || FileName.isEmpty()) return;
-  TWorkGuard Guard(this);
   const QString Name = QFileInfo(FileName).absoluteFilePath();
   if (Name == FFindDB.ledFileName->text()) return;  // the same file again: not even a reload
+  const QString Problem = DataFileProblem(Name);
+  if (!Problem.isEmpty()) {
+    ForgetFile();
+    Dialogs().ShowError(Problem);
+    return;
+  }
+  try {
+    const TImportFormat Format = DetectFileFormat(QFile::encodeName(Name).toStdString());
+    const QSignalBlocker Blocker(FFindDB.cmbFormat);
+    FFindDB.cmbFormat->setCurrentIndex(static_cast<int>(Format));
+  } catch (...) {
+    ForgetFile();
+    ReportError(std::current_exception());
+    return;
+  }
+  LoadFile(Name);
+}
+
+void TfrmWizard::LoadFile(const QString& Name) {
+  TWorkGuard Guard(this);
   try {
     DataChanged = true;
     FFindDB.ledFileName->setText(Name);
     FData->EmptyRuleDataSets();
-    if (!FData->ImportTextFile(FFindDB.ledFileName->text())) {
-      FFindDB.ledFileName->clear();
-      FFindDB.lvuFields->clear();
+    const auto Format = static_cast<TImportFormat>(FFindDB.cmbFormat->currentIndex());
+    if (!FData->ImportFile(Name, Format, FFindDB.cbxAllRecords->isChecked())) {
+      ForgetFile();
       return;
     }
     FData->ClearResults();
@@ -439,10 +465,35 @@ void TfrmWizard::OpenFile(const QString& FileName) {
       Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
     if (FFindDB.lvuFields->topLevelItemCount() > 0) UpdateFieldImages();
+    // A basket file has its two roles by construction.
+    FFindDB.rgpFieldType->setEnabled(Format != TImportFormat::Basket);
+    ShowPreview(FFindDB.grdPreview, *FData->Table);
+    tshFindDBShow();
     if (Error) std::rethrow_exception(Error);
+    if (FData->Table->RecordCount() == 0) Dialogs().ShowMessage(NoRecordsMessage(Name));
+  } catch (const EInOutError&) {
+    ForgetFile();
+    ReportError(std::current_exception());
   } catch (...) {
     ReportError(std::current_exception());
   }
+}
+
+void TfrmWizard::ForgetFile() {
+  FFindDB.ledFileName->clear();
+  FFindDB.lvuFields->clear();
+  FFindDB.grdPreview->setRowCount(0);
+  FFindDB.grdPreview->setColumnCount(0);
+  tshFindDBShow();
+}
+
+void TfrmWizard::cmbFormatChange() {
+  if (!WorkRunning() && !FFindDB.ledFileName->text().isEmpty()) LoadFile(FFindDB.ledFileName->text());
+}
+
+void TfrmWizard::cbxAllRecordsClick() {
+  SetLoadAllRecordsSetting(FFindDB.cbxAllRecords->isChecked());
+  if (!WorkRunning() && !FFindDB.ledFileName->text().isEmpty()) LoadFile(FFindDB.ledFileName->text());
 }
 
 void TfrmWizard::UpdateFieldImages() {
@@ -452,6 +503,7 @@ void TfrmWizard::UpdateFieldImages() {
     const int Role = FData->FieldRole(i);
     Item->setData(0, Qt::UserRole, Role);
     Item->setIcon(0, QIcon(FFieldPictures.Pictures[static_cast<size_t>(Role)]));
+    Item->setToolTip(0, FieldRoleText(Role));
   }
   FFindDB.lvuFields->viewport()->update();
 }

@@ -97,6 +97,14 @@ public:
   void rgpFieldTypeClick(int Option);
   void UpdateFieldImages();
   void BuildTransactions();
+  // Imports Name in the format chosen, with the record limit unless all records are asked for,
+  // and shows its fields and first records; an unreadable file is forgotten.
+  void LoadFile(const QString& Name);
+  // Empties the name, the field list and the preview; Next goes off.
+  void ForgetFile();
+  // The format or the record choice changed: the file open is imported again.
+  void cmbFormatChange();
+  void cbxAllRecordsClick();
 
   // Steps 2 and 3.
   void mkeSupportMinChange();

@@ -16,6 +16,7 @@
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeWidget.h"
+#include "DataFile.h"
 #include "DataModule.h"
 #include "SpinButtons.h"
 #include "WizardForm.h"
@@ -36,6 +37,9 @@ void TfrmWizard::WireFindDBPage() {
   });
   connect(FFindDB.rgpFieldTypeButtons, &QButtonGroup::idClicked, this,
           [this](int Id) { rgpFieldTypeClick(Id); });
+  connect(FFindDB.cmbFormat, &QComboBox::currentIndexChanged, this, [this] { cmbFormatChange(); });
+  FFindDB.cbxAllRecords->setChecked(LoadAllRecordsSetting());
+  connect(FFindDB.cbxAllRecords, &QCheckBox::clicked, this, [this] { cbxAllRecordsClick(); });
 }
 
 void TfrmWizard::WireRangesPage() {

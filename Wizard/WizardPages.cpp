@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeWidget.h"
 #include "AssnRulesWidgetPresets.h"
+#include "DataFile.h"
 #include "Dialogs.h"
 #include "HeaderBand.h"
 #include "HelpContext.h"
@@ -207,15 +209,34 @@ TFindDBPage BuildFindDBPage(QWidget* Page, const TPictureList& FieldPictures, TO
   P.btnOpenFile->setObjectName(QStringLiteral("btnOpenFile"));
   P.btnOpenFile->setFixedWidth(28);
   P.btnOpenFile->setAutoDefault(false);
-  OpenDialog.Filter = QStringLiteral("текстовые файлы|*.txt|все файлы|*.*");
+  OpenDialog.Filter = QStringLiteral("файлы покупок и корзин|*.txt;*.tsv;*.csv;*.dat|все файлы|*.*");
   OpenDialog.DefaultExt = QStringLiteral(".txt");
   OpenDialog.InitialDir = QStringLiteral("data");
   FileRow->addWidget(P.ledFileName, 1);
   FileRow->addWidget(P.btnOpenFile);
   Body->addLayout(FileRow, 1, 0, 1, 2);
-  Body->addItem(new QSpacerItem(0, 6), 2, 0);
 
-  Body->addWidget(new QLabel(QStringLiteral("Поля:"), Page), 3, 0);
+  auto* FormatRow = new QHBoxLayout;
+  FormatRow->setSpacing(6);
+  auto* FormatLabel = new QLabel(QStringLiteral("&Формат:"), Page);
+  P.cmbFormat = new QComboBox(Page);
+  P.cmbFormat->setObjectName(QStringLiteral("cmbFormat"));
+  for (int i = 0; i < ImportFormatCount; ++i)
+    P.cmbFormat->addItem(ImportFormatText(static_cast<TImportFormat>(i)));
+  SetHelpContext(P.cmbFormat, 160);
+  FormatLabel->setBuddy(P.cmbFormat);
+  P.cbxAllRecords = new QCheckBox(QStringLiteral("Загружать все &записи"), Page);
+  P.cbxAllRecords->setObjectName(QStringLiteral("cbxAllRecords"));
+  P.cbxAllRecords->setToolTip(
+      QStringLiteral("Без флажка загружаются первые %1 записей файла").arg(DefaultImportRecordLimit));
+  SetHelpContext(P.cbxAllRecords, 180);
+  FormatRow->addWidget(FormatLabel);
+  FormatRow->addWidget(P.cmbFormat);
+  FormatRow->addStretch(1);
+  FormatRow->addWidget(P.cbxAllRecords);
+  P.cbxAllRecords->setMinimumWidth(P.cbxAllRecords->sizeHint().width() + 4);
+  Body->addLayout(FormatRow, 2, 0, 1, 2);
+
   P.lvuFields = new QTreeWidget(Page);
   P.lvuFields->setObjectName(QStringLiteral("lvuFields"));
   P.lvuFields->setColumnCount(1);
@@ -244,9 +265,50 @@ TFindDBPage BuildFindDBPage(QWidget* Page, const TPictureList& FieldPictures, TO
   }
   GroupLayout->addStretch(1);
   Body->addWidget(P.rgpFieldType, 4, 1, Qt::AlignTop);
+
+  // The legend: each role picture with its meaning.
+  P.pnlLegend = new QWidget(Page);
+  P.pnlLegend->setObjectName(QStringLiteral("pnlLegend"));
+  auto* Legend = new QHBoxLayout(P.pnlLegend);
+  Legend->setContentsMargins(0, 0, 0, 0);
+  Legend->setSpacing(4);
+  for (int i = 0; i < 3; ++i) {
+    auto* Picture = new QLabel(P.pnlLegend);
+    Picture->setPixmap(FieldPictures.Pictures[static_cast<std::size_t>(i)]);
+    auto* Meaning = new QLabel(FieldRoleText(i).toLower(), P.pnlLegend);
+    Meaning->setObjectName(QStringLiteral("lblLegend%1").arg(i));
+    Legend->addWidget(Picture);
+    Legend->addWidget(Meaning);
+    if (i < 2) Legend->addSpacing(10);
+  }
+  SetHelpContext(P.pnlLegend, 140);
+  // Above the list: its title, and the legend to the right.
+  auto* FieldsRow = new QHBoxLayout;
+  FieldsRow->addWidget(new QLabel(QStringLiteral("Поля:"), Page));
+  FieldsRow->addStretch(1);
+  FieldsRow->addWidget(P.pnlLegend);
+  Body->addLayout(FieldsRow, 3, 0, 1, 2);
+
+  Body->addWidget(new QLabel(QStringLiteral("Первые записи файла:"), Page), 6, 0, 1, 2);
+  P.grdPreview = new QTableWidget(Page);
+  P.grdPreview->setObjectName(QStringLiteral("grdPreview"));
+  P.grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  P.grdPreview->setSelectionMode(QAbstractItemView::NoSelection);
+  P.grdPreview->setFocusPolicy(Qt::NoFocus);
+  P.grdPreview->setWordWrap(false);
+  P.grdPreview->verticalHeader()->setDefaultSectionSize(P.grdPreview->fontMetrics().height() + 4);
+  P.grdPreview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  P.grdPreview->horizontalHeader()->setStretchLastSection(true);
+  SetHelpContext(P.grdPreview, 190);
+  Body->addWidget(P.grdPreview, 7, 0, 1, 2);
   Body->setColumnStretch(0, 1);
+  // The field list is as high as the role group; the preview takes the rest.
+  P.lvuFields->setMaximumHeight(P.rgpFieldType->sizeHint().height());
+  Body->setRowStretch(7, 1);
   return P;
 }
+
+QString FieldRoleText(int Role) { return QString::fromUtf8(RoleTexts[Role]); }
 
 TRangesPage BuildRangesPage(QWidget* Page) {
   TRangesPage P;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 
 #include "WizardPictures.h"
 
@@ -17,6 +18,7 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTableView;
+class QTableWidget;
 class QTreeWidget;
 class QWidget;
 class TAssnRulesGridViewWidget;
@@ -53,15 +55,21 @@ struct TWizardFrame {
 };
 TWizardFrame BuildFrame(QWidget* Window);
 
-// Step 1: the file and the roles of its columns.
+// Step 1: the file, its format, the roles of its columns and a look at its first records.
 struct TFindDBPage {
   QLineEdit* ledFileName;
   QPushButton* btnOpenFile;
+  QComboBox* cmbFormat;  // the formats in TImportFormat order
+  QCheckBox* cbxAllRecords;
   QTreeWidget* lvuFields;
   QGroupBox* rgpFieldType;
   QButtonGroup* rgpFieldTypeButtons;
   QRadioButton* rgpFieldTypeOptions[3];
+  QWidget* pnlLegend;  // the role pictures with their meaning
+  QTableWidget* grdPreview;
 };
+// The meaning of a role picture (the roles' option texts).
+QString FieldRoleText(int Role);
 // The field list shows pictures of the size of FieldPictures; OpenDialog gets its settings.
 TFindDBPage BuildFindDBPage(QWidget* Page, const TPictureList& FieldPictures, TOpenDialog& OpenDialog);
 

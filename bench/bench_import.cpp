@@ -2,6 +2,8 @@
 //   ReadBytes        the plain cost of reading the file's bytes (1 MiB chunks, every byte summed), the
 //   baseline; Import           ImportTextFile without a record limit; ImportAddFill    ImportTextFile +
 //   AddFields + FillTransactions (the path of the wizard's first step).
+// retail-long-quoted.csv is retail-long.tsv as CSV with every value quoted: its Import against
+// retail-long.tsv's in the same run is the cost of the delimited import.
 // Each reports records per second; compare ImportAddFill with ReadBytes of the same file and run.
 #include <cstdio>
 #include <fcntl.h>
@@ -14,9 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include "DBAssociationRules.h"
+#include "ImportFormat.h"
 #include "MemoryTable.h"
 #include "QD_Text.h"
-#include "TextFileImport.h"
 
 namespace {
 
@@ -24,15 +26,21 @@ struct TDataFile {
   const char* Name;
   int TID;  // the transaction and article columns
   int AID;
-  bool Generated = false;  // made by GenerateCyrillic in the temporary folder
+  bool Generated = false;  // made by Generate... in the temporary folder
+  TImportFormat Format = TImportFormat::Tab;
 };
 
 // retail-long.tsv with every article code spelt in Cyrillic capitals (UTF-8): the same shape of
 // data without the ASCII fast paths.
 const char* const CyrillicName = "retail-long-cyrillic.tsv";
+// retail-long.tsv as CSV with every value quoted: the delimited import against the TAB import.
+const char* const QuotedName = "retail-long-quoted.csv";
 
-const TDataFile Files[] = {
-    {"retail-long.tsv", 0, 1}, {"bakery.txt", 2, 3}, {"bakery-ru.txt", 2, 3}, {CyrillicName, 0, 1, true}};
+const TDataFile Files[] = {{"retail-long.tsv", 0, 1},
+                           {"bakery.txt", 2, 3},
+                           {"bakery-ru.txt", 2, 3},
+                           {CyrillicName, 0, 1, true},
+                           {QuotedName, 0, 1, true, TImportFormat::Comma}};
 
 std::string PathOf(const TDataFile& F) {
   if (F.Generated) return (std::filesystem::temp_directory_path() / F.Name).string();
@@ -59,9 +67,22 @@ void GenerateCyrillic() {
   }
 }
 
+void GenerateQuoted() {
+  std::ifstream In(std::string(SOLVANE_DATA_DIR) + "/retail-long.tsv", std::ios::binary);
+  std::ofstream Out((std::filesystem::temp_directory_path() / QuotedName).string(), std::ios::binary);
+  for (std::string Line; std::getline(In, Line);) {
+    const std::size_t Tab = Line.find('\t');
+    Out << '"' << Line.substr(0, Tab) << "\",\"" << Line.substr(Tab + 1) << "\"\r\n";
+  }
+}
+
+bool ImportFile(TMemoryTable& T, const TDataFile& F) {
+  return ImportPurchaseFile(T, PathOf(F), F.Format, {}, NoImportRecordLimit);
+}
+
 int CountRecords(const TDataFile& F) {
   TMemoryTable T;
-  ImportTextFile(T, PathOf(F), {}, NoImportRecordLimit);
+  ImportFile(T, F);
   return T.RecordCount();
 }
 
@@ -87,7 +108,7 @@ void Import(benchmark::State& State, const TDataFile& F) {
   int Records = 0;
   for (auto _ : State) {
     TMemoryTable T;
-    if (!ImportTextFile(T, PathOf(F), {}, NoImportRecordLimit)) {
+    if (!ImportFile(T, F)) {
       State.SkipWithError("import failed");
       return;
     }
@@ -103,7 +124,7 @@ void ImportAddFill(benchmark::State& State, const TDataFile& F) {
     TMemoryTable T;
     TDBAssociationRules R;
     R.SetDataSet(&T);
-    if (!ImportTextFile(T, PathOf(F), {}, NoImportRecordLimit)) {
+    if (!ImportFile(T, F)) {
       State.SkipWithError("import failed");
       return;
     }
@@ -122,6 +143,7 @@ void ImportAddFill(benchmark::State& State, const TDataFile& F) {
 
 const bool Registered = [] {
   GenerateCyrillic();
+  GenerateQuoted();
   for (const TDataFile& F : Files) {
     benchmark::RegisterBenchmark((std::string("ReadBytes/") + F.Name).c_str(), ReadBytes, F)
         ->Unit(benchmark::kMillisecond);

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "AssociationRules.h"
-#include "BasketFile.h"
+#include "BasketFileImport.h"
 #include "DBAssociationRules.h"
 #include "DatabaseImport.h"
+#include "ImportFormat.h"
 #include "Interrupt.h"
 #include "MemoryTable.h"
 #include "PasswordPrompt.h"
@@ -202,7 +203,8 @@ int FindColumn(const TDBAssociationRules& Source, const std::string& Column, con
 }
 
 bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
-                      const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress) {
+                      TImportFormat Format, const std::string& TidColumn, const std::string& AidColumn,
+                      TProgressLine& Progress) {
   TImportCallbacks Callbacks;
   std::string Stage;
   WireImport(Callbacks, Stage, Progress);
@@ -216,7 +218,7 @@ bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const st
       Note(Message);
   };
   if (FileName.empty()) throw Exception("the file name is empty");
-  if (!ImportTextFile(Table, FileName, Callbacks, NoImportRecordLimit)) {
+  if (!ImportPurchaseFile(Table, FileName, Format, Callbacks, NoImportRecordLimit)) {
     if (InterruptRequested()) return false;
     throw Exception(FormatError);
   }
@@ -246,11 +248,7 @@ bool LoadDatabase(TMemoryTable& Table, TDBAssociationRules& Source, const TDatab
 void LoadBasketFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
                     TProgressLine& Progress) {
   // The table only describes the two columns; the records go to the source directly.
-  if (Table.Active()) Table.Close();
-  Table.ClearFields();
-  Table.AddField("Field0", "Transaction", ImportFieldSize);
-  Table.AddField("Field1", "Article", ImportFieldSize);
-  Table.Open();
+  SetBasketFields(Table);
   TBasketRecords Records;
   ReadBasketFile(
       FileName, [&](std::size_t Transaction, std::string_view Article) { Records.Add(Transaction, Article); },
@@ -269,8 +267,16 @@ bool LoadMineData(TMemoryTable& Table, TDBAssociationRules& Source, const TMineO
                   TProgressLine& Progress) {
   if (Options.FromDatabase)
     return LoadDatabase(Table, Source, Options.Database, Options.TidColumn, Options.AidColumn, Progress);
-  if (!Options.Basket)
-    return LoadPurchaseFile(Table, Source, Options.FileName, Options.TidColumn, Options.AidColumn, Progress);
+  TImportFormat Format = Options.Separator;
+  if (Options.Basket)
+    Format = TImportFormat::Basket;
+  else if (Options.DetectFormat && !Options.FileName.empty())
+    Format = DetectFileFormat(Options.FileName);
+  if (Format != TImportFormat::Basket)
+    return LoadPurchaseFile(Table, Source, Options.FileName, Format, Options.TidColumn, Options.AidColumn,
+                            Progress);
+  if (!Options.TidColumn.empty() || !Options.AidColumn.empty())
+    throw Exception("--tid and --aid apply to purchase files, \"" + Options.FileName + "\" is a basket file");
   LoadBasketFile(Table, Source, Options.FileName, Progress);
   return !InterruptRequested();
 }

@@ -14,21 +14,22 @@ class TAssociationRules;
 struct TDatabaseSource;
 
 // The records of Options into Source: LoadDatabase with --sqlite or --postgres, LoadBasketFile
-// with --basket, LoadPurchaseFile with the column options otherwise. Returns false when a SIGINT
-// or SIGTERM stopped the reading or the filling.
+// with --basket or a detected basket file, LoadPurchaseFile with the separator and the column
+// options otherwise. Returns false when a SIGINT or SIGTERM stopped the reading or the filling.
 bool LoadMineData(TMemoryTable& Table, TDBAssociationRules& Source, const TMineOptions& Options,
                   TProgressLine& Progress);
 
 // Sets the four thresholds of Options in the wizard's order; the miner's range check raises.
 void SetThresholds(TAssociationRules& Miner, const TMineOptions& Options);
 
-// Imports a purchase file into Table without a record limit, describes its columns, gives the
-// transaction and article roles (TidColumn, AidColumn: a header name or a 0-based column number;
-// an empty one keeps the default role) and fills Source's transactions. Messages of the import
-// go to standard error; errors raise Exception with their message. Returns false when a SIGINT or
-// SIGTERM stopped the import or the filling.
+// Imports a purchase file in Format (not Basket) into Table without a record limit, describes
+// its columns, gives the transaction and article roles (TidColumn, AidColumn: a header name or a
+// 0-based column number; an empty one keeps the default role) and fills Source's transactions.
+// Messages of the import go to standard error; errors raise Exception with their message. Returns
+// false when a SIGINT or SIGTERM stopped the import or the filling.
 bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const std::string& FileName,
-                      const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress);
+                      TImportFormat Format, const std::string& TidColumn, const std::string& AidColumn,
+                      TProgressLine& Progress);
 
 // Reads a database table or query into Table without a record limit, then as LoadPurchaseFile.
 // A password the server wants and the environment does not give is asked on the terminal (never

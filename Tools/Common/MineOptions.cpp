@@ -98,6 +98,7 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
   TMineOptions Options;
   bool HaveFile = false;
   bool OptionsEnded = false;
+  bool SeparatorGiven = false;
   for (std::size_t i = 0; i < Args.size(); ++i) {
     const std::string& Arg = Args[i];
     if (OptionsEnded || Arg.empty() || Arg[0] != '-' || Arg == "-") {
@@ -131,6 +132,21 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
     } else if (Name == "--basket") {
       NoValue();
       Options.Basket = true;
+    } else if (Name == "--separator") {
+      std::string Separator = TakeValue();
+      SeparatorGiven = true;
+      Options.DetectFormat = Separator == "auto";
+      if (Separator == "tab")
+        Options.Separator = TImportFormat::Tab;
+      else if (Separator == "comma")
+        Options.Separator = TImportFormat::Comma;
+      else if (Separator == "semicolon")
+        Options.Separator = TImportFormat::Semicolon;
+      else if (Separator == "bar")
+        Options.Separator = TImportFormat::Bar;
+      else if (!Options.DetectFormat)
+        throw EUsageError("--separator: unknown separator \"" + Separator +
+                          "\" (auto, tab, comma, semicolon or bar)");
     } else if (Name == "--quiet" || Name == "-q") {
       NoValue();
       Options.Quiet = true;
@@ -194,21 +210,24 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
   if (!Options.ShowResults.empty()) {
     if (Options.FromDatabase) throw EUsageError("--show-results reads no --sqlite or --postgres");
     if (HaveFile) throw EUsageError("--show-results reads no FILE, found \"" + Options.FileName + "\"");
-    if (Options.Basket || !Options.TidColumn.empty() || !Options.AidColumn.empty() ||
+    if (Options.Basket || SeparatorGiven || !Options.TidColumn.empty() || !Options.AidColumn.empty() ||
         !Options.SaveResults.empty())
-      throw EUsageError("--show-results takes no --basket, --tid, --aid or --save-results");
+      throw EUsageError("--show-results takes no --basket, --separator, --tid, --aid or --save-results");
     return Options;
   }
   if (Options.FromDatabase) {
     if (HaveFile)
       throw EUsageError("--sqlite and --postgres read no FILE, found \"" + Options.FileName + "\"");
     if (Options.Basket) throw EUsageError("--basket applies to files, not to --sqlite or --postgres");
+    if (SeparatorGiven) throw EUsageError("--separator applies to files, not to --sqlite or --postgres");
     if (!TableOrQuery) throw EUsageError("--sqlite and --postgres need --table NAME or --query SQL");
     return Options;
   }
   if (!HaveFile && !Options.Help && !Options.Version) throw EUsageError("no FILE given");
   if (Options.Basket && (!Options.TidColumn.empty() || !Options.AidColumn.empty()))
     throw EUsageError("--tid and --aid apply to purchase files, not to --basket");
+  if (Options.Basket && SeparatorGiven)
+    throw EUsageError("--separator applies to purchase files, not to --basket");
   return Options;
 }
 
@@ -219,13 +238,17 @@ std::string UsageText() {
          "       solvane-mine --show-results RESULTS.ini [--format text|tsv|json]\n"
          "Mines association rules from a purchase file (TAB-separated, a header line naming the\n"
          "columns, one line per article bought) or, with --basket, from a basket file (one\n"
-         "transaction per line, article ids separated by blanks or TABs; blank lines are skipped).\n"
+         "transaction per line, article ids separated by blanks or TABs, or by commas when the\n"
+         "first line has one; blank lines are skipped).\n"
          "The records may also come from a database table or query, read-only: an SQLite file or a\n"
          "PostgreSQL server (CONNINFO as libpq takes it, e.g. \"host=db dbname=shop user=analyst\"; the\n"
          "password from PGPASSWORD or the password file ~/.pgpass, else asked on the terminal).\n"
          "\n"
          "Options:\n"
          "  --basket               FILE is a basket file\n"
+         "  --separator SEP        separator of the purchase file's values: tab (default), comma,\n"
+         "                         semicolon or bar (with double quotes around values as in CSV);\n"
+         "                         auto detects it from the header, and a basket file too\n"
          "  --table NAME           the database table to read whole\n"
          "  --query SQL            the database query to run (one statement)\n"
          "  --tid COLUMN           transaction column: header name or 0-based number\n"

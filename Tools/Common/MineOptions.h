@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DatabaseImport.h"
+#include "ImportFormat.h"
 #include "SysUtils.h"
 
 // A wrong command line: unknown option, missing value, a value that is not what the option takes.
@@ -25,6 +26,10 @@ struct TMineOptions {
   // that table or query in place of FILE.
   bool FromDatabase = false;
   TDatabaseSource Database;
+  // --separator: the values' separator of a purchase file (TAB by default), or --separator auto:
+  // the kind of the file is detected (a basket file too).
+  TImportFormat Separator = TImportFormat::Tab;
+  bool DetectFormat = false;
   // A header name or a 0-based column number; empty when the default roles apply.
   std::string TidColumn;
   std::string AidColumn;

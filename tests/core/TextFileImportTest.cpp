@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryTable.h"
+#include "ImportTestFixture.h"
 #include "TextFileImport.h"
 
 namespace {
@@ -22,25 +22,8 @@ const std::string NulBytes = "В файле есть нулевые байты";
 const std::string TooManyColumns = "В заголовке больше 1024 столбцов";
 const std::string LimitMsg = "В таблице не может быть больше 10000 записей!";
 
-// A fixture folder of its own per test, removed afterwards.
-class ImportTest : public ::testing::Test {
+class ImportTest : public TImportFixture {
 protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("solvane_import_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(Dir);
-  }
-  void TearDown() override {
-    std::error_code Ec;
-    fs::remove_all(Dir, Ec);
-  }
-
-  std::string Write(const std::string& Bytes, const std::string& Name = "f.txt") {
-    std::string Path = (Dir / Name).string();
-    std::ofstream(Path, std::ios::binary) << Bytes;
-    return Path;
-  }
-
   // Runs the import with every callback logging into Log.
   bool Import(const std::string& Path, int Limit = DefaultImportRecordLimit) {
     TImportCallbacks C;
@@ -56,23 +39,7 @@ protected:
     return ImportTextFile(Table, Path, C, Limit);
   }
 
-  std::vector<std::string> Labels() const {
-    std::vector<std::string> L;
-    for (int i = 0; i < Table.FieldCount(); ++i) L.push_back(Table.Fields(i)->DisplayLabel());
-    return L;
-  }
-  std::vector<std::vector<std::string>> Records() const {
-    std::vector<std::vector<std::string>> R;
-    for (int r = 0; r < Table.RecordCount(); ++r) {
-      R.emplace_back();
-      for (int f = 0; f < Table.FieldCount(); ++f) R.back().emplace_back(Table.Value(r, f));
-    }
-    return R;
-  }
-
-  fs::path Dir;
-  TMemoryTable Table;
-  std::vector<std::string> Log, Messages;
+  std::vector<std::string> Log;
   std::vector<int> Percents;
   int CancelAfter = -1;
   bool CancelFlag = false;
@@ -275,15 +242,18 @@ TEST_F(ImportTest, RecordLimit) {
   EXPECT_EQ(Table.RecordCount(), 9999);
   EXPECT_TRUE(Messages.empty());
 
+  // A file of exactly the limit loses nothing: no message.
   EXPECT_TRUE(Import(Write(File(10000))));
   EXPECT_EQ(Table.RecordCount(), 10000);
-  EXPECT_EQ(Messages, std::vector<std::string>{LimitMsg});
+  EXPECT_TRUE(Messages.empty());
 
-  Messages.clear();
-  EXPECT_TRUE(Import(Write(File(10001))));
+  // Past the limit the rest is counted (empty lines are no records), and a wrong line there is
+  // not said.
+  EXPECT_TRUE(Import(Write(File(10001) + "\r\n7\r\n" + File(3).substr(10))));
   EXPECT_EQ(Table.RecordCount(), 10000);
   EXPECT_EQ(Table.Value(9999, 1), "9999");
-  EXPECT_EQ(Messages, std::vector<std::string>{LimitMsg});
+  EXPECT_EQ(Messages, std::vector<std::string>{LimitMsg + "\nЗаписей в файле: 10005, загружено: 10000"});
+  EXPECT_EQ(Percents.back(), 100);
 
   Messages.clear();
   EXPECT_TRUE(Import(Write(File(10001)), NoImportRecordLimit));
@@ -292,7 +262,7 @@ TEST_F(ImportTest, RecordLimit) {
 
   EXPECT_TRUE(Import(Write(File(5)), 3));
   EXPECT_EQ(Table.RecordCount(), 3);
-  EXPECT_EQ(Messages.back(), "В таблице не может быть больше 3 записей!");
+  EXPECT_EQ(Messages.back(), "В таблице не может быть больше 3 записей!\nЗаписей в файле: 5, загружено: 3");
 }
 
 TEST_F(ImportTest, ProcessBracketAndProgress) {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "AssociationRules.h"
-#include "BasketFile.h"
+#include "BasketFileImport.h"
 #include "DBAssociationRules.h"
 #include "MemoryTable.h"
 #include "QD_IniFile.h"

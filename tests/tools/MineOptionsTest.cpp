@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ TEST(MineOptions, DefaultsAreTheWizardsInitialFields) {
   TMineOptions Options = ParseMineOptions({"data.txt"});
   EXPECT_EQ(Options.FileName, "data.txt");
   EXPECT_FALSE(Options.Basket);
+  EXPECT_EQ(Options.Separator, TImportFormat::Tab);
+  EXPECT_FALSE(Options.DetectFormat);
   EXPECT_DOUBLE_EQ(Options.MinSupport, 0.1);
   EXPECT_DOUBLE_EQ(Options.MaxSupport, 100);
   EXPECT_DOUBLE_EQ(Options.MinConfidence, 70);
@@ -94,6 +97,14 @@ TEST(MineOptions, EveryOptionInBothSpellings) {
 
   EXPECT_EQ(ParseMineOptions({"--basket", "--format=tsv", "b.dat"}).Format, TOutputFormat::ofTsv);
   EXPECT_TRUE(ParseMineOptions({"--basket", "b.dat"}).Basket);
+  for (const auto& [Name, Format] :
+       {std::pair{"tab", TImportFormat::Tab}, std::pair{"comma", TImportFormat::Comma},
+        std::pair{"semicolon", TImportFormat::Semicolon}, std::pair{"bar", TImportFormat::Bar}}) {
+    TMineOptions Options = ParseMineOptions({std::string("--separator=") + Name, "f.csv"});
+    EXPECT_EQ(Options.Separator, Format) << Name;
+    EXPECT_FALSE(Options.DetectFormat) << Name;
+  }
+  EXPECT_TRUE(ParseMineOptions({"--separator", "auto", "f.csv"}).DetectFormat);
   EXPECT_EQ(ParseMineOptions({"--", "-odd name"}).FileName, "-odd name");
   EXPECT_EQ(ParseMineOptions({"-"}).FileName, "-");
   EXPECT_TRUE(ParseMineOptions({"--help"}).Help);
@@ -157,6 +168,11 @@ TEST(MineOptions, UsageErrorsNameTheArgument) {
        "--basket applies to files, not to --sqlite or --postgres"},
       {{"--show-results", "r.ini", "--sqlite", "s.db", "--table", "t"},
        "--show-results reads no --sqlite or --postgres"},
+      {{"--separator", ";", "a"},
+       "--separator: unknown separator \";\" (auto, tab, comma, semicolon or bar)"},
+      {{"--separator", "auto", "--basket", "a"}, "--separator applies to purchase files, not to --basket"},
+      {{"--separator", "comma", "--sqlite", "s.db", "--table", "t"},
+       "--separator applies to files, not to --sqlite or --postgres"},
   };
   for (const auto& Case : Cases) {
     try {

@@ -6,14 +6,6 @@ set(TRY "Try \"solvane-mine --help\".")
 file(WRITE ${WORK_DIR}/empty.dat "")
 file(WRITE ${WORK_DIR}/header-only.txt "Чек\tТовар\r\n")
 
-# check(<status> <part of standard error> args...): one run, nothing on standard output.
-function(check want_rc want_err)
-  run_mine(R ${ARGN})
-  expect_equal("${R_RC}" "${want_rc}" "status of solvane-mine ${ARGN} (stderr: ${R_ERR})")
-  expect_contains("${R_ERR}" "${want_err}" "standard error of solvane-mine ${ARGN}")
-  expect_equal("${R_OUT}" "" "standard output of solvane-mine ${ARGN}")
-endfunction()
-
 check(2 "solvane-mine: no FILE given\n${TRY}")
 check(2 "solvane-mine: unknown option \"--frobnicate\"" --frobnicate ${W})
 check(2 "--min-support: not a plain decimal number: \"nan\"" --min-support nan ${W})

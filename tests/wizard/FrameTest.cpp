@@ -241,6 +241,8 @@ private slots:
     QTest::newRow("field list") << "lvuFields" << 140;
     QTest::newRow("role option inside the group") << "rgpFieldType1" << 150;
     QTest::newRow("open button: the page") << "btnOpenFile" << 20;
+    QTest::newRow("format list") << "cmbFormat" << 160;
+    QTest::newRow("all records box") << "cbxAllRecords" << 180;
   }
   void F1OpensTheTopicOfTheFocusedControlOrItsPage() {
     QFETCH(QString, Control);
@@ -271,7 +273,7 @@ private slots:
 
   void EveryContextHasAHelpPageBesideTheProgram() {
     const QString HelpFile = QStringLiteral(SOLVANE_WIZARD_DIR) + QStringLiteral("/Solvane.hlp");
-    for (int Context : {20, 30, 40, 50, 60, 70, 80, 130, 140, 150, 170}) {
+    for (int Context : {20, 30, 40, 50, 60, 70, 80, 130, 140, 150, 160, 170, 180, 190}) {
       QFile Page(HelpTopicFile(HelpFile, Context));
       QVERIFY2(Page.open(QIODevice::ReadOnly), qPrintable(Page.fileName()));
       const QString Text = QString::fromUtf8(Page.readAll());

@@ -33,9 +33,10 @@ private slots:
   void init() { CreateWizard(); }
   void cleanup() { DestroyWizard(); }
 
-  void FileDialogIsOpenedWithTheTextFileTypes() {
+  void FileDialogIsOpenedWithThePurchaseAndBasketFileTypes() {
     QTest::mouseClick(W()->FindDBPage().btnOpenFile, Qt::LeftButton);  // cancelled: nothing happens
-    QCOMPARE(Fake.FileFilters, QStringList{QStringLiteral("текстовые файлы|*.txt|все файлы|*.*")});
+    QCOMPARE(Fake.FileFilters,
+             QStringList{QStringLiteral("файлы покупок и корзин|*.txt;*.tsv;*.csv;*.dat|все файлы|*.*")});
     QCOMPARE(QDir::cleanPath(Fake.FileInitialDirs.first()), QDir::current().filePath(QStringLiteral("data")));
     QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
     QVERIFY(!W()->Frame().btnNext->isEnabled());
@@ -61,7 +62,7 @@ private slots:
 
   void InvalidFormatShowsTheMessageAndEmptiesTheName() {
     ChooseFile(ThreeRecords());
-    const QString Bad = WriteFixture(Dir, "bad.txt", {"no tab in this header", "1"});
+    const QString Bad = WriteFixture(Dir, "bad.txt", {"one-column-header", "1"});
     ChooseFile(Bad);
     QCOMPARE(Fake.Messages,
              QStringList{QStringLiteral("Неверный формат файла!\nВ заголовке меньше двух столбцов")});
@@ -76,7 +77,8 @@ private slots:
     QStringList Rows;
     for (int i = 0; i < 10001; ++i) Rows << QStringLiteral("%1\tA%2").arg(i / 3).arg(i % 7);
     ChooseFile(WritePurchases(Dir, "big.txt", "t\ta", Rows));
-    QCOMPARE(Fake.Messages, QStringList{QStringLiteral("В таблице не может быть больше 10000 записей!")});
+    QCOMPARE(Fake.Messages, QStringList{QStringLiteral("В таблице не может быть больше 10000 записей!\n"
+                                                       "Записей в файле: 10001, загружено: 10000")});
     QCOMPARE(DM->Table->RecordCount(), 10000);
     QVERIFY(!W()->FindDBPage().ledFileName->text().isEmpty());
     QVERIFY(W()->Frame().btnNext->isEnabled());
@@ -119,14 +121,35 @@ private slots:
     QVERIFY(!W()->DataChanged);
   }
 
-  void AFileThatCannotBeOpenedIsReported() {
-    const QString Missing = Dir.filePath("missing.txt");
-    ChooseFile(Missing);
-    QCOMPARE(Fake.Errors.size(), 1);
-    QVERIFY2(Fake.Errors.first().contains(QStringLiteral("missing.txt")), qPrintable(Fake.Errors.first()));
-    QCOMPARE(W()->FindDBPage().ledFileName->text(), Missing);  // the name stays
-    QVERIFY(W()->isEnabled());
-    QVERIFY(!frmProgress->isVisible());
+  // Said before any import, in Russian, naming the file; the name field empties and Next goes off.
+  void FilesThatCannotBeReadAreSaidAtOnce() {
+    const QString Locked = WritePurchases(Dir, "locked.txt", "Чек\tТовар", {"1\tХлеб"});
+    QFile::setPermissions(Locked, QFileDevice::WriteOwner);
+    const bool Root = QFileInfo(Locked).isReadable();  // root reads it all the same
+    struct {
+      QString Path;
+      QString Error;
+    } Cases[] = {
+        {Dir.filePath("missing.txt"),
+         QStringLiteral("Файл \"%1\" не найден").arg(Dir.filePath("missing.txt"))},
+        {Dir.path(), QStringLiteral("\"%1\" - это папка, а не файл").arg(Dir.path())},
+        {QStringLiteral("/dev/null"), QStringLiteral("Файл /dev/null не является обычным файлом")},
+        {Locked, QStringLiteral("Нет прав на чтение файла \"%1\"").arg(Locked)},
+    };
+    for (const auto& Case : Cases) {
+      if (Case.Path == Locked && Root) continue;
+      ChooseFile(ThreeRecords());
+      QVERIFY(W()->Frame().btnNext->isEnabled());
+      Fake.Errors.clear();
+      ChooseFile(Case.Path);
+      QCOMPARE(Fake.Errors, QStringList{Case.Error});
+      QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
+      QCOMPARE(W()->FindDBPage().lvuFields->topLevelItemCount(), 0);
+      QCOMPARE(W()->FindDBPage().grdPreview->rowCount(), 0);
+      QVERIFY(!W()->Frame().btnNext->isEnabled());
+      QVERIFY(W()->isEnabled());
+      QVERIFY(!frmProgress->isVisible());
+    }
   }
 
   // Closing the window while the import runs stops the import; the window closes once it returned.

@@ -13,11 +13,14 @@
 #include <QList>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "DataFile.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "ProgressForm.h"
@@ -181,6 +184,11 @@ protected:
   void CreateWizard() {
     Fake = TFakeDialogs();
     SetDialogs(&Fake);
+    // Settings of the test program's own (test programs run in parallel), each test from the
+    // defaults.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       Dir.filePath(QStringLiteral("settings")));
+    SetLoadAllRecordsSetting(false);
     InitializeApplication();
     CreateTopLevelObjects();
     frmWizard->show();

@@ -31,6 +31,7 @@ constexpr int MaxImportColumns = 1024;
 extern std::string sImportProgress;       // "Загрузка даных"
 extern std::string msgInvalidFileFormat;  // "Неверный формат файла!"
 extern std::string msgTooManyRecords;  // "В таблице не может быть больше %d записей!"
+extern std::string msgRecordsLoaded;    // "%d" records in the file, "%d" records loaded
 extern std::string msgWrongValueCount;  // lines with a wrong number of values: %d lines, first %d
 extern std::string msgFileOpenError;    // "%s" file name, "%s" the system's reason
 extern std::string msgFileReadError;    // "%s" file name, "%s" the system's reason
@@ -68,8 +69,14 @@ struct TImportCallbacks {
 // Returns false when FileName is empty (nothing else happens), when the format is invalid (the
 // message is shown: msgInvalidFileFormat, CR LF and the reason; the table is left open without
 // records) or when the user cancelled (the table keeps its new fields and has no records); true
-// otherwise, also when RecordLimit records were read (the limit message is shown). RecordLimit <= 0
-// means no limit. A file that cannot be opened or read raises EInOutError after EndProcess has
-// run; a device, FIFO or socket raises ENotRegularFile (QD_UserFile.h) without being read.
+// otherwise, also when the file has more than RecordLimit records (the first RecordLimit are read,
+// the rest only counted, and the limit message says how many the file has and how many were
+// loaded). RecordLimit <= 0 means no limit. A file that cannot be opened or read raises
+// EInOutError after EndProcess has run; a device, FIFO or socket raises ENotRegularFile
+// (QD_UserFile.h) without being read.
 bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImportCallbacks& Callbacks = {},
                     int RecordLimit = DefaultImportRecordLimit);
+
+// The message of a file of InFile records that RecordLimit cut: msgTooManyRecords, and below it
+// msgRecordsLoaded.
+std::string RecordLimitMessage(int RecordLimit, long long InFile);

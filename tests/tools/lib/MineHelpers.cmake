@@ -44,3 +44,12 @@ function(expect_not_contains text part what)
     message(FATAL_ERROR "${what}: \"${part}\" found in:\n${text}")
   endif()
 endfunction()
+
+# check(<status> <part of standard error> args...): one failing run of solvane-mine, nothing on
+# standard output.
+function(check want_rc want_err)
+  run_mine(R ${ARGN})
+  expect_equal("${R_RC}" "${want_rc}" "status of solvane-mine ${ARGN} (stderr: ${R_ERR})")
+  expect_contains("${R_ERR}" "${want_err}" "standard error of solvane-mine ${ARGN}")
+  expect_equal("${R_OUT}" "" "standard output of solvane-mine ${ARGN}")
+endfunction()

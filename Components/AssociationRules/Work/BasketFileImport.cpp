@@ -1,4 +1,4 @@
-#include "BasketFile.h"
+#include "BasketFileImport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,9 @@
 #include "QD_UserFile.h"
 #include "SysUtils.h"
 #include "TextFileImport.h"
+
+std::string sBasketTransaction = "Чек";
+std::string sBasketArticle = "Товар";
 
 namespace {
 
@@ -38,6 +41,26 @@ bool ReadChunks(int Handle, const std::string& FileName, std::vector<char>& Buff
     if (Got == 0) return true;
     OnChunk(Buffer.data(), static_cast<std::size_t>(Got));
   }
+}
+
+// The bytes that end an id: blanks and TABs, or commas (whose ids are trimmed); and line ends.
+struct TIdEnds {
+  bool End[256]{};
+  bool Commas = false;
+  explicit TIdEnds(bool ACommas) : Commas(ACommas) {
+    End['\n'] = End['\r'] = true;
+    if (Commas)
+      End[','] = true;
+    else
+      End[' '] = End['\t'] = true;
+  }
+  bool operator()(char C) const { return End[static_cast<unsigned char>(C)]; }
+};
+
+std::string_view TrimBlanks(std::string_view Id) {
+  while (!Id.empty() && (Id.front() == ' ' || Id.front() == '\t')) Id.remove_prefix(1);
+  while (!Id.empty() && (Id.back() == ' ' || Id.back() == '\t')) Id.remove_suffix(1);
+  return Id;
 }
 
 class TFileHandle {
@@ -68,17 +91,25 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
   TUtf8Validator Validator;
   bool Bom = false;
   bool FirstChunk = true;
+  // Whether the first line (its part in the first chunk) holds a comma.
+  bool Commas = false;
   std::size_t Ids = 0, IdBytes = 0, Lines = 0;
   bool InId = false;
+  TIdEnds IsEnd(false);
   const bool Read =
       ReadChunks(File.Handle(), FileName, Buffer, Canceled, [&](const char* Data, std::size_t Got) {
-        if (FirstChunk && Got >= 3 && std::memcmp(Data, "\xEF\xBB\xBF", 3) == 0) Bom = true;
-        FirstChunk = false;
+        if (FirstChunk) {
+          Bom = Got >= 3 && std::memcmp(Data, "\xEF\xBB\xBF", 3) == 0;
+          std::string_view First(Data, Got);
+          Commas = First.substr(0, First.find_first_of("\r\n")).find(',') != std::string_view::npos;
+          IsEnd = TIdEnds(Commas);
+          FirstChunk = false;
+        }
         if (Validator.Valid()) Validator.Feed(Data, Got);
         if (!OnShape) return;
         for (std::size_t i = 0; i < Got; ++i) {
           char C = Data[i];
-          bool Separator = C == ' ' || C == '\t' || C == '\n' || C == '\r';
+          bool Separator = IsEnd(C);
           if (C == '\n' || C == '\r') ++Lines;
           if (!Separator) {
             ++IdBytes;
@@ -106,6 +137,7 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
   std::string Cut;
 
   auto Emit = [&](std::string_view Id) {
+    if (Commas && (Id = TrimBlanks(Id)).empty()) return;
     if (Id.size() > Cap) Id = Id.substr(0, Cap);
     if (Utf8 && Id.size() > static_cast<std::size_t>(ImportFieldSize)) {
       Cut = Utf8Left(Id, ImportFieldSize);
@@ -144,13 +176,13 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
           if (C == '\n' || C == '\r') {
             EndLine();
             ++P;
-          } else if (C == ' ' || C == '\t') {
+          } else if (IsEnd(C)) {
             EndToken();
             ++P;
           } else {
             // A run of id characters: passed on at once when it lies inside the chunk.
             const char* Start = P;
-            while (P < End && *P != '\n' && *P != '\r' && *P != ' ' && *P != '\t') ++P;
+            while (P < End && !IsEnd(*P)) ++P;
             if (Token.empty() && P < End) {
               Emit(std::string_view(Start, static_cast<std::size_t>(P - Start)));
             } else if (Token.size() < Cap) {
@@ -169,4 +201,58 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
       });
   if (Completed) EndLine();
   return Transactions;
+}
+
+void SetBasketFields(TMemoryTable& Table) {
+  if (Table.Active()) Table.Close();
+  Table.ClearFields();
+  Table.AddField("Field0", sBasketTransaction, ImportFieldSize);
+  Table.AddField("Field1", sBasketArticle, ImportFieldSize);
+  Table.Open();
+}
+
+bool ImportBasketFile(TMemoryTable& Table, const std::string& FileName, const TImportCallbacks& Callbacks,
+                      int RecordLimit) {
+  if (FileName.empty()) return false;
+  auto Canceled = [&] { return Callbacks.Canceled && Callbacks.Canceled(); };
+  if (Callbacks.BeginProcess) Callbacks.BeginProcess();
+  std::exception_ptr Failure;
+  try {
+    SetBasketFields(Table);
+    if (Callbacks.ProgressText) Callbacks.ProgressText(sImportProgress);
+    TMemoryField* Tid = Table.Fields(0);
+    TMemoryField* Aid = Table.Fields(1);
+    int Count = 0, Percent = 0;
+    long long InFile = 0;  // the ids of the file, counted on past the limit
+    std::size_t Transaction = 0;
+    std::string TidText = "1";
+    auto OnArticle = [&](std::size_t T, std::string_view Article) {
+      ++InFile;
+      if (RecordLimit > 0 && Count >= RecordLimit) return;
+      if (T != Transaction) TidText = std::to_string((Transaction = T) + 1);
+      Table.Append();
+      Tid->SetAsString(TidText);
+      Aid->SetAsString(Article);
+      Table.Post();
+      ++Count;
+      if (Callbacks.Progress) Callbacks.Progress(Percent);
+    };
+    auto OnProgress = [&](int P) {
+      Percent = P;
+      if (InFile > Count && Callbacks.Progress) Callbacks.Progress(Percent);
+    };
+    ReadBasketFile(FileName, OnArticle, OnProgress, nullptr, Canceled);
+    if (InFile > Count && !Canceled() && Callbacks.ShowMessage)
+      Callbacks.ShowMessage(RecordLimitMessage(RecordLimit, InFile));
+  } catch (...) {
+    Failure = std::current_exception();
+  }
+  if (Callbacks.EndProcess) Callbacks.EndProcess();
+  bool Result = true;
+  if (Canceled()) {
+    Table.EmptyTable();
+    Result = false;
+  }
+  if (Failure) std::rethrow_exception(Failure);
+  return Result;
 }
