@@ -11,16 +11,16 @@ expect_equal("${rc}" "0" "mkfifo")
 set(ABSENT ${WORK_DIR}/absent.txt)
 set(FORMAT "solvane-mine: Неверный формат файла!\n")
 
-# check(<status> <standard error> args...): one run, exactly that on standard error, nothing on
+# check_exact(<status> <standard error> args...): one run, exactly that on standard error, nothing on
 # standard output. A run that waited on the FIFO would end in the timeout instead.
-function(check want_rc want_err)
+function(check_exact want_rc want_err)
   run_mine(R ${ARGN})
   expect_equal("${R_RC}" "${want_rc}" "status of solvane-mine ${ARGN} (stderr: ${R_ERR})")
   expect_equal("${R_ERR}" "${want_err}" "standard error of solvane-mine ${ARGN}")
   expect_equal("${R_OUT}" "" "standard output of solvane-mine ${ARGN}")
 endfunction()
 function(not_regular file)
-  check(2 "solvane-mine: Файл ${file} не является обычным файлом\n" ${ARGN})
+  check_exact(2 "solvane-mine: Файл ${file} не является обычным файлом\n" ${ARGN})
 endfunction()
 
 # Input files, and stored results to show or save over, that are no regular files.
@@ -43,12 +43,12 @@ expect_equal("${err}" "solvane-mine: Файл ${FIFO} не является об
 
 # The other faults of the destination, with the messages of the save, before the run.
 file(MAKE_DIRECTORY ${WORK_DIR}/folder)
-check(2 "solvane-mine: Не удается прочитать файл настроек ${WORK_DIR}/folder: Is a directory\n"
+check_exact(2 "solvane-mine: Не удается прочитать файл настроек ${WORK_DIR}/folder: Is a directory\n"
       ${T} --save-results ${WORK_DIR}/folder ${ABSENT})
-check(2 "solvane-mine: Не удается записать файл настроек ${WORK_DIR}/no/such.ini: No such file or directory\n"
+check_exact(2 "solvane-mine: Не удается записать файл настроек ${WORK_DIR}/no/such.ini: No such file or directory\n"
       ${T} --save-results ${WORK_DIR}/no/such.ini ${ABSENT})
 file(WRITE ${WORK_DIR}/corrupt.ini "[AssnR\\Param\n")
-check(2 "solvane-mine: Ошибка в файле настроек ${WORK_DIR}/corrupt.ini, строка 1: нет закрывающей скобки \"]\" в заголовке раздела\n"
+check_exact(2 "solvane-mine: Ошибка в файле настроек ${WORK_DIR}/corrupt.ini, строка 1: нет закрывающей скобки \"]\" в заголовке раздела\n"
       ${T} --save-results ${WORK_DIR}/corrupt.ini ${ABSENT})
 file(READ ${WORK_DIR}/corrupt.ini kept)
 expect_equal("${kept}" "[AssnR\\Param\n" "the corrupt file after the refused run")
@@ -56,7 +56,7 @@ execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPA
 if(NOT uid STREQUAL "0")
   file(MAKE_DIRECTORY ${WORK_DIR}/locked)
   file(CHMOD ${WORK_DIR}/locked PERMISSIONS OWNER_READ OWNER_EXECUTE)
-  check(2 "solvane-mine: Не удается записать файл настроек ${WORK_DIR}/locked/r.ini: Permission denied\n"
+  check_exact(2 "solvane-mine: Не удается записать файл настроек ${WORK_DIR}/locked/r.ini: Permission denied\n"
         ${T} --save-results ${WORK_DIR}/locked/r.ini ${ABSENT})
 endif()
 
@@ -68,23 +68,23 @@ file(READ ${R_INI} saved)
 string(FIND "${saved}" "8\\S=" cut)
 string(SUBSTRING "${saved}" 0 ${cut} truncated)
 file(WRITE ${WORK_DIR}/cut.ini "${truncated}")
-check(2 "solvane-mine: Ключ [8\\S] раздела [AssnR\\Rules] отсутствует\n" --show-results ${WORK_DIR}/cut.ini)
+check_exact(2 "solvane-mine: Ключ [8\\S] раздела [AssnR\\Rules] отсутствует\n" --show-results ${WORK_DIR}/cut.ini)
 string(REPLACE "[AssnR\\AIDList]\nNumber=4\n" "[AssnR\\AIDList]\nNumber=9999\n" many "${saved}")
 file(WRITE ${WORK_DIR}/many.ini "${many}")
-check(2 "solvane-mine: Ключ [4] раздела [AssnR\\AIDList] отсутствует\n" --show-results ${WORK_DIR}/many.ini)
+check_exact(2 "solvane-mine: Ключ [4] раздела [AssnR\\AIDList] отсутствует\n" --show-results ${WORK_DIR}/many.ini)
 
 # A threshold out of range is shown as given, not rounded into the range.
-check(2 "solvane-mine: Значение [100.0001] свойства [Минимальная Поддержка] выходит за допустимые пределы [0.00; 100.00]\n"
+check_exact(2 "solvane-mine: Значение [100.0001] свойства [Минимальная Поддержка] выходит за допустимые пределы [0.00; 100.00]\n"
       --min-support 100.0001 ${W})
 
 # The format message says why on its second line.
 string(REPEAT "c\t" 1025 wide)
 file(WRITE ${WORK_DIR}/wide.txt "${wide}\n1\t2\n")
 file(WRITE ${WORK_DIR}/empty.txt "")
-check(2 "${FORMAT}В заголовке больше 1024 столбцов\n" ${WORK_DIR}/wide.txt)
-check(2 "${FORMAT}В файле есть нулевые байты\n" ${FIXTURES}/binary.txt)
-check(2 "${FORMAT}В файле нет строки заголовка\n" ${WORK_DIR}/empty.txt)
-check(2 "${FORMAT}В заголовке меньше двух столбцов\n" ${FIXTURES}/onecolumn.txt)
+check_exact(2 "${FORMAT}В заголовке больше 1024 столбцов\n" ${WORK_DIR}/wide.txt)
+check_exact(2 "${FORMAT}В файле есть нулевые байты\n" ${FIXTURES}/binary.txt)
+check_exact(2 "${FORMAT}В файле нет строки заголовка\n" ${WORK_DIR}/empty.txt)
+check_exact(2 "${FORMAT}В заголовке меньше двух столбцов\n" ${FIXTURES}/onecolumn.txt)
 
 # Basket ids keep their first 256 characters: two ids equal in those are one article.
 string(REPEAT "a" 256 id256)
