@@ -28,8 +28,6 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWhatsThis>
@@ -682,17 +680,14 @@ void TfrmWizard::AssnRulesTextViewProgress(TObject* Sender, int APercentValue,
 // While the rule text has the focus every selection collapses to the caret.
 void TfrmWizard::AssnRulesTextViewEnter() {
   disconnect(FTextSelectionConnection);
-  FTextSelectionConnection = connect(FResults.AssnRulesTextView, &QTextEdit::selectionChanged, this,
-                                     [this] { AssnRulesTextViewSelectionChange(); });
+  FTextSelectionConnection = connect(FResults.AssnRulesTextView, &TAssnRulesTextViewWidget::selectionChanged,
+                                     this, [this] { AssnRulesTextViewSelectionChange(); });
 }
 
 void TfrmWizard::AssnRulesTextViewExit() { disconnect(FTextSelectionConnection); }
 
 void TfrmWizard::AssnRulesTextViewSelectionChange() {
-  QTextCursor Cursor = FResults.AssnRulesTextView->textCursor();
-  if (!Cursor.hasSelection()) return;
-  Cursor.clearSelection();
-  FResults.AssnRulesTextView->setTextCursor(Cursor);
+  if (FResults.AssnRulesTextView->HasSelection()) FResults.AssnRulesTextView->CollapseSelection();
 }
 
 void TfrmWizard::cbxShowPercentClick() {

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextCursor>
 #include <QTreeWidget>
 
 #include "AssnRulesGridViewWidget.h"
@@ -99,11 +98,8 @@ void TfrmWizard::ConnectViews() {
   Text.SetAssnRules(FData->AssociationRules);
   Text.OnBeforeRefresh = Before;
   Text.OnAfterRefresh = [this](TObject*) {
-    // The rebuilt text is shown from its first rule, without the selection the colouring left.
-    QTextCursor Cursor = FResults.AssnRulesTextView->textCursor();
-    Cursor.movePosition(QTextCursor::Start);
-    FResults.AssnRulesTextView->setTextCursor(Cursor);
-    FResults.AssnRulesTextView->ensureCursorVisible();
+    // The rebuilt text is shown from its first rule.
+    FResults.AssnRulesTextView->ShowStart();
     AssnRulesTextViewAfterRefresh();
   };
   Text.OnProgress = Progress;

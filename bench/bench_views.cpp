@@ -1,5 +1,6 @@
-// Rebuild benchmarks of the rule text view and the cross table (content logic, no widget) on
-// the Russian bakery purchases, with the baselines of the same run: writing every rule's
+// Rebuild benchmarks of the rule text view (a rebuild and then every block's text and ranges,
+// as copying the whole text makes them) and the cross table (content logic, no widget) on the
+// Russian bakery purchases, with the baselines of the same run: writing every rule's
 // condition and result with the miner's own ItemSetText (text view), and computing the display
 // order alone (cross table). Run with
 //   build/bench/bench_views --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -75,7 +76,8 @@ void TextViewRebuild(benchmark::State& State, double MinSupport, bool PaintRules
   View.SetAssnRules(M.Miner.get());
   for (auto _ : State) {
     View.RefreshRules();
-    benchmark::DoNotOptimize(View.Text().data());
+    benchmark::DoNotOptimize(View.Text());
+    benchmark::DoNotOptimize(View.Ranges());
   }
   State.counters["rules"] = M.Miner->Rules()->Count();
   State.counters["chars"] = static_cast<double>(View.Text().size());

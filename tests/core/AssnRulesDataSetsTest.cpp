@@ -19,7 +19,7 @@ namespace {
 std::string Records(const TRulesMemTable& T) {
   std::string Out;
   for (int I = 0; I < T.RecordCount(); ++I) {
-    const TRuleRecord& R = T.Records(I);
+    const TRuleRecord R = T.Records(I);
     Out += R.Antecedent + " => " + R.Consequent + " " + FloatToStrF(R.Support, 4) + " " +
            FloatToStrF(R.Confidence, 4) + "\n";
   }
@@ -65,8 +65,8 @@ TEST_F(DataSetTest, RuleTableHoldsEveryRuleInListOrderRoundedToTwoDecimals) {
   };
   Rules.SetAssnRules(Mined.Miner);
   EXPECT_EQ(Records(Rules), WorkedRecords);
-  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0", "11", "22", "33", "44", "55", "66", "77", "88",
-                                           "100", "after 9"}));
+  // The rows are the miner's list: no step per rule.
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0", "100", "after 9"}));
   EXPECT_TRUE(Rules.ReadOnly());
   EXPECT_THROW(Rules.Append({}), EDatabaseError);
 }
@@ -160,17 +160,39 @@ TEST_F(DataSetTest, ClearingAClosedTableOpensItEmpty) {
   EXPECT_TRUE(Nodes.ReadOnly());
 }
 
-TEST_F(DataSetTest, RuleTableWithAutoRefreshOffKeepsItsRecordsUntilSwitchedOn) {
+// The rows are the miner's rules: with AutoRefresh off they stay while the rules do, go with
+// them, and come back when it is switched on.
+TEST_F(DataSetTest, RuleTableWithAutoRefreshOffRefillsOnlyWhenSwitchedOn) {
   TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
   Rules.Open();
   Rules.SetAssnRules(Mined.Miner);
   Rules.SetAutoRefresh(false);
+  Mined.Miner->SetIfStr("IF");
+  EXPECT_EQ(Rules.RecordCount(), 0);
+  Rules.SetAutoRefresh(true);
+  EXPECT_EQ(Rules.RecordCount(), 9);
+  Rules.SetAutoRefresh(false);
   Mined.Miner->SetMinConfidence(70);
   Mined.Miner->MineRules();
-  EXPECT_EQ(Rules.RecordCount(), 9);
+  EXPECT_EQ(Rules.RecordCount(), 0);
   Rules.SetAutoRefresh(true);
   EXPECT_EQ(Rules.RecordCount(), 6);
+}
+
+// A node table follows a tree that does not rebuild: its rows go with the old results.
+TEST_F(DataSetTest, TreeNodeTableEmptiesWhenTheRulesOfAStaleTreeGo) {
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
+  TAssnRulesTreeView Tree;
+  Tree.SetAssnRules(Mined.Miner);
+  TAssnRulesTreeNodeDataSet Nodes;
+  Nodes.Open();
+  Nodes.SetAssnRulesTreeView(&Tree);
+  Tree.SetSelected(Tree.Items(0)->Item(2));
+  ASSERT_EQ(Nodes.RecordCount(), 2);
+  Tree.SetAutoRefresh(false);
+  Mined.Miner->MineRules();
+  EXPECT_EQ(Nodes.RecordCount(), 0);
 }
 
 TEST_F(DataSetTest, RuleTableIsEmptiedWhenItsMinerOrASiblingGoes) {

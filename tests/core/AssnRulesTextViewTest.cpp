@@ -1,7 +1,7 @@
 // The rule text view: the document building on plain inputs (templates, replacements, the
 // ranges of the reserved words), then the view attached to a real miner: the document, its
-// order, numbering and filter, the reserved-word ranges given to the control, progress, events
-// and the setting rules.
+// order, numbering and filter, the blocks and their reserved-word ranges, the lines of the
+// blocks, progress, events and the setting rules.
 #include <gtest/gtest.h>
 
 #include "AssnRulesTextView.h"
@@ -122,30 +122,10 @@ TEST(TextViewRanges, BadTemplatesGiveNoWrongRanges) {
 
 namespace {
 
-// A rich-text control that records what the view does to it.
-struct TRecordingControl : TRichEditControl {
-  std::string Text;
-  int SetTexts = 0;
-  int Updates = 0;
-  int Start = 0, Length = 0;
-  std::vector<TTextRange> Painted;  // selection and font of every SetSelectionFont
-  void BeginUpdate() override { ++Updates; }
-  void EndUpdate() override { --Updates; }
-  void SetText(const std::string& T) override {
-    Text = T;
-    ++SetTexts;
-    Painted.clear();
-  }
-  void SetSelection(int S, int L) override {
-    Start = S;
-    Length = L;
-  }
-  void SetSelectionFont(const TFont& Font) override { Painted.push_back({Start, Length, &Font}); }
-  // The characters of the text under a range.
-  std::string Covered(const TTextRange& R) const {
-    const std::string Head = Utf8Left(Text, static_cast<std::size_t>(R.Start));
-    return Utf8Left(std::string_view(Text).substr(Head.size()), static_cast<std::size_t>(R.Length));
-  }
+// A control that counts the view's block changes.
+struct TRecordingControl : TTextViewControl {
+  int Changes = 0;
+  void BlocksChanged() override { ++Changes; }
 };
 
 struct TEventLog {
@@ -190,41 +170,45 @@ TEST_F(TextViewTest, AttachingRendersAllRulesByDescendingKeyEqualKeysLatestFirst
                                Block(8, "X И Z", "Y", "40.00", "66.67") +
                                Block(9, "X И Y", "Z", "40.00", "66.67");
   EXPECT_EQ(View.Text(), Expected);
-  EXPECT_EQ(Control.Text, Expected);
-  EXPECT_EQ(Control.Updates, 0);
+  EXPECT_EQ(View.BlockCount(), 9);
+  EXPECT_EQ(View.BlockText(8), Block(9, "X И Y", "Z", "40.00", "66.67"));
   // Every reserved word is coloured: two per simple rule, three per rule with two antecedents.
-  ASSERT_EQ(Control.Painted.size(), 6u * 2 + 3u * 3);
-  for (const TTextRange& R : Control.Painted) {
-    const std::string Word = Control.Covered(R);
+  const std::vector<TTextRange> Ranges = View.Ranges();
+  ASSERT_EQ(Ranges.size(), 6u * 2 + 3u * 3);
+  for (const TTextRange& R : Ranges) {
+    const std::string Word = Covered(View.Text(), R);
     EXPECT_TRUE(Word == "Если" || Word == "То" || Word == "И") << Word << " at " << R.Start;
     EXPECT_EQ(R.Font, &View.FontReservedWord());
   }
-  EXPECT_EQ(View.Ranges().Count(), 0);
-  // The selection is left on the last range: the То of the last block.
-  EXPECT_EQ(Control.Covered({Control.Start, Control.Length, nullptr}), "То");
+  // A block's ranges are those of the document, counted from the block's start.
+  const std::vector<TTextRange> Last = View.BlockRanges(8);
+  ASSERT_EQ(Last.size(), 3u);
+  EXPECT_EQ(Covered(View.BlockText(8), Last[2]), "То");
+  EXPECT_EQ(Last[2].Start + static_cast<int>(Utf8Length(View.Text())) -
+                static_cast<int>(Utf8Length(View.BlockText(8))),
+            Ranges.back().Start);
 }
 
 TEST_F(TextViewTest, WorkedExampleRangesOfTheFirstShownRule) {
   View.SetFilterSupportMax(50);  // only the three rules with two antecedents
   View.SetAssnRules(Mined.Miner);
-  ASSERT_GE(Control.Painted.size(), 3u);
-  EXPECT_EQ(Control.Painted[0].Start, 15);
-  EXPECT_EQ(Control.Painted[0].Length, 4);
-  EXPECT_EQ(Control.Painted[1].Start, 22);
-  EXPECT_EQ(Control.Painted[1].Length, 1);
-  EXPECT_EQ(Control.Painted[2].Start, 27);
-  EXPECT_EQ(Control.Painted[2].Length, 2);
+  const std::vector<TTextRange> Ranges = View.Ranges();
+  ASSERT_GE(Ranges.size(), 3u);
+  EXPECT_EQ(Ranges[0].Start, 15);
+  EXPECT_EQ(Ranges[0].Length, 4);
+  EXPECT_EQ(Ranges[1].Start, 22);
+  EXPECT_EQ(Ranges[1].Length, 1);
+  EXPECT_EQ(Ranges[2].Start, 27);
+  EXPECT_EQ(Ranges[2].Length, 2);
   EXPECT_EQ(View.Text().substr(0, View.Text().find("Поддержка")), "  Правило № 1\r\nЕсли Y И Z\r\nТо X\r\n");
 }
 
-TEST_F(TextViewTest, ProgressOfBothPhasesReportsEachPercentOnce) {
+TEST_F(TextViewTest, ProgressRunsFromStartToEndOfTheOrdering) {
   TEventLog Log;
   Log.Bind(View);
   View.SetAssnRules(Mined.Miner);
-  std::vector<std::pair<int, std::string>> Expected;
-  for (int P : {0, 11, 22, 33, 44, 55, 66, 77, 88, 100}) Expected.push_back({P, "Отображение текста правил"});
-  for (int i = 0; i < 21; ++i) Expected.push_back({(i + 1) * 100 / 21, "Раскраска текста правил"});
-  EXPECT_EQ(Log.Progress, Expected);
+  EXPECT_EQ(Log.Progress, (std::vector<std::pair<int, std::string>>{{0, "Отображение текста правил"},
+                                                                    {100, "Отображение текста правил"}}));
   EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
 }
 
@@ -251,7 +235,7 @@ TEST_F(TextViewTest, FilterThatDropsEverythingStillFiresBothEvents) {
   View.SetFilterConfidenceMin(99);
   View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(View.Text(), "");
-  EXPECT_TRUE(Control.Painted.empty());
+  EXPECT_TRUE(View.Ranges().empty());
   EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
 }
 
@@ -280,17 +264,17 @@ TEST_F(TextViewTest, TemplatesWithoutPlaceholdersOtherCaseAndRepeatedTokens) {
   std::string Nine;
   for (int i = 0; i < 9; ++i) Nine += "без меток\r\n";
   EXPECT_EQ(View.Text(), Nine);
-  EXPECT_TRUE(Control.Painted.empty());
+  EXPECT_TRUE(View.Ranges().empty());
   // Lower-case tokens are replaced but not coloured; a second [IF] stays literal.
   View.SetTemplate({"[if] [antecedent] [then] [CONSEQUENT]"});
   EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\n")), "Если Z То Y");
   // Only the separators that the antecedents bring are coloured.
-  ASSERT_EQ(Control.Painted.size(), 3u);
-  for (const TTextRange& R : Control.Painted) EXPECT_EQ(Control.Covered(R), "И");
+  ASSERT_EQ(View.Ranges().size(), 3u);
+  for (const TTextRange& R : View.Ranges()) EXPECT_EQ(Covered(View.Text(), R), "И");
   View.SetTemplate({"[IF] [ANTECEDENT] [IF]"});
   EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\n")), "Если Z [IF]");
-  EXPECT_EQ(Control.Painted.size(), 9u + 3u);
-  EXPECT_EQ(Control.Covered(Control.Painted[0]), "Если");
+  EXPECT_EQ(View.Ranges().size(), 9u + 3u);
+  EXPECT_EQ(Covered(View.Text(), View.Ranges()[0]), "Если");
 }
 
 TEST_F(TextViewTest, AndTemplateEmptiedOrOnSeveralLines) {
@@ -298,10 +282,34 @@ TEST_F(TextViewTest, AndTemplateEmptiedOrOnSeveralLines) {
   View.SetAssnRules(Mined.Miner);
   View.SetAndTempl({});
   EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\nТо")), "  Правило № 1\r\nЕсли YZ");
-  EXPECT_EQ(Control.Painted.size(), 6u);  // [IF] and [THEN] of three rules
+  EXPECT_EQ(View.Ranges().size(), 6u);  // [IF] and [THEN] of three rules
   View.SetAndTempl({" [AND]", "  "});
   EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\nТо")), "  Правило № 1\r\nЕсли Y И\r\n  Z");
-  EXPECT_EQ(Control.Covered(Control.Painted[1]), "И");
+  EXPECT_EQ(Covered(View.Text(), View.Ranges()[1]), "И");
+}
+
+// Where a block starts in lines, against counting the line breaks.
+TEST_F(TextViewTest, LinesOfBlocksFollowTheirLineBreaks) {
+  View.SetAssnRules(Mined.Miner);
+  for (const std::vector<std::string>& And :
+       {std::vector<std::string>{" [AND] "}, {" [AND]", "  "}, {"", "[AND]", ""}, {}}) {
+    View.SetAndTempl(And);
+    long long Line = 0;
+    for (int b = 0; b < View.BlockCount(); ++b) {
+      const std::string Text = View.BlockText(b);
+      int Breaks = 0;
+      for (std::size_t At = Text.find("\r\n"); At != std::string::npos; At = Text.find("\r\n", At + 2))
+        ++Breaks;
+      EXPECT_EQ(View.BlockLineCount(b), Breaks) << b;
+      EXPECT_EQ(View.BlockFirstLine(b), Line) << b;
+      Line += Breaks;
+    }
+    EXPECT_EQ(View.LineCount(), Line);
+  }
+  View.SetAndTempl({" [AND]", "  "});
+  EXPECT_EQ(View.BlockFirstLine(7), 6 * 6 + 7);  // six simple rules, then rules of seven lines
+  Mined.Miner->ClearResults();
+  EXPECT_EQ(View.LineCount(), 0);
 }
 
 TEST_F(TextViewTest, PaintRulesOffGivesPlainTextAndTogglingItAloneDoesNotRebuild) {
@@ -309,14 +317,14 @@ TEST_F(TextViewTest, PaintRulesOffGivesPlainTextAndTogglingItAloneDoesNotRebuild
   Log.Bind(View);
   View.SetPaintRules(false);
   View.SetAssnRules(Mined.Miner);
-  EXPECT_TRUE(Control.Painted.empty());
+  EXPECT_TRUE(View.Ranges().empty());
   for (const auto& P : Log.Progress) EXPECT_EQ(P.second, "Отображение текста правил");
-  const int Texts = Control.SetTexts;
+  const int Changes = Control.Changes;
   View.SetPaintRules(true);
-  EXPECT_EQ(Control.SetTexts, Texts);
-  EXPECT_TRUE(Control.Painted.empty());
+  EXPECT_EQ(Control.Changes, Changes);
+  EXPECT_TRUE(View.Ranges().empty());
   View.RefreshRules();
-  EXPECT_EQ(Control.Painted.size(), 21u);
+  EXPECT_EQ(View.Ranges().size(), 21u);
 }
 
 TEST_F(TextViewTest, SettersRebuildOnlyOnChangeAndAutoRefreshAlways) {
@@ -354,8 +362,8 @@ TEST_F(TextViewTest, MinerFormattingIsUsedAndChangesRebuild) {
   Mined.Miner->SetCommas("'");
   Mined.Miner->SetUseBrackets(true);
   EXPECT_EQ(View.Text().substr(0, View.Text().find("\r\nТо")), "  Правило № 1\r\nIF ('Y') AND ('Z')");
-  EXPECT_EQ(Control.Covered(Control.Painted[0]), "IF");
-  EXPECT_EQ(Control.Covered(Control.Painted[1]), "AND");
+  EXPECT_EQ(Covered(View.Text(), View.Ranges()[0]), "IF");
+  EXPECT_EQ(Covered(View.Text(), View.Ranges()[1]), "AND");
 }
 
 TEST_F(TextViewTest, DestroyedMinerClearsTheViewAndDetaches) {
@@ -425,16 +433,17 @@ TEST(TextViewLongTexts, RangesCountCharactersOfLongCyrillicIds) {
   TAssnRulesTextView View;
   View.SetControl(&Control);
   View.SetAssnRules(Mined.Miner);
-  ASSERT_GT(Utf8Length(Control.Text), static_cast<std::size_t>(n) * 600u);
+  ASSERT_GT(Utf8Length(View.Text()), static_cast<std::size_t>(n) * 600u);
   // Each rule has [IF], [THEN] and one [AND] per further article of either side.
   std::size_t Ands = 0;
   for (int i = 0; i < n; ++i) {
     const TRule* Rule = Mined.Miner->Rules()->Rules(i);
     Ands += static_cast<std::size_t>(Rule->Antecedent->Count() - 1 + Rule->Consequent->Count() - 1);
   }
-  ASSERT_EQ(Control.Painted.size(), static_cast<std::size_t>(n) * 2 + Ands);
-  for (const TTextRange& R : Control.Painted) {
-    const std::string Word = Control.Covered(R);
+  ASSERT_EQ(View.Ranges().size(), static_cast<std::size_t>(n) * 2 + Ands);
+  const std::string Text = View.Text();
+  for (const TTextRange& R : View.Ranges()) {
+    const std::string Word = Covered(Text, R);
     EXPECT_TRUE(Word == "Если" || Word == "То" || Word == "И") << Word << " at " << R.Start;
   }
 }

@@ -88,27 +88,32 @@ TEST(DrawBarPicture, FilledWidthRoundsHalvesToEvenAndStaysInside) {
   EXPECT_EQ(Row(B, 5, White), std::string(10, '#'));
 }
 
+// The bars follow each subtree; nodes whose bars fill the same columns share one picture.
 TEST_F(TreeViewTest, WorkedRunGivesCaptionNodeArticleNodesAndBarsAfterEachSubtree) {
   TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesTreeView View;
   View.SetAssnRules(Mined.Miner);
   EXPECT_EQ(Outline(View),
             "Ассоциативные правила (по поддержке условия) #0\n"
-            "  A (80,00%) #3\n"
+            "  A (80,00%) #2\n"
             "    B (60,00%) #1\n"
-            "    C (60,00%) #2\n"
-            "  B (80,00%) #5\n"
-            "    C (60,00%) #4\n"
-            "  C (80,00%) #6\n");
+            "    C (60,00%) #1\n"
+            "  B (80,00%) #2\n"
+            "    C (60,00%) #1\n"
+            "  C (80,00%) #2\n");
   ASSERT_NE(View.Images(), nullptr);
   EXPECT_EQ(View.Images(), &View.BarImageList());
-  ASSERT_EQ(View.BarImageList().Count(), 7);
+  ASSERT_EQ(View.BarImageList().Count(), 3);
   EXPECT_EQ(View.BarImageList().Pictures(0), View.DrawBar(nullptr));
-  EXPECT_EQ(View.BarImageList().Pictures(3), DrawBarPicture(50, 16, 2, White, Black, Green, true, 80));
-  EXPECT_EQ(View.BarImageList().Masks(3), White);
+  EXPECT_EQ(View.BarImageList().Pictures(2), DrawBarPicture(50, 16, 2, White, Black, Green, true, 80));
+  EXPECT_EQ(View.BarImageList().Masks(2), White);
   for (TTreeNode* Node : View.AllNodes()) {
     EXPECT_TRUE(Node->Expanded) << Node->Text;
     EXPECT_EQ(Node->SelectedIndex, Node->ImageIndex);
+    // Every node's picture is its own bar.
+    if (Node->Data != nullptr) {
+      EXPECT_EQ(View.BarImageList().Pictures(Node->ImageIndex), View.DrawBar(Node->Data));
+    }
   }
   ASSERT_EQ(View.ItemCount(), 1);
   EXPECT_EQ(View.Selected(), View.Items(0));
@@ -128,20 +133,20 @@ TEST_F(TreeViewTest, PaintTypesChooseCaptionValueAndPictures) {
   };
   const Case Cases[] = {
       {ptSupportAntecedent, true,
-       "Ассоциативные правила (по поддержке условия) #0\n  A (60,00%) #3\n    B (40,00%) #1\n    C (40,00%) "
-       "#2\n"
-       "  B (60,00%) #5\n    C (40,00%) #4\n"},
+       "Ассоциативные правила (по поддержке условия) #0\n  A (60,00%) #2\n    B (40,00%) #1\n    C (40,00%) "
+       "#1\n"
+       "  B (60,00%) #2\n    C (40,00%) #1\n"},
       {ptSupportRule, true,
-       "Ассоциативные правила (по поддержке правил) #0\n  A (0,00%) #3\n    B (40,00%) #1\n    C (40,00%) "
-       "#2\n"
-       "  B (0,00%) #5\n    C (40,00%) #4\n"},
+       "Ассоциативные правила (по поддержке правил) #0\n  A (0,00%) #2\n    B (40,00%) #1\n    C (40,00%) "
+       "#1\n"
+       "  B (0,00%) #2\n    C (40,00%) #1\n"},
       {ptConfidenceRule, true,
-       "Ассоциативные правила (по достоверности правил) #0\n  A (0,00%) #3\n    B (100,00%) #1\n"
-       "    C (100,00%) #2\n  B (0,00%) #5\n    C (100,00%) #4\n"},
+       "Ассоциативные правила (по достоверности правил) #0\n  A (0,00%) #2\n    B (100,00%) #1\n"
+       "    C (100,00%) #1\n  B (0,00%) #2\n    C (100,00%) #1\n"},
       {ptStandart, true,
        "Ассоциативные правила (стандартно) #0\n  A #0\n    B #1\n    C #1\n  B #0\n    C #1\n"},
       {ptSupportAntecedent, false,
-       "Ассоциативные правила (по поддержке условия) #0\n  A #3\n    B #1\n    C #2\n  B #5\n    C #4\n"},
+       "Ассоциативные правила (по поддержке условия) #0\n  A #2\n    B #1\n    C #1\n  B #2\n    C #1\n"},
   };
   for (const Case& C : Cases) {
     TAssnRulesTreeView View;
@@ -153,7 +158,7 @@ TEST_F(TreeViewTest, PaintTypesChooseCaptionValueAndPictures) {
     if (C.Type == ptStandart)
       EXPECT_EQ(View.Images(), &Standard);
     else
-      EXPECT_EQ(View.BarImageList().Count(), 6);
+      EXPECT_EQ(View.BarImageList().Count(), 3);
   }
 }
 
@@ -269,7 +274,7 @@ TEST_F(TreeViewTest, RebuildSwitchesBuildTreeAutomaticOnWithoutBeingDisturbed) {
   EXPECT_EQ(Before, 1);
   EXPECT_EQ(After, 1);
   EXPECT_EQ(View.AllNodes().size(), 7u);
-  EXPECT_EQ(View.BarImageList().Count(), 7);
+  EXPECT_EQ(View.BarImageList().Count(), 3);
 }
 
 struct TLinkProbe : TTreeViewDataLink {

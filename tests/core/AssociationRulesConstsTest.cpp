@@ -17,6 +17,22 @@ TAssnRulesDisplaySettings Sorted(TAssnRulesSortType Type, TAssnRulesSortOrder By
   return S;
 }
 
+// N rules with measures of few distinct values (many equal keys), and the sort settings of a
+// round.
+void RandomMeasures(std::mt19937& Random, int N, TVectorFloat& Supports, TVectorFloat& Confidences) {
+  std::uniform_int_distribution<int> Percent(0, 40);
+  Supports.clear();
+  Confidences.clear();
+  for (int i = 0; i < N; ++i) {
+    Supports.push_back(Percent(Random) * 2.5);
+    Confidences.push_back(Percent(Random) * 2.5);
+  }
+}
+TAssnRulesDisplaySettings RoundSettings(int Round) {
+  return Sorted(static_cast<TAssnRulesSortType>(Round % 2), static_cast<TAssnRulesSortOrder>(Round % 3),
+                static_cast<TAssnRulesSortOrder>((Round / 3) % 3));
+}
+
 }  // namespace
 
 TEST(AssnRulesSortKey, WeightedSumOfTheTwoTerms) {
@@ -62,17 +78,11 @@ TEST(AssnRulesDisplayOrder, EqualKeysComeLatestFirstAndNoSortReversesTheList) {
 
 TEST(AssnRulesDisplayOrder, MatchesAStableReferenceSortOnRandomRules) {
   std::mt19937 Random(20261218);
-  std::uniform_int_distribution<int> Percent(0, 40);  // few distinct values: many equal keys
   for (int Round = 0; Round < 200; ++Round) {
     const int N = Round % 37;
     TVectorFloat Supports, Confidences;
-    for (int i = 0; i < N; ++i) {
-      Supports.push_back(Percent(Random) * 2.5);
-      Confidences.push_back(Percent(Random) * 2.5);
-    }
-    const auto Settings =
-        Sorted(static_cast<TAssnRulesSortType>(Round % 2), static_cast<TAssnRulesSortOrder>(Round % 3),
-               static_cast<TAssnRulesSortOrder>((Round / 3) % 3));
+    RandomMeasures(Random, N, Supports, Confidences);
+    const auto Settings = RoundSettings(Round);
     TVectorInt Expected(static_cast<std::size_t>(N));
     std::iota(Expected.begin(), Expected.end(), 0);
     std::stable_sort(Expected.begin(), Expected.end(), [&](int A, int B) {
@@ -123,4 +133,22 @@ TEST(AssnRulesShownOrder, DropsFilteredRulesWithoutChangingTheOrder) {
   EXPECT_EQ(AssnRulesShownOrder(Supports, Confidences, S), (TVectorInt{3, 2, 0}));
   S.FilterSupportMin = 46;
   EXPECT_TRUE(AssnRulesShownOrder(Supports, Confidences, S).empty());
+}
+
+// Sorting only the shown rules gives the whole display order with the filtered rules dropped.
+TEST(AssnRulesShownOrder, MatchesTheFilteredDisplayOrderOnRandomRules) {
+  std::mt19937 Random(20261219);
+  std::uniform_int_distribution<int> Bound(0, 40);
+  for (int Round = 0; Round < 200; ++Round) {
+    const int N = Round % 41;
+    TVectorFloat Supports, Confidences;
+    RandomMeasures(Random, N, Supports, Confidences);
+    auto Settings = RoundSettings(Round);
+    Settings.FilterSupportMin = Round % 4 == 0 ? -1 : Bound(Random) * 1.25;
+    Settings.FilterConfidenceMax = Round % 5 == 0 ? -1 : 50 + Bound(Random) * 1.25;
+    TVectorInt Expected;
+    for (int Index : AssnRulesDisplayOrder(Supports, Confidences, Settings))
+      if (AssnRulesPassesFilter(Supports[Index], Confidences[Index], Settings)) Expected.push_back(Index);
+    ASSERT_EQ(AssnRulesShownOrder(Supports, Confidences, Settings), Expected) << "round " << Round;
+  }
 }

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,6 +18,7 @@
 #include "AssnRulesTreeWidget.h"
 #include "AssociationRules.h"
 #include "GrdLineHinter.h"
+#include "QD_Text.h"
 #include "WizardTestSupport.h"
 
 class ResultsTest : public TWizardTest {
@@ -32,10 +32,21 @@ class ResultsTest : public TWizardTest {
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
     QCOMPARE(DM->RuleCount(), 6);
   }
-  // The words of the rule text set in bold.
+  // The words of the rule text set in bold: those of the view's ranges, and of them the words
+  // on screen as they are drawn.
   QStringList BoldWords() const {
     QStringList Words;
-    const QTextDocument* Document = W()->ResultPages().AssnRulesTextView->document();
+    const std::string Text = W()->ResultPages().AssnRulesTextView->View().Text();
+    for (const TTextRange& R : W()->ResultPages().AssnRulesTextView->View().Ranges()) {
+      const std::size_t From = Utf8Left(Text, static_cast<std::size_t>(R.Start)).size();
+      Words << QString::fromStdString(
+          Utf8Left(std::string_view(Text).substr(From), static_cast<std::size_t>(R.Length)));
+    }
+    return Words;
+  }
+  QStringList DrawnBoldWords() const {
+    QStringList Words;
+    const QTextDocument* Document = W()->ResultPages().AssnRulesTextView->Window();
     for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next())
       for (auto It = Block.begin(); !It.atEnd(); ++It)
         if (It.fragment().charFormat().fontWeight() >= QFont::Bold) Words << It.fragment().text();
@@ -75,8 +86,8 @@ private slots:
     QCOMPARE(Text.AndTempl(), std::vector<std::string>{" [AND] "});
     QVERIFY(Text.FontReservedWord() == Bold);
     QVERIFY(Text.PaintRules());
-    QVERIFY(W()->ResultPages().AssnRulesTextView->isReadOnly());
-    QCOMPARE(W()->ResultPages().AssnRulesTextView->lineWrapMode(), QTextEdit::NoWrap);
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->Window()->defaultTextOption().wrapMode(),
+             QTextOption::NoWrap);
 
     const TAssnRulesTreeView* Tree = W()->ResultPages().AssnRulesTreeView->View();
     QCOMPARE(Tree->AssnRules(), DM->AssociationRules);
@@ -131,40 +142,42 @@ private slots:
 
   void RuleTextShowsSixLineBlocksWithBoldReservedWords() {
     Mine();
-    const QString Text = W()->ResultPages().AssnRulesTextView->toPlainText();
+    const QString Text = W()->ResultPages().AssnRulesTextView->PlainText();
     QVERIFY2(Text.startsWith(QStringLiteral("  Правило № 1\nЕсли ")), qPrintable(Text.left(80)));
     QCOMPARE(Text.count(QStringLiteral("Правило № ")), 6);
     QVERIFY(Text.contains(QStringLiteral("Поддержка = 60,00%\nДостоверность = 75,00%\n\n")));
     const QStringList Bold = BoldWords();
     QCOMPARE(Bold.count(QStringLiteral("Если")), 6);
     QCOMPARE(Bold.count(QStringLiteral("То")), 6);
-    QVERIFY(!W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
-    QVERIFY(W()->ResultPages().AssnRulesTextView->isReadOnly());
+    const QStringList Drawn = DrawnBoldWords();
+    QVERIFY(Drawn.size() >= 2);
+    QCOMPARE(Drawn, Bold.mid(0, Drawn.size()));
+    QVERIFY(!W()->ResultPages().AssnRulesTextView->HasSelection());
+    // Typing changes nothing.
+    QTest::keyClicks(W()->ResultPages().AssnRulesTextView, QStringLiteral("xy"));
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->PlainText(), Text);
     // Colouring off: the next pass through step 3 mines again and the text has no bold words.
     GoTo(TfrmWizard::tshRanges);
     QTest::mouseClick(W()->RangesPage().cbxColorize, Qt::LeftButton, {}, QPoint(5, 5));
     Next();
     Next();
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
-    QCOMPARE(W()->ResultPages().AssnRulesTextView->toPlainText().count(QStringLiteral("Правило № ")), 6);
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->PlainText().count(QStringLiteral("Правило № ")), 6);
     QVERIFY(BoldWords().isEmpty());
+    QVERIFY(DrawnBoldWords().isEmpty());
   }
 
   void SelectingTheRuleTextCollapsesToTheCaret() {
     Mine();
-    W()->ResultPages().AssnRulesTextView->setFocus();
+    TAssnRulesTextViewWidget* Text = W()->ResultPages().AssnRulesTextView;
+    Text->setFocus();
     QCoreApplication::processEvents();
-    QVERIFY(W()->ResultPages().AssnRulesTextView->hasFocus());
-    QTextCursor Cursor = W()->ResultPages().AssnRulesTextView->textCursor();
-    Cursor.setPosition(2);
-    Cursor.setPosition(10, QTextCursor::KeepAnchor);
-    W()->ResultPages().AssnRulesTextView->setTextCursor(Cursor);
-    QVERIFY(!W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
-    QCOMPARE(W()->ResultPages().AssnRulesTextView->textCursor().position(), 10);
-    QTest::keyClick(W()->ResultPages().AssnRulesTextView, Qt::Key_Right, Qt::ShiftModifier);
-    QVERIFY(!W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
+    QVERIFY(Text->hasFocus());
+    Text->SetSelection({0, 2}, {0, 10});
+    QVERIFY(!Text->HasSelection());
+    QCOMPARE(Text->Caret(), (TTextPoint{0, 10}));
     // Dragging the mouse moves the caret and leaves no selection.
-    QWidget* Viewport = W()->ResultPages().AssnRulesTextView->viewport();
+    QWidget* Viewport = Text->viewport();
     const QPoint From(10, 5), To(120, 60);
     QMouseEvent Press(QEvent::MouseButtonPress, From, Viewport->mapToGlobal(From), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -175,16 +188,13 @@ private slots:
     QMouseEvent Release(QEvent::MouseButtonRelease, To, Viewport->mapToGlobal(To), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Viewport, &Release);
-    QVERIFY(!W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
-    QCOMPARE(W()->ResultPages().AssnRulesTextView->textCursor().position(),
-             W()->ResultPages().AssnRulesTextView->cursorForPosition(To).position());
+    QVERIFY(!Text->HasSelection());
+    QCOMPARE(Text->Caret(), Text->PointAt(To));
     // Without the focus the view behaves normally.
     W()->Frame().btnNext->setFocus();
     QCoreApplication::processEvents();
-    Cursor.setPosition(2);
-    Cursor.setPosition(10, QTextCursor::KeepAnchor);
-    W()->ResultPages().AssnRulesTextView->setTextCursor(Cursor);
-    QVERIFY(W()->ResultPages().AssnRulesTextView->textCursor().hasSelection());
+    Text->SetSelection({0, 2}, {0, 10});
+    QVERIFY(Text->HasSelection());
   }
 
   void TreeShowsTheAntecedentsAndTheRulesOfTheSelectedNode() {
@@ -330,7 +340,7 @@ private slots:
     Mine();
     GoTo(TfrmWizard::tshFindDB);
     ChooseFile(WritePurchases(Dir, "other.txt", "a\tb", {"1\tx", "2\ty"}));
-    QCOMPARE(W()->ResultPages().AssnRulesTextView->toPlainText(), QString());
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->PlainText(), QString());
     QCOMPARE(W()->ResultPages().AssnRulesTreeView->topLevelItemCount(), 0);
     QCOMPARE(W()->ResultPages().AssnRulesGridView->View().RowCount(), 0);
     QCOMPARE(W()->ResultPages().grdRules->model()->rowCount(), 0);

@@ -48,7 +48,8 @@ QVariant TAssnRulesGridModel::headerData(int Section, Qt::Orientation Orientatio
   const int Column = ViewColumn(Section);
   if (Column < 0 || Column >= FView.ColumnCount()) return QVariant();
   QStringList Lines;
-  for (const TGridHeaderSection& S : FView.Columns(Column).Header) Lines << QString::fromStdString(S.Caption);
+  const TGridViewColumn Sections = FView.Columns(Column);
+  for (const TGridHeaderSection& S : Sections.Header) Lines << QString::fromStdString(S.Caption);
   return Lines.join(u'\n');
 }
 
@@ -83,10 +84,11 @@ void TAssnRulesGridHeader::paintSection(QPainter* Painter, const QRect& Rect, in
   const int Column = Model->ViewColumn(LogicalIndex);
   if (Column < 0 || Column >= View.ColumnCount()) return;
   const TColor Platform = FromQColor(palette().color(QPalette::Button));
+  const TGridViewColumn Sections = View.Columns(Column);
   Painter->save();
   Painter->setFont(font());
   for (int Line = 0; Line < AssnRulesGVHeaderLines; ++Line) {
-    const TGridHeaderSection& Section = View.Columns(Column).Header[static_cast<std::size_t>(Line)];
+    const TGridHeaderSection& Section = Sections.Header[static_cast<std::size_t>(Line)];
     const QRect R = LineRect(Rect, Line);
     Painter->fillRect(R, ToQColor(View.HeaderSectionColor(Column, Line, Platform)));
     Painter->setPen(palette().color(QPalette::Light));
@@ -274,13 +276,11 @@ void TAssnRulesGridViewWidget::StructureChanged() {
     FFixedTable->horizontalHeader()->setMinimumSectionSize(FView->Columns(0).MinWidth);
     FFixedTable->setFixedWidth(FView->Columns(0).Width + 1);
   }
-  int MinRuleWidth = 0;
-  for (int c = 1; c < Columns; ++c) {
-    FRulesTable->setColumnWidth(c - 1, FView->Columns(c).Width);
-    MinRuleWidth =
-        MinRuleWidth == 0 ? FView->Columns(c).MinWidth : std::min(MinRuleWidth, FView->Columns(c).MinWidth);
+  // The rule columns share one width: the header's default size, not one size per section.
+  if (Columns > 1) {
+    FRulesTable->horizontalHeader()->setMinimumSectionSize(FView->RuleColumnWidth());
+    FRulesTable->horizontalHeader()->setDefaultSectionSize(FView->RuleColumnWidth());
   }
-  if (MinRuleWidth > 0) FRulesTable->horizontalHeader()->setMinimumSectionSize(MinRuleWidth);
   // Place the parts at once, so that a picture taken right after a rebuild shows the new table.
   if (QLayout* L = FFixedTable->parentWidget()->layout()) L->activate();
   if (QLayout* L = layout()) L->activate();

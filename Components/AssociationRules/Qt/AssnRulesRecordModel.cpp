@@ -80,7 +80,7 @@ int TAssnRulesRecordModel::columnCount(const QModelIndex& Parent) const {
 
 QVariant TAssnRulesRecordModel::data(const QModelIndex& Index, int Role) const {
   if (FTable == nullptr || !Index.isValid() || Index.row() >= FTable->RecordCount()) return {};
-  const TRuleRecord& R = FTable->Records(Index.row());
+  const TRuleRecord R = FTable->Records(Index.row());
   switch (Role) {
     case Qt::DisplayRole: return FieldText(R, Index.column());
     case Qt::EditRole:

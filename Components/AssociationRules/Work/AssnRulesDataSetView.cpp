@@ -38,7 +38,10 @@ TAssnRulesDataSetViewDataLink::TAssnRulesDataSetViewDataLink(TAssnRulesDataSetVi
     : TAssnRulesDataLink(ADataSet), FDataSet(ADataSet) {}
 
 void TAssnRulesDataSetViewDataLink::RefreshPresentation() {
-  if (FDataSet->AutoRefresh()) FDataSet->RefreshRules();
+  if (FDataSet->AutoRefresh())
+    FDataSet->RefreshRules();
+  else
+    FDataSet->RulesGone();
 }
 
 TAssnRulesDataSetView::TAssnRulesDataSetView(TComponent* AOwner)
@@ -88,13 +91,10 @@ void TAssnRulesDataSetView::RefreshRules() {
     SetLabels();
     TAssociationRules* Miner = AssnRules();
     if (Miner == nullptr || !Miner->RulesMined()) return;
-    TRules* Rules = Miner->Rules();
-    const int N = Rules->Count();
+    const int N = Miner->Rules()->Count();
     DoProgress(-1, N);
-    for (int I = 0; I < N; ++I) {
-      AppendRule(*Rules->Rules(I));
-      DoProgress(I, N);
-    }
+    AppendRules(*Miner->Rules());
+    DoProgress(N - 1, N);
   });
   if (Refilled && OnAfterRefresh) OnAfterRefresh(this);
 }

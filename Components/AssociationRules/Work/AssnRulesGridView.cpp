@@ -103,7 +103,9 @@ void TAssnRulesGridView::DoProgress(int Index, int Total) {
 
 void TAssnRulesGridView::ClearRules() {
   if (IsLoadingOrDestroying()) return;
-  FColumns.clear();
+  FBuilt = false;
+  FArticleColumn = TGridViewColumn();
+  FRuleColumnWidth = 0;
   FRowCount = 0;
   FFixedCount = 0;
   FArticleTexts.clear();
@@ -122,17 +124,17 @@ void TAssnRulesGridView::RefreshRules() {
   if (OnBeforeRefresh) OnBeforeRefresh(this);
   FLastPercent = -1;
 
-  TVectorFloat Supports, Confidences;
-  RuleMeasures(Rules, Supports, Confidences);
-  FColumnMap = AssnRulesShownOrder(Supports, Confidences, FSettings);
+  FColumnMap = ShownRuleOrder(Rules, FSettings);
   const int n = static_cast<int>(FColumnMap.size());
 
   int W = -1;
   if (n > 0) {
     FArticleSet.SetCount(0);
-    for (int c = 0; c < n; ++c)
+    for (int c = 0; c < n; ++c) {
       if (const TItemSet* Set = Rules.Rules(FColumnMap[static_cast<std::size_t>(c)])->ItemSet; Set != nullptr)
         FArticleSet.IncludeSet(Set);
+      DoProgress(c, n - 1);
+    }
     for (int i = 0; i < FArticleSet.Count(); ++i)
       FArticleTexts.push_back(Miner->GetAID(FArticleSet.Items(i)));
     for (const std::string& Text : FArticleTexts) W = std::max(W, TextWidth(FFontArticle, Text));
@@ -141,32 +143,35 @@ void TAssnRulesGridView::RefreshRules() {
     FRowOrder.assign(Descending.rbegin(), Descending.rend());
   }
 
-  TGridViewColumn Article;
-  Article.Header = {TGridHeaderSection{sAssnRuleGVHeaderNumber, taLeftJustify},
-                    TGridHeaderSection{sAssnRuleGVHeaderSupport, taLeftJustify},
-                    TGridHeaderSection{sAssnRuleGVHeaderConfidence, taLeftJustify}};
-  for (const TGridHeaderSection& Section : Article.Header) W = std::max(W, TextWidth(FFont, Section.Caption));
-  Article.MinWidth = W + 12;
-  Article.Width = Article.MinWidth;
-  FColumns.push_back(Article);
+  FArticleColumn.Header = {TGridHeaderSection{sAssnRuleGVHeaderNumber, taLeftJustify},
+                           TGridHeaderSection{sAssnRuleGVHeaderSupport, taLeftJustify},
+                           TGridHeaderSection{sAssnRuleGVHeaderConfidence, taLeftJustify}};
+  for (const TGridHeaderSection& Section : FArticleColumn.Header)
+    W = std::max(W, TextWidth(FFont, Section.Caption));
+  FArticleColumn.MinWidth = W + 12;
+  FArticleColumn.Width = FArticleColumn.MinWidth;
 
   int V = TextWidth(FFontValues, "100.00");
   if (PicturesShown()) V = std::max(V, FImages->Width);
-  for (int i = 0; i < n; ++i) {
-    const TRule* Rule = Rules.Rules(FColumnMap[static_cast<std::size_t>(i)]);
-    TGridViewColumn Column;
-    Column.Header = {TGridHeaderSection{std::to_string(i + 1), taCenter},
-                     TGridHeaderSection{Format("%4.2f", {Rule->Support}), taRightJustify},
-                     TGridHeaderSection{Format("%4.2f", {Rule->Confidence}), taRightJustify}};
-    Column.MinWidth = V + 12;
-    Column.Width = Column.MinWidth;
-    FColumns.push_back(Column);
-    DoProgress(i, n - 1);
-  }
+  FRuleColumnWidth = V + 12;
+  FBuilt = true;
   FRowCount = static_cast<int>(FArticleTexts.size());
   FFixedCount = 1;
   if (FControl != nullptr) FControl->StructureChanged();
   if (OnAfterRefresh) OnAfterRefresh(this);
+}
+
+TGridViewColumn TAssnRulesGridView::Columns(int Index) const {
+  Assert(Index >= 0 && Index < ColumnCount(), "column index inside the table");
+  if (Index == 0) return FArticleColumn;
+  const TRule* Rule = ColumnRule(Index);
+  TGridViewColumn Column;
+  Column.Header = {TGridHeaderSection{std::to_string(Index), taCenter},
+                   TGridHeaderSection{Format("%4.2f", {Rule->Support}), taRightJustify},
+                   TGridHeaderSection{Format("%4.2f", {Rule->Confidence}), taRightJustify}};
+  Column.MinWidth = FRuleColumnWidth;
+  Column.Width = FRuleColumnWidth;
+  return Column;
 }
 
 bool TAssnRulesGridView::PicturesShown() const {

@@ -2,7 +2,8 @@
 // view), one row per article of the shown rules, ordered by its id text; a fixed article column,
 // a three-line header (rule number, support, confidence) and cells that show by colour and
 // picture whether the row's article is in the column rule's antecedent or consequent. The view
-// holds the table's structure and answers the grid's cell requests; a grid control draws it and
+// holds the table's structure (the rule columns only as the display order: a rule column is
+// made when it is asked for) and answers the grid's cell requests; a grid control draws it and
 // measures texts for it through TGridViewControl.
 #pragma once
 
@@ -141,9 +142,11 @@ public:
   // Removes all header sections and columns, the article texts, the row order and the column map.
   virtual void ClearRules();
 
-  // The table's structure: column 0 is the article column, columns 1.. the shown rules.
-  int ColumnCount() const { return static_cast<int>(FColumns.size()); }
-  const TGridViewColumn& Columns(int Index) const { return FColumns.at(static_cast<std::size_t>(Index)); }
+  // The table's structure: column 0 is the article column, columns 1.. the shown rules, each
+  // made on request from its rule; all rule columns have the same width.
+  int ColumnCount() const { return FBuilt ? static_cast<int>(FColumnMap.size()) + 1 : 0; }
+  TGridViewColumn Columns(int Index) const;
+  int RuleColumnWidth() const { return FRuleColumnWidth; }
   int RowCount() const { return FRowCount; }
   int FixedCount() const { return FFixedCount; }
   // Entry c - 1: the index in the miner's Rules of the rule of column c.
@@ -210,7 +213,9 @@ private:
   int FImageIndexConsequent = 1;
   TAssnRulesDisplaySettings FSettings;
 
-  std::vector<TGridViewColumn> FColumns;
+  bool FBuilt = false;
+  TGridViewColumn FArticleColumn;
+  int FRuleColumnWidth = 0;
   int FRowCount = 0;
   int FFixedCount = 0;
   TIndexSet FArticleSet;

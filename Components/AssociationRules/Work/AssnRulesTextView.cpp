@@ -142,35 +142,13 @@ std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Value
   return ReplaceFirstIgnoreCase(S, "[CONSEQUENT]", Values.Consequent);
 }
 
-void RuleMeasures(const TRules& Rules, TVectorFloat& Supports, TVectorFloat& Confidences) {
-  const auto N = static_cast<std::size_t>(Rules.Count());
-  Supports.resize(N);
-  Confidences.resize(N);
-  for (std::size_t i = 0; i < N; ++i) {
-    const TRule* Rule = Rules.Rules(static_cast<int>(i));
-    Supports[i] = Rule->Support;
-    Confidences[i] = Rule->Confidence;
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void TPosition::AddRange(int Start, int Length, const TFont* Font) {
-  FRanges.push_back({Start, Length, Font});
-}
-
-void TPosition::PaintRanges(TRichEditControl* Control,
-                            const std::function<void(int Index, int Total)>& Progress) {
-  const int Total = Count();
-  for (int i = 0; i < Total; ++i) {
-    const TTextRange& R = FRanges[static_cast<std::size_t>(i)];
-    if (Control != nullptr) {
-      Control->SetSelection(R.Start, R.Length);
-      if (R.Font != nullptr) Control->SetSelectionFont(*R.Font);
-    }
-    if (Progress) Progress(i, Total);
-  }
-  FRanges.clear();
+TVectorInt ShownRuleOrder(const TRules& Rules, const TAssnRulesDisplaySettings& Settings) {
+  return AssnRulesShownOrder(
+      Rules.Count(),
+      [&Rules](int i) {
+        return std::pair{Rules.Rules(i)->Support, Rules.Rules(i)->Confidence};
+      },
+      Settings);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,7 +159,11 @@ class TAssnRulesTextViewDataLink : public TAssnRulesDataLink {
 public:
   explicit TAssnRulesTextViewDataLink(TAssnRulesTextView* AView) : TAssnRulesDataLink(AView), FView(AView) {}
   void RefreshPresentation() override {
-    if (FView->AutoRefresh()) FView->RefreshRules();
+    // The blocks are the miner's rules: without a rebuild they go with them.
+    if (FView->AutoRefresh())
+      FView->RefreshRules();
+    else
+      FView->Clear();
   }
 
 private:
@@ -204,9 +186,9 @@ TAssnRulesTextView::~TAssnRulesTextView() {
   FDataLink.reset();
 }
 
-void TAssnRulesTextView::SetControl(TRichEditControl* AControl) {
+void TAssnRulesTextView::SetControl(TTextViewControl* AControl) {
   FControl = AControl;
-  if (FControl != nullptr) FControl->SetText(FText);
+  if (FControl != nullptr) FControl->BlocksChanged();
 }
 
 TAssociationRules* TAssnRulesTextView::AssnRules() const { return FDataLink->AssnRules(); }
@@ -222,7 +204,10 @@ void TAssnRulesTextView::SetAssnRules(TAssociationRules* Value) {
 void TAssnRulesTextView::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != TOperation::opRemove) return;
-  if (AComponent == FRulesOwner) FRulesOwner = nullptr;
+  if (AComponent != nullptr && AComponent == FRulesOwner) {
+    FRulesOwner = nullptr;
+    SetBlocks({});
+  }
   // A miner being destroyed has already let the link go (its link list sets every link to
   // none), so normally no miner is attached any more when this is heard.
   if (AComponent != nullptr && AComponent == static_cast<TComponent*>(AssnRules())) SetAssnRules(nullptr);
@@ -274,14 +259,28 @@ void TAssnRulesTextView::SetSortByConfidence(TAssnRulesSortOrder Value) {
   SetSetting(FSettings.SortByConfidence, Value);
 }
 
-void TAssnRulesTextView::SetDocument(const std::string& Text) {
-  FText = Text;
-  if (FControl != nullptr) FControl->SetText(FText);
+void TAssnRulesTextView::SetBlocks(TVectorInt Shown) {
+  FShown = std::move(Shown);
+  FFirstLines.clear();
+  if (FShown.empty()) {
+    if (FRulesOwner != nullptr) RemoveFreeNotification(FRulesOwner);
+    FRulesOwner = nullptr;
+    FRules = nullptr;
+  } else if (SeparatorLineBreaks() > 0) {
+    FFirstLines.reserve(FShown.size() + 1);
+    long long Line = 0;
+    for (int i = 0; i < BlockCount(); ++i) {
+      FFirstLines.push_back(Line);
+      Line += BlockLineCount(i);
+    }
+    FFirstLines.push_back(Line);
+  }
+  if (FControl != nullptr) FControl->BlocksChanged();
 }
 
 void TAssnRulesTextView::Clear() {
   if (IsLoadingOrDestroying()) return;
-  SetDocument(std::string());
+  SetBlocks({});
 }
 
 void TAssnRulesTextView::RefreshRules() {
@@ -307,37 +306,82 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
   if (Rules == nullptr || Rules->Count() == 0) return;
   TAssociationRules* Owner = Rules->Rules(0)->Owner;
   if (Owner == nullptr || !Owner->RulesMined()) return;
-  FRulesOwner = Owner;
   FLastPercent = -1;
   if (OnBeforeRefresh) OnBeforeRefresh(this);
-  if (FControl != nullptr) FControl->BeginUpdate();
   const int n = Rules->Count();
-  TVectorFloat Supports, Confidences;
-  RuleMeasures(*Rules, Supports, Confidences);
-  const TVectorInt Order = AssnRulesDisplayOrder(Supports, Confidences, FSettings);
-  FRanges.Clear();
-  std::string Document;
-  FDocumentLength = 0;
   DoProgress(-1, n, sAssnRulesTextViewProcessName);
-  int Number = 1;
-  for (int j = 0; j < n; ++j) {
-    DoProgress(j, n, sAssnRulesTextViewProcessName);
-    const int Index = Order[static_cast<std::size_t>(j)];
-    if (!AssnRulesPassesFilter(Supports[static_cast<std::size_t>(Index)],
-                               Confidences[static_cast<std::size_t>(Index)], FSettings))
-      continue;
-    const std::string Block = FormatRule(*Rules->Rules(Index), Number++);
-    Document += Block;
-    FDocumentLength += CharCount(Block);
-  }
-  SetDocument(Document);
-  FDocumentLength = 0;
-  if (FPaintRules)
-    FRanges.PaintRanges(
-        FControl, [this](int i, int Total) { DoProgress(i, Total, sAssnRulesTextViewPaintProcessName); });
-  if (FControl != nullptr) FControl->EndUpdate();
-  FRulesOwner = nullptr;
+  TVectorInt Shown = ShownRuleOrder(*Rules, FSettings);
+  DoProgress(n - 1, n, sAssnRulesTextViewProcessName);
+  FRulesOwner = Owner;
+  FreeNotification(Owner);
+  FRules = Rules;
+  FBlocksPainted = FPaintRules;
+  SetBlocks(std::move(Shown));
   if (OnAfterRefresh) OnAfterRefresh(this);
+}
+
+const TRule* TAssnRulesTextView::BlockRule(int Block) const {
+  if (FRules == nullptr || Block < 0 || Block >= BlockCount()) return nullptr;
+  const int Index = FShown[static_cast<std::size_t>(Block)];
+  return Index < FRules->Count() ? FRules->Rules(Index) : nullptr;
+}
+
+std::string TAssnRulesTextView::BlockText(int Block) const {
+  const TRule* Rule = BlockRule(Block);
+  return Rule != nullptr ? FormatRule(*Rule, Block + 1) : std::string();
+}
+
+std::vector<TTextRange> TAssnRulesTextView::BlockRanges(int Block) const {
+  std::vector<TTextRange> Ranges;
+  if (const TRule* Rule = BlockRule(Block); Rule != nullptr && FBlocksPainted)
+    FormatRule(*Rule, Block + 1, &Ranges);
+  return Ranges;
+}
+
+int TAssnRulesTextView::SeparatorLineBreaks() const {
+  return FAndTempl.empty() ? 0 : static_cast<int>(FAndTempl.size()) - 1;
+}
+
+int TAssnRulesTextView::BlockLineCount(int Block) const {
+  int Lines = static_cast<int>(FTemplate.size());
+  const int Breaks = SeparatorLineBreaks();
+  const TRule* Rule = BlockRule(Block);
+  if (Breaks == 0 || Rule == nullptr) return Lines;
+  // ExpandRuleValues fills each side once, where the template names it.
+  const std::string Template = StringsText(FTemplate);
+  auto Separators = [](const TIndexSet* Side) {
+    return Side != nullptr ? std::max(Side->Count() - 1, 0) : 0;
+  };
+  if (ReplaceFirstIgnoreCase(Template, "[ANTECEDENT]", "") != Template)
+    Lines += Breaks * Separators(Rule->Antecedent);
+  if (ReplaceFirstIgnoreCase(Template, "[CONSEQUENT]", "") != Template)
+    Lines += Breaks * Separators(Rule->Consequent);
+  return Lines;
+}
+
+long long TAssnRulesTextView::BlockFirstLine(int Block) const {
+  Block = std::clamp(Block, 0, BlockCount());
+  if (!FFirstLines.empty()) return FFirstLines[static_cast<std::size_t>(Block)];
+  return static_cast<long long>(Block) * static_cast<long long>(FTemplate.size());
+}
+
+std::string TAssnRulesTextView::Text() const {
+  std::string Document;
+  for (int i = 0; i < BlockCount(); ++i) Document += BlockText(i);
+  return Document;
+}
+
+std::vector<TTextRange> TAssnRulesTextView::Ranges() const {
+  std::vector<TTextRange> All;
+  int Offset = 0;
+  for (int i = 0; i < BlockCount(); ++i) {
+    for (TTextRange R : BlockRanges(i)) {
+      R.Start += Offset;
+      All.push_back(R);
+    }
+    Offset += CharCount(BlockText(i));
+  }
+  return All;
 }
 
 std::string TAssnRulesTextView::FormatArticles(const TIndexSet& ItemSet) const {
@@ -354,7 +398,8 @@ std::string TAssnRulesTextView::ArticlesText(const TIndexSet& ItemSet, const TAs
   return JoinArticleTexts(Ids, Format, Separator);
 }
 
-std::string TAssnRulesTextView::FormatRule(const TRule& Rule, int Number) {
+std::string TAssnRulesTextView::FormatRule(const TRule& Rule, int Number,
+                                           std::vector<TTextRange>* Ranges) const {
   TAssociationRules* Miner = Rule.Owner != nullptr ? Rule.Owner : TextMiner();
   TRuleBlockValues Values{Number, Rule.Support, Rule.Confidence,
                           Rule.Antecedent != nullptr ? ArticlesText(*Rule.Antecedent, Miner) : std::string(),
@@ -362,9 +407,7 @@ std::string TAssnRulesTextView::FormatRule(const TRule& Rule, int Number) {
   const std::string T = ExpandRuleValues(StringsText(FTemplate), Values);
   TReservedWords Words;
   if (Miner != nullptr) Words = {Miner->IfStr(), Miner->ThenStr(), Miner->AndStr()};
-  if (FPaintRules)
-    for (const TTextRange& R : ReservedWordRanges(T, Words, FDocumentLength, &FFontReservedWord))
-      FRanges.AddRange(R);
+  if (Ranges != nullptr) *Ranges = ReservedWordRanges(T, Words, 0, &FFontReservedWord);
   return ReplaceReservedWords(T, Words);
 }
 

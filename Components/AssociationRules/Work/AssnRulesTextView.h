@@ -1,7 +1,8 @@
 // The rule text view: the mined rules as one rich-text document, a block per rule built from a
 // template of lines with placeholders, the reserved words ("if", "then", "and") in a font of
-// their own. The view keeps the document and drives a rich-text control through
-// TRichEditControl; without a control it only keeps the document.
+// their own. The view keeps only the display order of the shown rules; a block's text and its
+// reserved-word ranges are made when they are asked for, so that a control draws just the blocks
+// on screen (TTextViewControl hears when the blocks change).
 #pragma once
 
 #include <memory>
@@ -88,37 +89,15 @@ struct TRuleBlockValues {
 // this order, each its first occurrence, letters compared without case.
 std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Values);
 
-// The supports and the confidences of Rules, in rule order (the input of the display order).
-void RuleMeasures(const TRules& Rules, TVectorFloat& Supports, TVectorFloat& Confidences);
+// The display order of Rules without those the filter drops.
+TVectorInt ShownRuleOrder(const TRules& Rules, const TAssnRulesDisplaySettings& Settings);
 
-// The control the view writes into: a rich-text edit whose offsets count CR LF as two characters.
-class TRichEditControl {
+// The control that shows the view: told when the blocks were rebuilt or emptied; it asks the view
+// for the blocks it draws.
+class TTextViewControl {
 public:
-  virtual ~TRichEditControl() = default;
-  virtual void BeginUpdate() {}
-  virtual void EndUpdate() {}
-  // Replaces the whole text (line breaks CR LF), in the control's own font.
-  virtual void SetText(const std::string& Text) = 0;
-  virtual void SetSelection(int Start, int Length) = 0;
-  // Gives the selected characters the font's character set, colour, name, pitch, size and style.
-  virtual void SetSelectionFont(const TFont& Font) = 0;
-};
-
-// The range list of the view.
-class TPosition {
-public:
-  void AddRange(int Start, int Length, const TFont* Font);
-  void AddRange(const TTextRange& Range) { FRanges.push_back(Range); }
-  int Count() const { return static_cast<int>(FRanges.size()); }
-  const TTextRange& operator[](int Index) const { return FRanges.at(static_cast<std::size_t>(Index)); }
-  const std::vector<TTextRange>& Ranges() const { return FRanges; }
-  void Clear() { FRanges.clear(); }
-  // Gives every range its font in Control (when there is one), in list order, calling
-  // Progress(i, Count) after each; then empties the list.
-  void PaintRanges(TRichEditControl* Control, const std::function<void(int Index, int Total)>& Progress);
-
-private:
-  std::vector<TTextRange> FRanges;
+  virtual ~TTextViewControl() = default;
+  virtual void BlocksChanged() = 0;
 };
 
 class TAssnRulesTextView : public TComponent, public ILocalizable {
@@ -127,17 +106,31 @@ public:
   ~TAssnRulesTextView() override;
   std::string ClassName() const override { return "TAssnRulesTextView"; }
 
-  // The rich-text control drawn into (not owned); none keeps the document only.
-  void SetControl(TRichEditControl* AControl);
-  TRichEditControl* Control() const { return FControl; }
+  // The control that shows the blocks (not owned); none keeps the blocks only.
+  void SetControl(TTextViewControl* AControl);
+  TTextViewControl* Control() const { return FControl; }
   // The control's own font; a new view's FontReservedWord is this font in bold.
   const TFont& Font() const { return FFont; }
   void SetFont(const TFont& AFont) { FFont = AFont; }
 
-  // The document as it stands in the control (CR LF line breaks).
-  const std::string& Text() const { return FText; }
-  // The reserved-word ranges still to be coloured (emptied by the colouring pass).
-  const TPosition& Ranges() const { return FRanges; }
+  // The blocks of the shown rules in display order; block i is the rule numbered i + 1.
+  int BlockCount() const { return static_cast<int>(FShown.size()); }
+  // The text of a block (CR LF line breaks, each line ended by one).
+  std::string BlockText(int Block) const;
+  // The reserved-word ranges of a block, as offsets into its text; none with PaintRules off.
+  std::vector<TTextRange> BlockRanges(int Block) const;
+  // The lines of a block: the template's, and one more for every line break that the separators
+  // between articles bring.
+  int BlockLineCount(int Block) const;
+  // The first line of a block in the document (in constant time while all blocks have the
+  // template's line count).
+  long long BlockFirstLine(int Block) const;
+  // The lines of all blocks.
+  long long LineCount() const { return BlockFirstLine(BlockCount()); }
+  // The whole document, every block after the other, and its reserved-word ranges as offsets into
+  // it (CR LF counted as two characters); both made on request, for copying and checking.
+  std::string Text() const;
+  std::vector<TTextRange> Ranges() const;
 
   bool AutoRefresh() const { return FAutoRefresh; }
   void SetAutoRefresh(bool Value);
@@ -178,9 +171,9 @@ public:
   void ShowRules(const TRules* Rules);
   // Empties the text (nothing while loading or destroying).
   void Clear();
-  // The block of one rule; with PaintRules on it also adds the block's ranges, taken as
-  // appended to the document accumulated so far.
-  std::string FormatRule(const TRule& Rule, int Number);
+  // The block of one rule; with Ranges given also its reserved-word ranges, offsets into the
+  // block.
+  std::string FormatRule(const TRule& Rule, int Number, std::vector<TTextRange>* Ranges = nullptr) const;
   // The articles of an item set joined with AndTempl minus its final CR LF.
   std::string FormatArticles(const TIndexSet& ItemSet) const;
   // Copies the settings of another text view and attaches to its miner.
@@ -192,7 +185,11 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-  void SetDocument(const std::string& Text);
+  void SetBlocks(TVectorInt Shown);
+  // The rule of a block, or none when the rules changed under a view that does not rebuild.
+  const TRule* BlockRule(int Block) const;
+  // The line breaks one separator between two articles brings.
+  int SeparatorLineBreaks() const;
   void DoProgress(int Index, int Total, const std::string& Text);
   template <class T>
   void SetSetting(T& Field, T Value);
@@ -200,18 +197,23 @@ private:
   // FormatArticles with the articles and their text format taken from Miner.
   std::string ArticlesText(const TIndexSet& ItemSet, const TAssociationRules* Miner) const;
 
-  TRichEditControl* FControl = nullptr;
+  TTextViewControl* FControl = nullptr;
   TFont FFont;
-  std::string FText;
   std::unique_ptr<TAssnRulesDataLink> FDataLink;
   bool FAutoRefresh = true;
   std::vector<std::string> FTemplate;
   std::vector<std::string> FAndTempl;
   TFont FFontReservedWord;
   bool FPaintRules = true;
+  // PaintRules as it was when the blocks were built: toggling it alone does not rebuild.
+  bool FBlocksPainted = true;
   TAssnRulesDisplaySettings FSettings;
   int FLastPercent = -1;
-  int FDocumentLength = 0;
-  TPosition FRanges;
+  // The miner and the rule list of the shown blocks, and entry i: the list index of block i's rule.
   TAssociationRules* FRulesOwner = nullptr;
+  const TRules* FRules = nullptr;
+  TVectorInt FShown;
+  // Entry i: the first line of block i, one entry past the end; empty while all blocks have the
+  // template's line count.
+  std::vector<long long> FFirstLines;
 };

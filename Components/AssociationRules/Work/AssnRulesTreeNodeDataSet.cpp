@@ -40,6 +40,8 @@ void TAssnRulesTreeNodeDataSetDataLink::RefreshPresentation() {
   if (FDataSet->AutoRefresh()) FDataSet->RefreshRules();
 }
 
+void TAssnRulesTreeNodeDataSetDataLink::RulesGone() { FDataSet->RulesGone(); }
+
 TAssnRulesTreeNodeDataSet::TAssnRulesTreeNodeDataSet(TComponent* AOwner)
     : TRulesMemTable(AOwner), FDataLink(std::make_unique<TAssnRulesTreeNodeDataSetDataLink>(this)) {
   SetLabels();

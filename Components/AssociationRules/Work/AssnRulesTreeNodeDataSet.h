@@ -30,6 +30,7 @@ class TAssnRulesTreeNodeDataSetDataLink : public TTreeViewDataLink {
 public:
   explicit TAssnRulesTreeNodeDataSetDataLink(TAssnRulesTreeNodeDataSet* ADataSet);
   void RefreshPresentation() override;
+  void RulesGone() override;
 
 private:
   TAssnRulesTreeNodeDataSet* FDataSet;

@@ -71,6 +71,12 @@ void TTreeViewDataLinks::RefreshPresentation() {
     if (Link != nullptr && IndexOf(Link) >= 0) Link->RefreshPresentation();
 }
 
+void TTreeViewDataLinks::RulesGone() {
+  const auto Items = FItems;
+  for (TTreeViewDataLink* Link : Items)
+    if (Link != nullptr && IndexOf(Link) >= 0) Link->RulesGone();
+}
+
 TAssnRulesTreeViewDataLink::TAssnRulesTreeViewDataLink(TAssnRulesTreeView* AView)
     : TAssnRulesDataLink(AView), FView(AView) {}
 
@@ -127,10 +133,12 @@ void TAssnRulesTreeView::MinerChanged() {
   // The miner's notification that arrives while this view switches BuildTreeAutomatic on in
   // the middle of its own rebuild is ignored: the rebuild goes on with the tree just built.
   if (FRebuilding) return;
-  if (FAutoRefresh)
+  if (FAutoRefresh) {
     RefreshRules();
-  else
-    FDataStale = true;
+    return;
+  }
+  FDataStale = true;
+  FDataLinks.RulesGone();
 }
 
 void TAssnRulesTreeView::EndUpdate() {
@@ -231,7 +239,9 @@ void TAssnRulesTreeView::BuildItems(TAssociationRules& Miner) {
   FTotalNodes = Tree->NodeCount();
   DoProgress(-1, 1);
   FAddedNodes = 0;
+  FBarOfFill.clear();
   AddNodes(Tree->Root(), CaptionNode);
+  FBarOfFill.clear();
 
   FBarImageList->Clear();
   FBarImageList->SetHeight(FBitMapHeight);
@@ -258,8 +268,11 @@ void TAssnRulesTreeView::AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode) {
     Node->Data = Child;
     AddNodes(Child, Node);
     if (FPaintType != ptStandart) {
-      int Index = FTempImageList->AddMasked(DrawBar(Child), FBitMapMask);
-      Node->ImageIndex = Node->SelectedIndex = Index;
+      // Nodes whose bars fill the same columns share one picture.
+      const int Fill = BarFillColumns(FBitMapWidth, BarValue(Child));
+      auto [At, New] = FBarOfFill.try_emplace(Fill, FTempImageList->Count());
+      if (New) FTempImageList->AddMasked(DrawBar(Child), FBitMapMask);
+      Node->ImageIndex = Node->SelectedIndex = At->second;
     } else {
       Node->ImageIndex = Node->SelectedIndex = Child->SubNodeCount() > 0 ? 0 : 1;
     }
@@ -294,17 +307,18 @@ TColor TAssnRulesTreeView::BarColor() const {
   return FColorBar;
 }
 
+int BarFillColumns(int Width, double Value) {
+  // Rounded to nearest, halves to even (the default floating-point rounding mode).
+  const double Filled = std::nearbyint((Width - 1) * Value / 100.0);
+  return std::isfinite(Filled) ? static_cast<int>(std::clamp(Filled, -1.0, static_cast<double>(Width))) : 0;
+}
+
 TBitmap DrawBarPicture(int Width, int Height, int OutHeight, TColor ColorBar, TColor ColorFrame,
                        TColor ColorFill, bool HasValue, double Value) {
   const int W = Width, H = Height, M = OutHeight;
   TBitmap Bar(W, H, 0xFFFFFF);
   Bar.FillRect(1, M, W, H - M, ColorBar);
-  if (HasValue) {
-    // Rounded to nearest, halves to even (the default floating-point rounding mode).
-    double Filled = std::nearbyint((W - 1) * Value / 100.0);
-    int R = std::isfinite(Filled) ? static_cast<int>(std::clamp(Filled, -1.0, static_cast<double>(W))) : 0;
-    Bar.FillRect(1, M, 1 + R, H - M, ColorFill);
-  }
+  if (HasValue) Bar.FillRect(1, M, 1 + BarFillColumns(W, Value), H - M, ColorFill);
   Bar.FrameRect(0, M, W, H - M, ColorFrame);
   return Bar;
 }

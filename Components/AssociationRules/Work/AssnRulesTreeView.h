@@ -4,6 +4,7 @@
 // widget shows the nodes, their captions and pictures and reports the user's selection.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ void InitializeAssnRulesTreeView();
 // left and top edges, not their right and bottom ones.
 TBitmap DrawBarPicture(int Width, int Height, int OutHeight, TColor ColorBar, TColor ColorFrame,
                        TColor ColorFill, bool HasValue, double Value);
+// R above: the columns a bar of Width pixels fills for Value.
+int BarFillColumns(int Width, double Value);
 
 class TAssnRulesTreeView;
 
@@ -56,6 +59,9 @@ public:
   void SetTreeView(TAssnRulesTreeView* Value);
   // Told of every selection change of the followed view.
   virtual void RefreshPresentation() = 0;
+  // Told when the miner's results changed under a view that does not rebuild: the rules of its
+  // nodes are gone.
+  virtual void RulesGone() {}
 
 private:
   friend class TAssnRulesTreeView;
@@ -72,8 +78,9 @@ public:
   int IndexOf(const TTreeViewDataLink* Link) const;
   void Remove(const TTreeViewDataLink* Link);
   void Clear() { FItems.clear(); }
-  // RefreshPresentation of every entry that is set, first to last.
+  // RefreshPresentation (RulesGone) of every entry that is set, first to last.
   void RefreshPresentation();
+  void RulesGone();
 
 private:
   std::vector<TTreeViewDataLink*> FItems;
@@ -196,6 +203,8 @@ public:
   void SetSelected(TTreeNode* Node);
   // The pictures the nodes' indexes refer to: the bar list, StandartImageList or none.
   TImageList* Images() const { return FImages; }
+  // The bars: the empty one first, then one per fill width that a node's bar has, in the order
+  // the nodes were added (children before their parent).
   const TImageList& BarImageList() const { return *FBarImageList; }
   bool IsUpdating() const { return FUpdateCount > 0; }
   // The tree's own change event: the selection changed.
@@ -231,6 +240,8 @@ private:
   int FLastPercent = -1;
   int FTotalNodes = 0;
   int FAddedNodes = 0;
+  // While the nodes are added: the picture of each bar fill width made so far.
+  std::map<int, int> FBarOfFill;
 
   bool FAutoRefresh = true;
   int FBitMapWidth = 50;

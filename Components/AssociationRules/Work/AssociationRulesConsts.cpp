@@ -1,5 +1,8 @@
 #include "AssociationRulesConsts.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "QD_Utils.h"
 #include "SysUtils.h"
 
@@ -58,8 +61,43 @@ TVectorInt AssnRulesDisplayOrder(const TVectorFloat& Supports, const TVectorFloa
 
 TVectorInt AssnRulesShownOrder(const TVectorFloat& Supports, const TVectorFloat& Confidences,
                                const TAssnRulesDisplaySettings& Settings) {
+  Assert(Supports.size() == Confidences.size(), "one confidence per support");
+  return AssnRulesShownOrder(
+      static_cast<int>(Supports.size()),
+      [&](int i) {
+        return std::pair{Supports[static_cast<std::size_t>(i)], Confidences[static_cast<std::size_t>(i)]};
+      },
+      Settings);
+}
+
+TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, double>(int)>& Measures,
+                               const TAssnRulesDisplaySettings& Settings) {
+  int Passing = 0;
+  for (int i = 0; i < Count; ++i) {
+    const auto [Support, Confidence] = Measures(i);
+    if (AssnRulesPassesFilter(Support, Confidence, Settings)) ++Passing;
+  }
+  // With every rule shown, a rule's position among the shown is its index.
+  const bool All = Passing == Count;
   TVectorInt Shown;
-  for (int Index : AssnRulesDisplayOrder(Supports, Confidences, Settings))
-    if (AssnRulesPassesFilter(Supports[Index], Confidences[Index], Settings)) Shown.push_back(Index);
-  return Shown;
+  TVectorFloat Keys;
+  if (!All) Shown.reserve(static_cast<std::size_t>(Passing));
+  Keys.reserve(static_cast<std::size_t>(Passing));
+  for (int i = 0; i < Count; ++i) {
+    const auto [Support, Confidence] = Measures(i);
+    if (!All && !AssnRulesPassesFilter(Support, Confidence, Settings)) continue;
+    if (!All) Shown.push_back(i);
+    Keys.push_back(AssnRulesSortKey(Support, Confidence, Settings));
+  }
+  // Descending keys, equal keys latest first: a total order, so sorting in place gives the order
+  // of sorting all rules and dropping the filtered.
+  TVectorInt Order(static_cast<std::size_t>(Passing));
+  std::iota(Order.begin(), Order.end(), 0);
+  std::sort(Order.begin(), Order.end(), [&Keys](int A, int B) {
+    const double KA = Keys[static_cast<std::size_t>(A)], KB = Keys[static_cast<std::size_t>(B)];
+    return KA != KB ? KA > KB : A > B;
+  });
+  if (!All)
+    for (int& Position : Order) Position = Shown[static_cast<std::size_t>(Position)];
+  return Order;
 }

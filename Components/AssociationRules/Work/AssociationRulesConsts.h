@@ -2,7 +2,9 @@
 // enumerations, the sort key, the display order and the filter.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QD_Types.h"
@@ -47,4 +49,8 @@ TVectorInt AssnRulesDisplayOrder(const TVectorFloat& Supports, const TVectorFloa
 
 // The display order without the rules that the filter drops.
 TVectorInt AssnRulesShownOrder(const TVectorFloat& Supports, const TVectorFloat& Confidences,
+                               const TAssnRulesDisplaySettings& Settings);
+// The same for Count rules whose support and confidence Measures(i) gives; only the shown
+// rules are sorted, so it needs memory for them alone.
+TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, double>(int)>& Measures,
                                const TAssnRulesDisplaySettings& Settings);

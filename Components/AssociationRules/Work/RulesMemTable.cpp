@@ -24,13 +24,31 @@ TFieldDef& TRulesMemTable::FieldByName(const std::string& Name) {
 void TRulesMemTable::SetActive(bool Value) {
   if (FActive == Value) return;
   FActive = Value;
-  FRecords.clear();
+  ForgetRows();
   DataChanged();
 }
 
-const TRuleRecord& TRulesMemTable::Records(int Index) const {
+TRuleRecord TRulesMemTable::Records(int Index) const {
   Assert(Index >= 0 && Index < RecordCount(), "record index inside the table");
-  return FRecords[static_cast<std::size_t>(Index)];
+  const auto At = static_cast<std::size_t>(Index);
+  if (At < FRecords.size()) return FRecords[At];
+  const std::size_t Row = At - FRecords.size();
+  const TRule& Rule =
+      Row < FRuleRows.size() ? *FRuleRows[Row] : *FRuleList->Rules(static_cast<int>(Row - FRuleRows.size()));
+  bool Truncated = false;
+  return FitRecord({Rule.AntecedentText(), Rule.ConsequentText(), RoundToDigits(Rule.Support, 2),
+                    RoundToDigits(Rule.Confidence, 2)},
+                   Truncated);
+}
+
+TRuleRecord TRulesMemTable::FitRecord(TRuleRecord Record, bool& Truncated) {
+  Truncated = false;
+  for (std::string* Text : {&Record.Antecedent, &Record.Consequent})
+    if (Utf8Length(*Text) > static_cast<std::size_t>(TextFieldSize)) {
+      *Text = Utf8Left(*Text, TextFieldSize);
+      Truncated = true;
+    }
+  return Record;
 }
 
 void TRulesMemTable::CheckWritable() const {
@@ -40,21 +58,30 @@ void TRulesMemTable::CheckWritable() const {
 
 void TRulesMemTable::Append(const TRuleRecord& Record) {
   CheckWritable();
-  TRuleRecord R = Record;
-  FLastAppendTruncated = false;
-  for (std::string* Text : {&R.Antecedent, &R.Consequent})
-    if (Utf8Length(*Text) > static_cast<std::size_t>(TextFieldSize)) {
-      *Text = Utf8Left(*Text, TextFieldSize);
-      FLastAppendTruncated = true;
-    }
-  FRecords.push_back(std::move(R));
+  FRecords.push_back(FitRecord(Record, FLastAppendTruncated));
   DataChanged();
 }
 
 void TRulesMemTable::EmptyTable() {
   CheckWritable();
-  FRecords.clear();
+  ForgetRows();
   DataChanged();
+}
+
+void TRulesMemTable::RulesGone() {
+  ForgetRows();
+  DataChanged();
+}
+
+void TRulesMemTable::ForgetRows() {
+  FRecords.clear();
+  FRuleRows = {};
+  FRuleList = nullptr;
+}
+
+int TRulesMemTable::RecordCount() const {
+  return static_cast<int>(FRecords.size() + FRuleRows.size()) +
+         (FRuleList != nullptr ? FRuleList->Count() : 0);
 }
 
 int TRulesMemTable::AddObserver(std::function<void()> Observer) {
@@ -129,6 +156,14 @@ bool TRulesMemTable::Refill(const std::function<void()>& Fill) {
 }
 
 void TRulesMemTable::AppendRule(const TRule& Rule) {
-  Append({Rule.AntecedentText(), Rule.ConsequentText(), RoundToDigits(Rule.Support, 2),
-          RoundToDigits(Rule.Confidence, 2)});
+  CheckWritable();
+  FRuleRows.push_back(&Rule);
+  DataChanged();
+}
+
+void TRulesMemTable::AppendRules(const TRules& Rules) {
+  CheckWritable();
+  Assert(FRuleList == nullptr, "one rule list per table");
+  FRuleList = &Rules;
+  DataChanged();
 }

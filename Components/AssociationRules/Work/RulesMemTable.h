@@ -1,7 +1,8 @@
 // The small in-memory table the two rule datasets are made of: four fixed fields (two texts and
 // two floating-point numbers), records that are appended or emptied, a read-only flag, an active
 // state, and bound views that can be suspended while the table is refilled. It also holds the
-// way both datasets empty and refill themselves.
+// way both datasets empty and refill themselves: their rows are the miner's rules themselves,
+// each row's record made from its rule when it is asked for.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "Classes.h"
 
 class TRule;
+class TRules;
 
 enum class TFieldType { ftString, ftFloat };
 
@@ -64,16 +66,21 @@ public:
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value) { FReadOnly = Value; }
 
-  int RecordCount() const { return static_cast<int>(FRecords.size()); }
-  const TRuleRecord& Records(int Index) const;
+  int RecordCount() const;
+  // The record of a row: as appended, or made from the row's rule (appended records, then rules
+  // appended one by one, then a whole rule list; a dataset has only one of them).
+  TRuleRecord Records(int Index) const;
 
   // Appends and posts a record; a text longer than its field is cut to the field's size (whole
   // characters). Raises EDatabaseError on a closed or read-only table.
   void Append(const TRuleRecord& Record);
   // Deletes every record; same conditions as Append.
   void EmptyTable();
-  // Whether the last Append had to cut a text to the field size.
+  // Whether the last Append had to cut a text to the field size (rule rows are cut when read).
   bool LastAppendTruncated() const { return FLastAppendTruncated; }
+  // Drops every row, telling the views: for a dataset whose rules changed under it while it does
+  // not refill itself, as its rows are those rules.
+  void RulesGone();
 
   // Bound views: each observer hears of every change of records, labels or state. While the
   // views are suspended (DisableControls more often than EnableControls) the changes are gathered
@@ -103,15 +110,23 @@ protected:
   // views (also when Fill raises), and returns true. A closed table is opened instead (its
   // activation refills it) and false returned.
   bool Refill(const std::function<void()>& Fill);
-  // Appends the record of Rule: its two texts, and its support and confidence in percent rounded
-  // to two decimals.
+  // Appends a row of Rule, whose record is its two texts (cut as Append cuts them), and its
+  // support and confidence in percent rounded to two decimals. The rule must outlive the row.
   void AppendRule(const TRule& Rule);
+  // Appends a row for every rule of Rules, in list order, without memory per row: the list is
+  // read when a record is asked for and must keep its rules while the rows are there.
+  void AppendRules(const TRules& Rules);
 
 private:
+  void ForgetRows();
   void CheckWritable() const;
+  // A record with each text cut to the field size; Truncated tells whether one was.
+  static TRuleRecord FitRecord(TRuleRecord Record, bool& Truncated);
 
   std::vector<TFieldDef> FFields;
   std::vector<TRuleRecord> FRecords;
+  std::vector<const TRule*> FRuleRows;
+  const TRules* FRuleList = nullptr;
   bool FActive = false;
   bool FReadOnly = false;
   bool FLastAppendTruncated = false;

@@ -1,0 +1,173 @@
+// The result path end to end: loads and mines a file with solvane-mine's options, then builds
+// and paints the four result pages as the wizard sets them up (real Qt widgets, offscreen), and
+// prints the seconds of every stage, its ratio to mining and the peak memory after it:
+//   result_path [--views LIST] [solvane-mine options] FILE
+// LIST names the pages to build, comma-separated, of text, tree, crosstable and table (default
+// all four); "none" stops after mining (the yardstick of a whole-process comparison).
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+#include "AssnRulesDataSetView.h"
+#include "AssnRulesGridViewWidget.h"
+#include "AssnRulesRecordModel.h"
+#include "AssnRulesTextViewWidget.h"
+#include "AssnRulesTreeNodeDataSet.h"
+#include "AssnRulesTreeWidget.h"
+#include "AssnRulesWidgetPresets.h"
+#include "AssociationRules.h"
+#include "DBAssociationRules.h"
+#include "MemoryTable.h"
+#include "ResultPathInput.h"
+#include "SysUtils.h"
+
+namespace {
+
+// The resident memory now, from /proc/self/statm (0 where there is none).
+double ResidentMiB() {
+  long Pages = 0, Resident = 0;
+  if (std::FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(F);
+  }
+  return static_cast<double>(Resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double PeakMiB() {
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  return static_cast<double>(Usage.ru_maxrss) / 1024.0;
+}
+
+// Runs the stages and prints their times; the result pages are measured against mining.
+class TStages {
+public:
+  void Run(const std::string& Name, const std::function<void()>& Stage) {
+    const auto Start = std::chrono::steady_clock::now();
+    Stage();
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    if (Name == "mining")
+      FMining = Seconds;
+    else if (Name != "load")
+      FViews += Seconds;
+    Print(Name, Seconds);
+    std::printf("  %8.1f MiB peak  %8.1f MiB now\n", PeakMiB(), ResidentMiB());
+    std::fflush(stdout);
+  }
+  void PrintViews() const {
+    Print("views", FViews);
+    std::printf("\n");
+  }
+
+private:
+  void Print(const std::string& Name, double Seconds) const {
+    std::printf("%-12s %9.3f s  %8.3f x mining", Name.c_str(), Seconds,
+                FMining > 0 ? Seconds / FMining : 0.0);
+  }
+  double FMining = 0;
+  double FViews = 0;
+};
+
+void Paint(QWidget& Widget) {
+  Widget.show();
+  QApplication::processEvents();
+  Widget.grab();
+}
+
+void SetUpRuleGrid(QTableView& Grid, TAssnRulesRecordModel& Model, const int (&Widths)[4]) {
+  Grid.setModel(&Model);
+  for (int I = 0; I < 4; ++I) Grid.setColumnWidth(I, Widths[I]);
+  Grid.verticalHeader()->setDefaultSectionSize(18);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::vector<std::string> Args(argv + 1, argv + argc);
+  std::string Views = "text,tree,crosstable,table";
+  if (Args.size() >= 2 && Args[0] == "--views") {
+    Views = Args[1];
+    Args.erase(Args.begin(), Args.begin() + 2);
+  }
+  QApplication App(argc, argv);
+  TComponent Root;
+  auto* Table = new TMemoryTable(&Root);
+  auto* Source = new TDBAssociationRules(&Root);
+  auto* Miner = new TAssociationRules(&Root);
+  std::function<void()> Load;
+  try {
+    Load = PrepareInput(Args, *Table, *Source, *Miner);
+  } catch (const Exception& E) {
+    std::fprintf(stderr, "result_path: %s\n", E.Message().c_str());
+    return 2;
+  }
+  TStages Stages;
+  Stages.Run("load", Load);
+  Stages.Run("mining", [&] { Miner->MineRules(); });
+  std::printf("%d rules\n", Miner->RulesMined() ? Miner->Rules()->Count() : 0);
+  auto Wanted = [&Views](const std::string& Page) {
+    return ("," + Views + ",").find("," + Page + ",") != std::string::npos;
+  };
+
+  std::unique_ptr<TAssnRulesTextViewWidget> Text;
+  if (Wanted("text"))
+    Stages.Run("text", [&] {
+      Text.reset(CreateWizardRuleText(Miner));
+      Text->resize(640, 480);
+      Paint(*Text);
+    });
+
+  TAssnRulesTreeNodeDataSet RuleNodes;
+  std::unique_ptr<TAssnRulesTreeWidget> Tree;
+  TAssnRulesRecordModel NodeModel(&RuleNodes);
+  QTableView NodeGrid;
+  if (Wanted("tree"))
+    Stages.Run("tree", [&] {
+      RuleNodes.SetReadOnly(true);
+      RuleNodes.SetActive(true);
+      Tree.reset(CreateWizardRuleTree(Miner));
+      RuleNodes.SetAssnRulesTreeView(Tree->View());
+      Tree->resize(480, 420);
+      Paint(*Tree);
+      TAssnRulesTreeView* View = Tree->View();
+      if (View->ItemCount() > 0 && View->Items(0)->Count() > 0) View->SetSelected(View->Items(0)->Item(0));
+      SetUpRuleGrid(NodeGrid, NodeModel, {200, 187, 53, 54});
+      NodeGrid.resize(520, 160);
+      Paint(NodeGrid);
+    });
+
+  std::unique_ptr<TAssnRulesGridViewWidget> Cross;
+  if (Wanted("crosstable"))
+    Stages.Run("crosstable", [&] {
+      Cross.reset(CreateWizardCrossTable(Miner));
+      Cross->resize(760, 420);
+      Paint(*Cross);
+    });
+
+  TAssnRulesDataSetView Rules;
+  TAssnRulesRecordModel RulesModel(&Rules);
+  QTableView RulesGrid;
+  if (Wanted("table"))
+    Stages.Run("table", [&] {
+      Rules.SetReadOnly(true);
+      Rules.SetActive(true);
+      Rules.SetAssnRules(Miner);
+      SetUpRuleGrid(RulesGrid, RulesModel, {197, 190, 51, 58});
+      RulesGrid.resize(540, 420);
+      Paint(RulesGrid);
+    });
+  Stages.PrintViews();
+  Rules.SetAssnRules(nullptr);
+  RuleNodes.SetAssnRulesTreeView(nullptr);
+  return 0;
+}
