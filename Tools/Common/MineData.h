@@ -33,7 +33,7 @@ bool LoadPurchaseFile(TMemoryTable& Table, TDBAssociationRules& Source, const st
 
 // Reads a database table or query into Table without a record limit, then as LoadPurchaseFile.
 // A password the server wants and the environment does not give is asked on the terminal (never
-// echoed). Errors raise Exception (EDatabaseError with the server's message in its frame).
+// echoed). Errors raise Exception (EDatabaseSourceError with the server's message in its frame).
 // Returns false when a SIGINT stopped the reading or the password was not given.
 bool LoadDatabase(TMemoryTable& Table, TDBAssociationRules& Source, const TDatabaseSource& Database,
                   const std::string& TidColumn, const std::string& AidColumn, TProgressLine& Progress);

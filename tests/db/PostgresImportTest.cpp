@@ -43,13 +43,13 @@ protected:
       };
     return C;
   }
-  // The message of the EDatabaseError the read raises ("" when it raises none), after which the
+  // The message of the EDatabaseSourceError the read raises ("" when it raises none), after which the
   // table must have no records.
   std::string ReadError() {
     std::string Message;
     try {
       Read();
-    } catch (const EDatabaseError& E) {
+    } catch (const EDatabaseSourceError& E) {
       Message = E.Message();
     }
     EXPECT_EQ(Table.RecordCount(), 0);
@@ -157,7 +157,7 @@ TEST_F(PostgresImportTest, PasswordsComeFromTheUserThePasswordFileOrTheEnvironme
     bool Loaded = false;
     try {
       Loaded = Read();
-    } catch (const EDatabaseError& E) {
+    } catch (const EDatabaseSourceError& E) {
       Error = E.Message();
     }
     EXPECT_EQ(Loaded, C.Loaded);

@@ -123,7 +123,7 @@ TEST_F(SQLiteImportTest, ErrorsLeaveNoRecords) {
     try {
       Read();
       ADD_FAILURE() << "no error";
-    } catch (const EDatabaseError& E) {
+    } catch (const EDatabaseSourceError& E) {
       EXPECT_EQ(E.Message(), C.Message);
     }
     EXPECT_EQ(Table.RecordCount(), 0);

@@ -72,7 +72,7 @@ bool FillTable(TMemoryTable& Table, TRowReader& Rows, const TDatabaseCallbacks& 
   auto Canceled = [&] { return Callbacks.Canceled && Callbacks.Canceled(); };
   const int NFields = Rows.ColumnCount();
   if (NFields < 2 || NFields > MaxImportColumns)
-    throw EDatabaseError(Format(msgDatabaseColumnCount, {static_cast<long long>(MaxImportColumns)}));
+    throw EDatabaseSourceError(Format(msgDatabaseColumnCount, {static_cast<long long>(MaxImportColumns)}));
   Table.Close();
   Table.ClearFields();
   for (int i = 0; i < NFields; ++i)
@@ -140,7 +140,8 @@ bool ImportDatabase(TMemoryTable& Table, const TDatabaseSource& Source, const TD
   try {
     if (!Table.Active()) Table.Open();
     Table.EmptyTable();
-    if (Source.Table.empty() && QueryBody(Source.Query).empty()) throw EDatabaseError(msgDatabaseNoQuery);
+    if (Source.Table.empty() && QueryBody(Source.Query).empty())
+      throw EDatabaseSourceError(msgDatabaseNoQuery);
     if (Callbacks.ProgressText) Callbacks.ProgressText(sImportProgress);
     std::unique_ptr<TRowReader> Rows =
         Source.Engine == TDatabaseEngine::SQLite ? OpenSQLite(Source) : OpenPostgres(Source, Callbacks);

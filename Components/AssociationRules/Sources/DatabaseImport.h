@@ -36,7 +36,7 @@ void LocalizeDatabaseImport(TLanguageSource* Source, const std::string& Section,
 void InitializeDatabaseImport();
 
 // An error of the database, the server or the connection; the message frames the engine's own.
-class EDatabaseError : public Exception {
+class EDatabaseSourceError : public Exception {
 public:
   using Exception::Exception;
 };
@@ -71,6 +71,6 @@ struct TDatabaseCallbacks : TImportCallbacks {
 // when an SQLite source names no file (nothing else happens) or when the user cancelled or
 // declined the password (the table has no records); true otherwise, also when RecordLimit
 // records were read (the limit message is shown). RecordLimit <= 0 means no limit. Every error
-// raises EDatabaseError after EndProcess has run, the table left without records.
+// raises EDatabaseSourceError after EndProcess has run, the table left without records.
 bool ImportDatabase(TMemoryTable& Table, const TDatabaseSource& Source,
                     const TDatabaseCallbacks& Callbacks = {}, int RecordLimit = DefaultImportRecordLimit);

@@ -73,7 +73,7 @@ private:
   [[noreturn]] void Fail(const PGresult* Result) const {
     // The server's own words; when the connection itself failed, libpq's.
     const char* Primary = Result != nullptr ? PQresultErrorField(Result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    throw EDatabaseError(Format(
+    throw EDatabaseSourceError(Format(
         msgDatabaseError,
         {Primary != nullptr ? std::string(Primary) : WithoutFinalBlanks(PQerrorMessage(FConnection.get()))}));
   }
@@ -128,7 +128,7 @@ std::unique_ptr<TRowReader> OpenPostgres(const TDatabaseSource& Source, const TD
     if (!Given) return nullptr;
   }
   if (PQstatus(Connection.get()) != CONNECTION_OK)
-    throw EDatabaseError(
+    throw EDatabaseSourceError(
         Format(msgDatabaseConnectError, {WithoutFinalBlanks(PQerrorMessage(Connection.get()))}));
   return std::make_unique<TPostgresReader>(std::move(Connection), Source);
 }

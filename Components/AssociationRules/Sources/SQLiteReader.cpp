@@ -69,7 +69,7 @@ public:
 
 private:
   [[noreturn]] static void OpenError(const std::string& FileName, const std::string& Reason) {
-    throw EDatabaseError(Format(msgDatabaseOpenError, {FileName, Reason}));
+    throw EDatabaseSourceError(Format(msgDatabaseOpenError, {FileName, Reason}));
   }
 
   void Open(const std::string& FileName) {
@@ -87,7 +87,7 @@ private:
   }
 
   [[noreturn]] void Fail() const {
-    throw EDatabaseError(Format(msgDatabaseError, {std::string(sqlite3_errmsg(FDb.get()))}));
+    throw EDatabaseSourceError(Format(msgDatabaseError, {std::string(sqlite3_errmsg(FDb.get()))}));
   }
 
   void Execute(const char* Sql) {
@@ -101,12 +101,12 @@ private:
     if (sqlite3_prepare_v2(FDb.get(), Sql.c_str(), static_cast<int>(Sql.size()), &S, &Tail) != SQLITE_OK)
       Fail();
     TStatement Statement(S);
-    if (!Statement) throw EDatabaseError(msgDatabaseNoQuery);
+    if (!Statement) throw EDatabaseSourceError(msgDatabaseNoQuery);
     sqlite3_stmt* Next = nullptr;
     const int Rest = static_cast<int>(Sql.size() - static_cast<std::size_t>(Tail - Sql.c_str()));
     if (sqlite3_prepare_v2(FDb.get(), Tail, Rest, &Next, nullptr) != SQLITE_OK || Next != nullptr) {
       sqlite3_finalize(Next);
-      throw EDatabaseError(msgDatabaseOneStatement);
+      throw EDatabaseSourceError(msgDatabaseOneStatement);
     }
     return Statement;
   }
