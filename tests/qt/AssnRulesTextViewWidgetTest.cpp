@@ -4,6 +4,8 @@
 // of which only the blocks on screen are made.
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -216,6 +218,38 @@ private slots:
     QCOMPARE(W->SelectedText(), W->PlainText());
     W->CollapseSelection();
     QVERIFY(!W->HasSelection());
+  }
+
+  // The context menu offers Copy (only with a selection) and Select All, as a text edit does.
+  void theContextMenuCopiesAndSelectsAll() {
+    TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+    std::unique_ptr<TAssnRulesTextViewWidget> W(CreateWizardRuleText(Mined.Miner));
+    W->resize(420, 300);
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    const auto Choose = [&](int Action, bool* CopyEnabled) {
+      QTimer::singleShot(0, [=] {
+        auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!Menu) return;
+        QList<QAction*> Actions;
+        for (QAction* A : Menu->actions())
+          if (!A->isSeparator()) Actions.push_back(A);
+        *CopyEnabled = Actions.size() == 2 && Actions[0]->isEnabled();
+        if (Actions.size() == 2) Actions[Action]->trigger();
+        Menu->close();
+      });
+      QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              W->viewport()->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(W->viewport(), &Event);
+    };
+    bool CopyEnabled = true;
+    Choose(1, &CopyEnabled);
+    QVERIFY(!CopyEnabled);
+    QCOMPARE(W->SelectedText(), W->PlainText());
+    QGuiApplication::clipboard()->clear();
+    Choose(0, &CopyEnabled);
+    QVERIFY(CopyEnabled);
+    QCOMPARE(QGuiApplication::clipboard()->text(), W->PlainText());
   }
 
   // At the top, at odd offsets inside blocks and lines, and at the end, the widget's picture is

@@ -5,8 +5,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -249,6 +252,19 @@ void TAssnRulesTextViewWidget::SetSelection(TTextPoint Anchor, TTextPoint Caret)
 
 int TAssnRulesTextViewWidget::BlockLength(int Block) const {
   return static_cast<int>(PlainBlockText(FView->BlockText(Block)).size());
+}
+
+void TAssnRulesTextViewWidget::contextMenuEvent(QContextMenuEvent* Event) {
+  QMenu Menu(this);
+  QAction* CopyAction =
+      Menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this, [this] { Copy(); });
+  CopyAction->setShortcut(QKeySequence::Copy);
+  CopyAction->setEnabled(HasSelection());
+  Menu.addSeparator();
+  QAction* SelectAllAction = Menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"),
+                                            this, [this] { SelectAll(); });
+  SelectAllAction->setShortcut(QKeySequence::SelectAll);
+  Menu.exec(Event->globalPos());
 }
 
 void TAssnRulesTextViewWidget::SelectAll() {
