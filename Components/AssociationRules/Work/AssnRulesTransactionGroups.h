@@ -1,0 +1,28 @@
+// Identical transactions of one level: each distinct list of articles is a group, so that it is
+// counted once with the number of its transactions as the weight.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TTransactionGroups {
+public:
+  void Clear();
+  // Adds the transaction Items[0..M-1] and returns its group (numbered from 0 in the order the
+  // groups appear). The items are not copied: they must stay in place while the groups are used.
+  int Add(const int* Items, int M);
+  int Count() const { return static_cast<int>(FGroups.size()); }
+  int Weight(int Group) const { return FGroups[static_cast<std::size_t>(Group)].Weight; }
+
+private:
+  struct TGroup {
+    const int* Items;
+    int Size;
+    int Weight;
+    std::uint64_t Hash;
+  };
+  static std::uint64_t HashOf(const int* Items, int M);
+  void Grow();
+  std::vector<TGroup> FGroups;
+  std::vector<int> FSlots;  // open addressing by hash: a group, or -1
+};
