@@ -44,8 +44,10 @@ bool TMineSession::Mine() {
     FMiner->OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) {
       Progress.Show(Percent, Text);
     };
-  // Every progress report of the run is a point where a SIGINT that arrived is passed on.
-  FMiner->OnProgressMineRules = [this](TObject*) {
+  // A SIGINT during the run sets the stop flag through the hook; one that came before the run
+  // cleared the flag is passed on when the run begins. No handler per step report: the miner
+  // then pays nothing for them.
+  FMiner->OnBeforeMineRules = [this](TObject*) {
     if (InterruptRequested()) FMiner->SetStopRequested(true);
   };
   GRunningMiner = FMiner;
