@@ -1,27 +1,26 @@
 #include "AssnRulesSplits.h"
 
-#include <algorithm>
+namespace {
+inline std::size_t SlotOf(std::uint64_t Mask) {
+  return static_cast<std::size_t>((Mask * 0x9E3779B97F4A7C15ull) >> 17);
+}
+}  // namespace
 
-bool TRuleSplits::Passed(const int* Next, int C, int Q) const {
-  // The C + 1 positions of Next without the one at Q, searched among the passed ones of size C.
-  const std::vector<int>& Level = FPassed[static_cast<std::size_t>(C)];
-  int Lo = 0, Hi = static_cast<int>(Level.size()) / C;
-  while (Lo < Hi) {
-    const int Mid = Lo + (Hi - Lo) / 2;
-    const int* S = Level.data() + static_cast<std::ptrdiff_t>(Mid) * C;
-    int Cmp = 0;
-    for (int I = 0, J = 0; I < C; ++I, ++J) {
-      if (J == Q) ++J;
-      if (S[I] != Next[J]) {
-        Cmp = S[I] < Next[J] ? -1 : 1;
-        break;
-      }
-    }
-    if (Cmp == 0) return true;
-    if (Cmp < 0)
-      Lo = Mid + 1;
-    else
-      Hi = Mid;
+void TRuleSplits::HashLevel(const std::vector<std::uint64_t>& Level) {
+  std::size_t Size = 16;
+  while (Size < Level.size() * 2) Size *= 2;
+  FSlots.assign(Size, 0);
+  for (const std::uint64_t Mask : Level) {
+    std::size_t H = SlotOf(Mask) & (Size - 1);
+    while (FSlots[H] != 0) H = (H + 1) & (Size - 1);
+    FSlots[H] = Mask;
   }
-  return false;
+}
+
+bool TRuleSplits::Passed(std::uint64_t Consequent) const {
+  const std::size_t Mask = FSlots.size() - 1;
+  for (std::size_t H = SlotOf(Consequent) & Mask;; H = (H + 1) & Mask) {
+    if (FSlots[H] == Consequent) return true;
+    if (FSlots[H] == 0) return false;
+  }
 }

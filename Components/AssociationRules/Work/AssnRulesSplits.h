@@ -8,8 +8,9 @@
 // lexicographic order.
 #pragma once
 
-#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "AssociationRules.h"
@@ -18,6 +19,7 @@ class TRuleSplits {
 public:
   // Find(Items, Count) gives the large set of those items or none (its support is that of the
   // items); Emit(Antecedent, Consequent, Confidence) takes one split, confidence in percent.
+  // A large set has at most 64 items (it has 2^n - 1 large subsets).
   template <class FFind, class FEmit>
   void Make(const TItemSet& Set, double MinConfidence, double MaxConfidence, FFind&& Find, FEmit&& Emit);
 
@@ -27,17 +29,19 @@ private:
     TItemSet* Consequent;  // none: outside the bounds
     double Confidence;
   };
-  // Per consequent size C (from 1): the consequents that passed the minimum, as C positions in L
-  // each, ascending, in lexicographic order; and their splits.
-  std::vector<std::vector<int>> FPassed;
+  // Per consequent size C (from 1): the consequents that passed the minimum as masks of positions
+  // in the set, in lexicographic order of their positions, with a hash set of them; and their
+  // splits.
+  std::vector<std::vector<std::uint64_t>> FPassed;
   std::vector<std::vector<TSplit>> FSplits;
-  std::vector<int> FNext, FAntecedent, FConsequent;
-  // True when the consequent of C positions Next passed, its last position taken away at Q.
-  bool Passed(const int* Next, int C, int Q) const;
-  // Tries the consequent FNext (C positions) of the set Items[0..N-1].
+  std::vector<std::uint64_t> FSlots;  // the hash set of the level being grown; 0 is empty
+  std::vector<int> FAntecedent, FConsequent;
+  void HashLevel(const std::vector<std::uint64_t>& Level);
+  bool Passed(std::uint64_t Consequent) const;
+  // Tries the consequent Mask of C positions of the set Items[0..N-1].
   template <class FFind>
-  void Try(const int* Items, int N, int C, int SupportCount, double MinConfidence, double MaxConfidence,
-           FFind& Find);
+  void Try(const int* Items, int N, std::uint64_t Mask, int C, int SupportCount, double MinConfidence,
+           double MaxConfidence, FFind& Find);
 };
 
 namespace AssnRulesSplitsDetail {
@@ -45,67 +49,69 @@ namespace AssnRulesSplitsDetail {
 inline double Percent(int Part, int Whole) {
   return static_cast<double>(static_cast<long double>(Part) / static_cast<long double>(Whole) * 100.0L);
 }
+inline std::uint64_t HighBit(std::uint64_t Mask) { return std::uint64_t(1) << (63 - std::countl_zero(Mask)); }
 }  // namespace AssnRulesSplitsDetail
 
 template <class FFind>
-void TRuleSplits::Try(const int* Items, int N, int C, int SupportCount, double MinConfidence,
-                      double MaxConfidence, FFind& Find) {
-  FAntecedent.clear();
-  FConsequent.clear();
-  for (int J = 0, Q = 0; J < N; ++J) {
-    if (Q < C && FNext[static_cast<std::size_t>(Q)] == J) {
-      FConsequent.push_back(Items[J]);
-      ++Q;
-    } else {
-      FAntecedent.push_back(Items[J]);
-    }
+void TRuleSplits::Try(const int* Items, int N, std::uint64_t Mask, int C, int SupportCount,
+                      double MinConfidence, double MaxConfidence, FFind& Find) {
+  int* Ante = FAntecedent.data();
+  int* Cons = FConsequent.data();
+  for (int J = 0; J < N; ++J) {
+    if (Mask >> J & 1u)
+      *Cons++ = Items[J];
+    else
+      *Ante++ = Items[J];
   }
-  TItemSet* Ante = Find(FAntecedent.data(), N - C);
-  if (Ante == nullptr) return;
-  const double Conf = AssnRulesSplitsDetail::Percent(SupportCount, Ante->SupportCount);
+  TItemSet* A = Find(FAntecedent.data(), N - C);
+  if (A == nullptr) return;
+  const double Conf = AssnRulesSplitsDetail::Percent(SupportCount, A->SupportCount);
   if (Conf < MinConfidence) return;
-  std::vector<int>& Passed = FPassed[static_cast<std::size_t>(C)];
-  Passed.insert(Passed.end(), FNext.begin(), FNext.begin() + C);
-  TItemSet* Cons = Conf > MaxConfidence ? nullptr : Find(FConsequent.data(), C);
-  FSplits[static_cast<std::size_t>(C)].push_back({Ante, Cons, Conf});
+  FPassed[static_cast<std::size_t>(C)].push_back(Mask);
+  TItemSet* Y = Conf > MaxConfidence ? nullptr : Find(FConsequent.data(), C);
+  FSplits[static_cast<std::size_t>(C)].push_back({A, Y, Conf});
 }
 
 template <class FFind, class FEmit>
 void TRuleSplits::Make(const TItemSet& Set, double MinConfidence, double MaxConfidence, FFind&& Find,
                        FEmit&& Emit) {
+  using AssnRulesSplitsDetail::HighBit;
   const int N = Set.Count();
   const int* Items = Set.Data();
   if (N < 2) return;
+  Assert(N <= 64, "TRuleSplits.Make: a large set of at most 64 items");
   const std::size_t Levels = static_cast<std::size_t>(N);
   if (FPassed.size() < Levels) {
     FPassed.resize(Levels);
     FSplits.resize(Levels);
+    FAntecedent.resize(Levels);
+    FConsequent.resize(Levels);
   }
   for (std::size_t C = 1; C < Levels; ++C) {
     FPassed[C].clear();
     FSplits[C].clear();
   }
-  FNext.resize(Levels);
-  for (int J = 0; J < N; ++J) {
-    FNext[0] = J;
-    Try(Items, N, 1, Set.SupportCount, MinConfidence, MaxConfidence, Find);
-  }
-  // Consequents of C + 1 positions: two of C that share their first C - 1, every other subset of
-  // C positions passed as well.
+  for (int J = 0; J < N; ++J)
+    Try(Items, N, std::uint64_t(1) << J, 1, Set.SupportCount, MinConfidence, MaxConfidence, Find);
+  // Consequents of C + 1 positions: two of C that share their first C - 1 (all but the highest
+  // bit), whose other subsets of C positions passed as well.
   for (int C = 1; C + 1 < N; ++C) {
-    const std::vector<int>& Level = FPassed[static_cast<std::size_t>(C)];
-    const int Count = static_cast<int>(Level.size()) / C;
+    const std::vector<std::uint64_t>& Level = FPassed[static_cast<std::size_t>(C)];
+    const std::size_t Count = Level.size();
     if (Count < 2) break;
-    for (int A = 0; A < Count; ++A) {
-      const int* PA = Level.data() + static_cast<std::ptrdiff_t>(A) * C;
-      for (int B = A + 1; B < Count; ++B) {
-        const int* PB = Level.data() + static_cast<std::ptrdiff_t>(B) * C;
-        if (!std::equal(PA, PA + C - 1, PB)) break;
-        std::copy(PA, PA + C, FNext.begin());
-        FNext[static_cast<std::size_t>(C)] = PB[C - 1];
+    if (C >= 2) HashLevel(Level);
+    for (std::size_t A = 0; A < Count; ++A) {
+      const std::uint64_t PA = Level[A];
+      const std::uint64_t Prefix = PA & ~HighBit(PA);
+      for (std::size_t B = A + 1; B < Count; ++B) {
+        const std::uint64_t PB = Level[B];
+        const std::uint64_t Last = HighBit(PB);
+        if ((PB & ~Last) != Prefix) break;
+        const std::uint64_t Next = PA | Last;
         bool All = true;
-        for (int Q = 0; Q + 2 <= C && All; ++Q) All = Passed(FNext.data(), C, Q);
-        if (All) Try(Items, N, C + 1, Set.SupportCount, MinConfidence, MaxConfidence, Find);
+        for (std::uint64_t Rest = Prefix; Rest != 0 && All; Rest &= Rest - 1)
+          All = Passed(Next & ~(Rest & (~Rest + 1)));
+        if (All) Try(Items, N, Next, C + 1, Set.SupportCount, MinConfidence, MaxConfidence, Find);
       }
     }
   }
