@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,29 @@
 namespace {
 
 void Write(std::FILE* Out, const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), Out); }
+
+// Lines gathered into large writes.
+class TLineBuffer {
+public:
+  explicit TLineBuffer(std::FILE* Out) : FOut(Out) { FText.reserve(Limit + 4096); }
+  ~TLineBuffer() { Flush(); }
+  TLineBuffer(const TLineBuffer&) = delete;
+  TLineBuffer& operator=(const TLineBuffer&) = delete;
+  // The text to append a line to; written out once it is large.
+  std::string& Text() {
+    if (FText.size() >= Limit) Flush();
+    return FText;
+  }
+  void Flush() {
+    Write(FOut, FText);
+    FText.clear();
+  }
+
+private:
+  static constexpr std::size_t Limit = 1 << 16;
+  std::FILE* FOut;
+  std::string FText;
+};
 
 // The article id texts of an item set as a JSON array, in ascending article-index order.
 std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set) {
@@ -43,7 +67,16 @@ private:
   std::unordered_map<const TItemSet*, std::string> FTexts;
 };
 
-void AppendNumber(std::string& Line, double Value) { Line += JsonNumber(Value); }
+// JsonNumber's text, formed in place.
+void AppendNumber(std::string& Line, double Value) {
+  if (!std::isfinite(Value)) {
+    Line += JsonNumber(Value);
+    return;
+  }
+  char Buffer[32];
+  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Line.append(Buffer, End);
+}
 
 void AppendInt(std::string& Line, int Value) {
   char Buffer[16];
@@ -85,7 +118,6 @@ void AppendRuleFields(std::string& Line, const TFieldLabels& Labels, const std::
 bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out) {
   const TRules& Rules = *Miner.Rules();
   const int Count = Rules.Count();
-  std::string Line;
   switch (Format) {
     case TOutputFormat::ofText: {
       TItemSetTexts Texts([&](const TItemSet* Set) { return Miner.ItemSetText(Set); });
@@ -93,6 +125,7 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
       Parts.IfStr = Miner.IfStr();
       Parts.ThenStr = Miner.ThenStr();
       const std::string Template = Miner.Template();
+      TLineBuffer Lines(Out);
       for (int i = 0; i < Count; ++i) {
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
@@ -100,23 +133,23 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
         Parts.Consequent = Texts.Text(Rule.Consequent);
         Parts.Support = Rule.Support;
         Parts.Confidence = Rule.Confidence;
-        Line = ExpandRuleTemplate(Template, Parts);
-        Line += '\n';
-        Write(Out, Line);
+        std::string& Text = Lines.Text();
+        Text += ExpandRuleTemplate(Template, Parts);
+        Text += '\n';
       }
       break;
     }
     case TOutputFormat::ofTsv: {
       TItemSetTexts Texts([&](const TItemSet* Set) { return TsvField(Miner.ItemSetText(Set)); });
-      Write(Out, "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT\n");
+      TLineBuffer Lines(Out);
+      Lines.Text() += "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT\n";
       for (int i = 0; i < Count; ++i) {
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
-        Line.clear();
-        AppendRuleFields(Line, TsvLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner,
+        std::string& Text = Lines.Text();
+        AppendRuleFields(Text, TsvLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner,
                          Rule);
-        Line += '\n';
-        Write(Out, Line);
+        Text += '\n';
       }
       break;
     }
@@ -124,16 +157,17 @@ bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE*
       TItemSetTexts Texts([&](const TItemSet* Set) { return JsonArticles(Miner, *Set); });
       Write(Out, "{\"transactions\": " + std::to_string(Miner.TranCount()) +
                      ", \"articles\": " + std::to_string(Miner.AIDList().size()) + ", \"rules\": [");
+      TLineBuffer Lines(Out);
       for (int i = 0; i < Count; ++i) {
         if (InterruptRequested()) return false;
         const TRule& Rule = *Rules.Rules(i);
-        Line = i == 0 ? "\n  " : ",\n  ";
-        AppendRuleFields(Line, JsonLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner,
+        std::string& Text = Lines.Text();
+        Text += i == 0 ? "\n  " : ",\n  ";
+        AppendRuleFields(Text, JsonLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner,
                          Rule);
-        Line += '}';
-        Write(Out, Line);
+        Text += '}';
       }
-      Write(Out, Count > 0 ? "\n]}\n" : "]}\n");
+      Lines.Text() += Count > 0 ? "\n]}\n" : "]}\n";
       break;
     }
   }
