@@ -28,8 +28,7 @@ void TAssnRulesMiningRun::Run() {
     BuildTree();
     if (Stop()) break;
     CountSupport();
-    Tree->FlushCounts();
-    Tree->Clear();
+    TakeCounts();
     if (Stop()) break;
     NextLevel();
     Select();
@@ -93,6 +92,7 @@ void TAssnRulesMiningRun::Join() {
     Candidates->SetCapacity(static_cast<int>(Total));
     Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
   }
+  TStepReports Reports = StepReports(sJoinSetsProgressName, N);
   for (int I = LevelStart; I < Count; ++I) {
     const TItemSet* A = LIS.Items(I);
     const int* AI = A->Data();
@@ -114,10 +114,10 @@ void TAssnRulesMiningRun::Join() {
     if (Active) {
       // Event handlers run with no manager serving.
       Active.reset();
-      Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+      Reports.Report(I - LevelStart);
       Active = std::make_unique<TMemMgrActivation>(Candidates->MemoryManager());
     } else {
-      Report(PercentOf(I - LevelStart, N), sJoinSetsProgressName);
+      Reports.Report(I - LevelStart);
     }
     if (Stop()) break;
   }
@@ -149,6 +149,7 @@ bool TAssnRulesMiningRun::LevelHoldsWithout(const int* C, int K, int Q) const {
 void TAssnRulesMiningRun::Prune() {
   const int N = Candidates->Count();
   const int K = Level + 2;
+  TStepReports Reports = StepReports(sPruneItemsProgressName, N);
   for (int I = 0; I < N; ++I) {
     TItemSet* C = Candidates->Items(I);
     C->Pruned = false;
@@ -160,7 +161,7 @@ void TAssnRulesMiningRun::Prune() {
         C->Pruned = true;
         break;
       }
-    Report(PercentOf(I, N), sPruneItemsProgressName);
+    Reports.Report(I);
     if (Stop()) break;
   }
 }
@@ -168,19 +169,45 @@ void TAssnRulesMiningRun::Prune() {
 void TAssnRulesMiningRun::BuildTree() {
   const int N = Candidates->Count();
   const int K = Level + 2;
+  int Counted = 0;
+  for (int I = 0; I < N; ++I) Counted += !Candidates->Items(I)->Pruned;
+  // Measured on sparse and dense data: the prefix tree is faster than the hash tree when the
+  // candidates are at least about a tenth of the distinct transactions to scan, and as fast a
+  // little below that.
+  PrefixTreeCounts = K >= 4 && static_cast<std::int64_t>(Counted) * 10 >= DistinctToScan;
+  PrefixItems.clear();
   // Only articles of counted candidates can make a transaction contain one.
   Used.assign(ArticleCount, 0);
+  TStepReports Reports = StepReports(sConstructTreeProgressName, N);
   for (int I = 0; I < N; ++I) {
     TItemSet* C = Candidates->Items(I);
     if (!C->Pruned) {
       C->SupportCount = 0;
-      Tree->Insert(C);
       const int* CI = C->Data();
+      if (PrefixTreeCounts)
+        PrefixItems.insert(PrefixItems.end(), CI, CI + K);
+      else
+        Tree->Insert(C);
       for (int J = 0; J < K; ++J) Used[CI[J]] = 1;
     }
-    Report(PercentOf(I, N), sConstructTreeProgressName);
-    if (Stop()) break;
+    Reports.Report(I);
+    if (Stop()) return;
   }
+  if (PrefixTreeCounts) {
+    Prefix = std::make_unique<TCandidatePrefixTree>(FrequencyCodes());
+    Prefix->Build(PrefixItems.data(), Counted, K);
+  }
+}
+
+std::vector<int> TAssnRulesMiningRun::FrequencyCodes() const {
+  const int Singles = Positions[1];  // the large singles are LIS[0 .. Singles - 1]
+  std::vector<int> Order(Singles);
+  for (int I = 0; I < Singles; ++I) Order[I] = I;
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](int A, int B) { return LIS.Items(A)->SupportCount < LIS.Items(B)->SupportCount; });
+  std::vector<int> CodeOf(ArticleCount, -1);
+  for (int R = 0; R < Singles; ++R) CodeOf[LIS.Items(Order[R])->Data()[0]] = R;
+  return CodeOf;
 }
 
 void TAssnRulesMiningRun::SortTransactions() {
@@ -222,6 +249,47 @@ void TAssnRulesMiningRun::CompactTransactions() {
   Starts[TranCount] = static_cast<std::int64_t>(Flat.size());
 }
 
+int TAssnRulesMiningRun::KeepUsed(int B) {
+  int* Items = Flat.data() + Starts[B];
+  int MF = 0;
+  for (int J = 0, M = Kept[B]; J < M; ++J)
+    if (Used[Items[J]]) Items[MF++] = Items[J];
+  Kept[B] = MF;
+  return MF;
+}
+
+void TAssnRulesMiningRun::GroupTransactions() {
+  Groups.Clear();
+  GroupOf.assign(Sorted.size(), -1);
+  for (int B = ScanStart; B < Miner.TranCount(); ++B)
+    if (!Done[B]) {
+      const int MF = KeepUsed(B);
+      GroupOf[B] = Groups.Add(Flat.data() + Starts[B], MF);
+    }
+  GroupNone.assign(Groups.Count(), -1);
+}
+
+bool TAssnRulesMiningRun::CountGroup(int B, const int* Items, int M) {
+  // Identical transactions are counted at the first, with their number as the weight.
+  const int G = GroupOf[B];
+  if (GroupNone[G] < 0) GroupNone[G] = Prefix->Count(Items, M, Groups.Weight(G));
+  return GroupNone[G] != 0;
+}
+
+void TAssnRulesMiningRun::TakeCounts() {
+  if (!PrefixTreeCounts) {
+    Tree->FlushCounts();
+    Tree->Clear();
+    return;
+  }
+  if (Prefix)
+    for (int I = 0, L = 0; I < Candidates->Count(); ++I) {
+      TItemSet* C = Candidates->Items(I);
+      if (!C->Pruned) C->SupportCount = Prefix->CountOf(L++);
+    }
+  Prefix.reset();
+}
+
 void TAssnRulesMiningRun::CountSupport() {
   const int K = Level + 2;
   const int TranCount = Miner.TranCount();
@@ -229,8 +297,9 @@ void TAssnRulesMiningRun::CountSupport() {
     SortTransactions();
   else if (Starts.empty())
     CompactTransactions();
+  if (PrefixTreeCounts) GroupTransactions();
   int NewStart = ScanStart;
-  const long long Span = TranCount - ScanStart;
+  TStepReports Reports = StepReports(sCountSupportProgressName, TranCount - ScanStart);
   for (int B = ScanStart; B < TranCount; ++B) {
     if (Sizes[B] == K) NewStart = B + 1;
     if (!Done[B]) {
@@ -238,14 +307,14 @@ void TAssnRulesMiningRun::CountSupport() {
       if (K == 2) {
         NoneCounted = CountPairs(*Sorted[B]);
       } else {
-        // The articles of this level's candidates, shrunk in place.
-        int* Items = Flat.data() + Starts[B];
-        int MF = 0;
-        for (int J = 0, M = Kept[B]; J < M; ++J)
-          if (Used[Items[J]]) Items[MF++] = Items[J];
-        Kept[B] = MF;
+        // The articles of this level's candidates, shrunk in place (for the prefix tree when the
+        // transactions were grouped).
+        const int* Items = Flat.data() + Starts[B];
+        const int MF = PrefixTreeCounts ? Kept[B] : KeepUsed(B);
         if (K == 3 && TripleCounts != nullptr)
           NoneCounted = CountTriples(Items, MF);
+        else if (PrefixTreeCounts)
+          NoneCounted = CountGroup(B, Items, MF);
         else
           NoneCounted = Tree->CountItems(Items, MF, K);
       }
@@ -255,10 +324,11 @@ void TAssnRulesMiningRun::CountSupport() {
         Sorted[B]->Done = true;
       }
     }
-    Report(PercentOf(B - ScanStart, Span), sCountSupportProgressName);
+    Reports.Report(B - ScanStart);
     if (Stop()) return;
   }
   ScanStart = NewStart;
+  DistinctToScan = PrefixTreeCounts ? Groups.Count() : std::count(Done.begin() + ScanStart, Done.end(), 0);
 }
 
 void TAssnRulesMiningRun::NextLevel() {

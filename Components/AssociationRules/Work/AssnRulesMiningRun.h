@@ -1,7 +1,7 @@
 // One MineRules run: the large item sets found level by level. The first pass counts the single
 // articles; levels 2 and 3 count every candidate pair and triple in arrays
 // (AssnRulesMiningRunPairs.cpp); every later level joins, prunes and counts its candidates with
-// the hash tree (AssnRulesMiningRun.cpp).
+// the hash tree or, where that is faster, the candidate prefix tree (AssnRulesMiningRun.cpp).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,9 @@
 
 #include "AssnRulesHashTree.h"
 #include "AssnRulesItemSets.h"
+#include "AssnRulesPrefixTree.h"
+#include "AssnRulesStepReports.h"
+#include "AssnRulesTransactionGroups.h"
 #include "AssociationRules.h"
 #include "QD_MemoryManager.h"
 
@@ -28,17 +31,9 @@ public:
   void Run();
 
 private:
-  // The run's progress: the per-step event, then the percent when it changed.
-  void Report(int Percent, const std::string& Text) {
-    if (!(Percent >= 0 && Percent <= 100))
-      Assert(false, "TAssociationRules: a progress percent within 0..100");
-    if (Miner.OnProgressMineRules) Miner.OnProgressMineRules(&Miner);
-    Miner.ReportProgressChange(Percent, Text);
-  }
+  // The reports of a step of Total elements.
+  TStepReports StepReports(const std::string& Text, std::int64_t Total) { return {Miner, Text, Total}; }
   bool Stop() const { return Miner.StopRequested(); }
-  // Percent of Done elements out of Total, rounding toward zero (64-bit, so large levels cannot
-  // overflow).
-  static int PercentOf(long long Done, long long Total) { return static_cast<int>(Done * 100 / Total); }
   void FirstPass();
   void Join();
   void Prune();
@@ -57,11 +52,24 @@ private:
   // scanned, holding only the articles of candidates; later levels shrink it in place (their
   // articles are a subset).
   void CompactTransactions();
+  // Keeps the articles of candidates of transaction B (in sorted order); returns their number.
+  int KeepUsed(int B);
   // The counting methods of CountSupport, each for one transaction; true when it holds no
   // candidate. Level 2: every pair of large singles. Level 3: the triples, over Items[0..M-1]
-  // (the transaction's articles of candidates). Later levels go to THashTree::CountItems.
+  // (the transaction's articles of candidates). Later levels: THashTree::CountItems, or
+  // CountGroup with the prefix tree.
   bool CountPairs(const TTransaction& T);
   bool CountTriples(const int* Items, int M);
+  bool CountGroup(int B, const int* Items, int M);
+
+  // Per article its code in the prefix tree: its rank among the large singles by ascending
+  // support, ties by article index; -1 for the others.
+  std::vector<int> FrequencyCodes() const;
+  // Before a count with the prefix tree: the transactions to scan kept to the articles of
+  // candidates and grouped.
+  void GroupTransactions();
+  // Adds the counts of the level's structure to the candidates and empties it.
+  void TakeCounts();
 
   // Level 2, where the candidates are every pair of the large single articles: the join, prune
   // and tree build step through the pairs in their lexicographic order (the order of their
@@ -95,6 +103,18 @@ private:
   int ScanStart = 0;
   std::unique_ptr<TItemSets> Candidates;
   std::unique_ptr<THashTree> Tree;
+  // From level 4 on the candidates are counted in the prefix tree instead of the hash tree where
+  // that is faster; then identical transactions are counted once (Groups; per transaction its
+  // group; per group -1 until counted, then whether it held no candidate).
+  bool PrefixTreeCounts = false;
+  std::unique_ptr<TCandidatePrefixTree> Prefix;
+  std::vector<int> PrefixItems;  // the counted candidates' items, K each
+  TTransactionGroups Groups;
+  std::vector<int> GroupOf;
+  std::vector<signed char> GroupNone;
+  // The transactions the next level has to scan, distinct ones where the prefix tree counted the
+  // level: what decides the next level's structure.
+  std::int64_t DistinctToScan = 0;
   std::vector<unsigned char> Used;  // per article: part of a counted candidate of this level
   // The transactions in sorted order: their sizes, Done flags and objects, and the articles of
   // each that can still be part of a candidate (Flat[Starts[b] .. Starts[b] + Kept[b] - 1]).

@@ -17,17 +17,10 @@ inline std::size_t PairHash(std::uint64_t Key) {
 
 template <class F>
 bool TAssnRulesMiningRun::StepThrough(std::int64_t Total, const std::string& Text, F&& Each) {
-  // The percent changes only at the first element of each new value; in between it is known.
-  int Percent = 0;
-  std::int64_t NextChange = 0;
+  TStepReports Reports = StepReports(Text, Total);
   for (std::int64_t I = 0; I < Total; ++I) {
     Each(I);
-    if (I >= NextChange) {
-      Percent = PercentOf(I, Total);
-      // The first element whose percent is Percent + 1: ceil((Percent + 1) x Total / 100).
-      NextChange = ((static_cast<std::int64_t>(Percent) + 1) * Total + 99) / 100;
-    }
-    Report(Percent, Text);
+    Reports.Report(I);
     if (Stop()) return false;
   }
   return true;

@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "AssociationRules.h"
+#include "AssnRulesItemSets.h"
+#include "Classes.h"
 
 class TRuleSplits {
 public:
@@ -45,10 +46,6 @@ private:
 };
 
 namespace AssnRulesSplitsDetail {
-// A percent of two counts, formed in extended precision and stored as a double.
-inline double Percent(int Part, int Whole) {
-  return static_cast<double>(static_cast<long double>(Part) / static_cast<long double>(Whole) * 100.0L);
-}
 inline std::uint64_t HighBit(std::uint64_t Mask) { return std::uint64_t(1) << (63 - std::countl_zero(Mask)); }
 }  // namespace AssnRulesSplitsDetail
 
@@ -65,7 +62,7 @@ void TRuleSplits::Try(const int* Items, int N, std::uint64_t Mask, int C, int Su
   }
   TItemSet* A = Find(FAntecedent.data(), N - C);
   if (A == nullptr) return;
-  const double Conf = AssnRulesSplitsDetail::Percent(SupportCount, A->SupportCount);
+  const double Conf = PercentRatio(SupportCount, A->SupportCount);
   if (Conf < MinConfidence) return;
   FPassed[static_cast<std::size_t>(C)].push_back(Mask);
   TItemSet* Y = Conf > MaxConfidence ? nullptr : Find(FConsequent.data(), C);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "AssnRulesMiningRun.h"
+#include "AssnRulesSplits.h"
 #include "AssociationRulesStorage.h"
 #include "DBAssociationRules.h"
 
@@ -333,49 +334,21 @@ void TAssociationRules::GenerateRules() {
   FFieldName = AID >= 0 ? Fields->Items(AID)->FieldName() : std::string();
   if (PositionCount() < 2) return;
   const TAssnRulesLevelIndex Index(*this);
-  std::vector<int> Combo, X, Rest;
+  TRuleSplits Splits;
+  auto Find = [&](const int* Items, int K) { return Index.Find(Items, K); };
   for (int I = FPositions[1]; I < FLargeItemSets->Count(); ++I) {
     if (StopRequested()) break;
     TItemSet* L = FLargeItemSets->Items(I);
-    const int N = L->Count();
-    const int* LI = L->Data();
-    for (int A = 1; A < N; ++A) {
-      // The A-item subsets of L in lexicographic order.
-      Combo.resize(A);
-      for (int J = 0; J < A; ++J) Combo[J] = J;
-      X.resize(A);
-      Rest.resize(N - A);
-      for (;;) {
-        for (int J = 0; J < A; ++J) X[J] = LI[Combo[J]];
-        if (TItemSet* Ante = Index.Find(X.data(), A)) {
-          const double Conf = PercentRatio(L->SupportCount, Ante->SupportCount);
-          if (!(Conf < FMinConfidence || Conf > FMaxConfidence)) {
-            int R = 0;
-            for (int J = 0, C = 0; J < N; ++J) {
-              if (C < A && Combo[C] == J)
-                ++C;
-              else
-                Rest[R++] = LI[J];
-            }
-            if (TItemSet* Cons = Index.Find(Rest.data(), N - A)) {
-              TRule* Rule = FRules->Add();
-              Rule->Owner = this;
-              Rule->ItemSet = L;
-              Rule->Support = PercentRatio(L->SupportCount, FTranCount);
-              Rule->Confidence = Conf;
-              Rule->Antecedent = Ante;
-              Rule->Consequent = Cons;
-            }
-          }
-        }
-        // Next combination.
-        int J = A - 1;
-        while (J >= 0 && Combo[J] == N - A + J) --J;
-        if (J < 0) break;
-        ++Combo[J];
-        for (int Q = J + 1; Q < A; ++Q) Combo[Q] = Combo[Q - 1] + 1;
-      }
-    }
+    const double Support = PercentRatio(L->SupportCount, FTranCount);
+    Splits.Make(*L, FMinConfidence, FMaxConfidence, Find, [&](TItemSet* Ante, TItemSet* Cons, double Conf) {
+      TRule* Rule = FRules->Add();
+      Rule->Owner = this;
+      Rule->ItemSet = L;
+      Rule->Support = Support;
+      Rule->Confidence = Conf;
+      Rule->Antecedent = Ante;
+      Rule->Consequent = Cons;
+    });
   }
 }
 
