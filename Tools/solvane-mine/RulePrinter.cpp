@@ -14,31 +14,6 @@
 
 namespace {
 
-void Write(std::FILE* Out, const std::string& Text) { std::fwrite(Text.data(), 1, Text.size(), Out); }
-
-// Lines gathered into large writes.
-class TLineBuffer {
-public:
-  explicit TLineBuffer(std::FILE* Out) : FOut(Out) { FText.reserve(Limit + 4096); }
-  ~TLineBuffer() { Flush(); }
-  TLineBuffer(const TLineBuffer&) = delete;
-  TLineBuffer& operator=(const TLineBuffer&) = delete;
-  // The text to append a line to; written out once it is large.
-  std::string& Text() {
-    if (FText.size() >= Limit) Flush();
-    return FText;
-  }
-  void Flush() {
-    Write(FOut, FText);
-    FText.clear();
-  }
-
-private:
-  static constexpr std::size_t Limit = 1 << 16;
-  std::FILE* FOut;
-  std::string FText;
-};
-
 // The article id texts of an item set as a JSON array, in ascending article-index order.
 std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set) {
   std::string Out = "[";
@@ -49,23 +24,6 @@ std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set) {
   Out += "]";
   return Out;
 }
-
-// The text of each item set in the output's form, made once: the same antecedents and
-// consequents recur in many rules.
-class TItemSetTexts {
-public:
-  using TMaker = std::function<std::string(const TItemSet*)>;
-  explicit TItemSetTexts(TMaker Maker) : FMaker(std::move(Maker)) {}
-  const std::string& Text(const TItemSet* Set) {
-    auto [At, Added] = FTexts.try_emplace(Set);
-    if (Added) At->second = FMaker(Set);
-    return At->second;
-  }
-
-private:
-  TMaker FMaker;
-  std::unordered_map<const TItemSet*, std::string> FTexts;
-};
 
 // JsonNumber's text, formed in place.
 void AppendNumber(std::string& Line, double Value) {
@@ -115,61 +73,81 @@ void AppendRuleFields(std::string& Line, const TFieldLabels& Labels, const std::
 
 }  // namespace
 
+TRuleWriter::TRuleWriter(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out)
+    : FMiner(Miner), FFormat(Format), FOut(Out) {
+  FText.reserve(BufferSize + 4096);
+  switch (Format) {
+    case TOutputFormat::ofText:
+      FMaker = [&Miner](const TItemSet* Set) { return Miner.ItemSetText(Set); };
+      FParts.IfStr = Miner.IfStr();
+      FParts.ThenStr = Miner.ThenStr();
+      FTemplate = Miner.Template();
+      break;
+    case TOutputFormat::ofTsv:
+      FMaker = [&Miner](const TItemSet* Set) { return TsvField(Miner.ItemSetText(Set)); };
+      break;
+    case TOutputFormat::ofJson:
+      FMaker = [&Miner](const TItemSet* Set) { return JsonArticles(Miner, *Set); };
+      break;
+  }
+}
+
+const std::string& TRuleWriter::SetText(const TItemSet* Set) {
+  auto [At, Added] = FSetTexts.try_emplace(Set);
+  if (Added) At->second = FMaker(Set);
+  return At->second;
+}
+
+void TRuleWriter::Flush() {
+  std::fwrite(FText.data(), 1, FText.size(), FOut);
+  FText.clear();
+}
+
+void TRuleWriter::Begin() {
+  if (FFormat == TOutputFormat::ofTsv) FText += "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT\n";
+  if (FFormat == TOutputFormat::ofJson)
+    FText += "{\"transactions\": " + std::to_string(FMiner.TranCount()) +
+             ", \"articles\": " + std::to_string(FMiner.AIDList().size()) + ", \"rules\": [";
+}
+
+void TRuleWriter::Write(const TRule& Rule) {
+  if (FCount == 0) Begin();
+  if (FText.size() >= BufferSize) Flush();
+  switch (FFormat) {
+    case TOutputFormat::ofText:
+      FParts.Antecedent = SetText(Rule.Antecedent);
+      FParts.Consequent = SetText(Rule.Consequent);
+      FParts.Support = Rule.Support;
+      FParts.Confidence = Rule.Confidence;
+      FText += ExpandRuleTemplate(FTemplate, FParts);
+      FText += '\n';
+      break;
+    case TOutputFormat::ofTsv:
+      AppendRuleFields(FText, TsvLabels, SetText(Rule.Antecedent), SetText(Rule.Consequent), FMiner, Rule);
+      FText += '\n';
+      break;
+    case TOutputFormat::ofJson:
+      FText += FCount == 0 ? "\n  " : ",\n  ";
+      AppendRuleFields(FText, JsonLabels, SetText(Rule.Antecedent), SetText(Rule.Consequent), FMiner, Rule);
+      FText += '}';
+      break;
+  }
+  ++FCount;
+}
+
+void TRuleWriter::Finish() {
+  if (FCount == 0) Begin();
+  if (FFormat == TOutputFormat::ofJson) FText += FCount > 0 ? "\n]}\n" : "]}\n";
+  Flush();
+}
+
 bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out) {
   const TRules& Rules = *Miner.Rules();
-  const int Count = Rules.Count();
-  switch (Format) {
-    case TOutputFormat::ofText: {
-      TItemSetTexts Texts([&](const TItemSet* Set) { return Miner.ItemSetText(Set); });
-      TRuleTexts Parts;
-      Parts.IfStr = Miner.IfStr();
-      Parts.ThenStr = Miner.ThenStr();
-      const std::string Template = Miner.Template();
-      TLineBuffer Lines(Out);
-      for (int i = 0; i < Count; ++i) {
-        if (InterruptRequested()) return false;
-        const TRule& Rule = *Rules.Rules(i);
-        Parts.Antecedent = Texts.Text(Rule.Antecedent);
-        Parts.Consequent = Texts.Text(Rule.Consequent);
-        Parts.Support = Rule.Support;
-        Parts.Confidence = Rule.Confidence;
-        std::string& Text = Lines.Text();
-        Text += ExpandRuleTemplate(Template, Parts);
-        Text += '\n';
-      }
-      break;
-    }
-    case TOutputFormat::ofTsv: {
-      TItemSetTexts Texts([&](const TItemSet* Set) { return TsvField(Miner.ItemSetText(Set)); });
-      TLineBuffer Lines(Out);
-      Lines.Text() += "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT\n";
-      for (int i = 0; i < Count; ++i) {
-        if (InterruptRequested()) return false;
-        const TRule& Rule = *Rules.Rules(i);
-        std::string& Text = Lines.Text();
-        AppendRuleFields(Text, TsvLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner,
-                         Rule);
-        Text += '\n';
-      }
-      break;
-    }
-    case TOutputFormat::ofJson: {
-      TItemSetTexts Texts([&](const TItemSet* Set) { return JsonArticles(Miner, *Set); });
-      Write(Out, "{\"transactions\": " + std::to_string(Miner.TranCount()) +
-                     ", \"articles\": " + std::to_string(Miner.AIDList().size()) + ", \"rules\": [");
-      TLineBuffer Lines(Out);
-      for (int i = 0; i < Count; ++i) {
-        if (InterruptRequested()) return false;
-        const TRule& Rule = *Rules.Rules(i);
-        std::string& Text = Lines.Text();
-        Text += i == 0 ? "\n  " : ",\n  ";
-        AppendRuleFields(Text, JsonLabels, Texts.Text(Rule.Antecedent), Texts.Text(Rule.Consequent), Miner,
-                         Rule);
-        Text += '}';
-      }
-      Lines.Text() += Count > 0 ? "\n]}\n" : "]}\n";
-      break;
-    }
+  TRuleWriter Writer(Miner, Format, Out);
+  for (int i = 0; i < Rules.Count(); ++i) {
+    if (InterruptRequested()) return false;
+    Writer.Write(*Rules.Rules(i));
   }
+  Writer.Finish();
   return true;
 }

@@ -2,10 +2,50 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "MineOptions.h"
+#include "RuleOutput.h"
 
 class TAssociationRules;
+class TItemSet;
+class TRule;
+
+// Writes rules one at a time in one of the formats of PrintRules, gathered into large writes. The
+// text before the rules (the TSV header, the start of the JSON object) comes with the first rule,
+// or with Finish when there was none; Finish ends the output (the end of the JSON object).
+class TRuleWriter {
+public:
+  TRuleWriter(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out);
+  ~TRuleWriter() { Flush(); }
+  TRuleWriter(const TRuleWriter&) = delete;
+  TRuleWriter& operator=(const TRuleWriter&) = delete;
+
+  void Write(const TRule& Rule);
+  void Finish();
+  // Writes what is gathered.
+  void Flush();
+  int Count() const { return FCount; }  // rules written
+
+private:
+  static constexpr std::size_t BufferSize = 1 << 16;
+  void Begin();
+  // The text of each item set in the output's form, made once: the same antecedents and
+  // consequents recur in many rules.
+  const std::string& SetText(const TItemSet* Set);
+
+  const TAssociationRules& FMiner;
+  TOutputFormat FFormat;
+  std::FILE* FOut;
+  std::function<std::string(const TItemSet*)> FMaker;
+  std::unordered_map<const TItemSet*, std::string> FSetTexts;
+  TRuleTexts FParts;  // text format: the parts of the rule being written
+  std::string FTemplate;
+  std::string FText;  // gathered, not yet written
+  int FCount = 0;
+};
 
 // Writes every rule of Miner, in rule-list order, to Out:
 // - text: the miner's Template expanded per rule, one line each;

@@ -36,6 +36,16 @@ void Report(TProgressLine& Progress, const std::string& Message) {
 const char* const NoRuleMessage =
     "Не было найдено ни одного правила !\r\nПопробуйте задать другие числовые характеристики.";
 
+// ExitRules when everything written reached standard output, else the exit status of a failed
+// write.
+int CheckWritten(TProgressLine& Progress) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Report(Progress, "cannot write the rules to standard output");
+    return ExitFailure;
+  }
+  return ExitRules;
+}
+
 // The rules of Miner on standard output; returns ExitRules, or the exit status of a failed write.
 int WriteRules(const TAssociationRules& Miner, TOutputFormat Format, TProgressLine& Progress) {
   Progress.Clear();
@@ -44,11 +54,7 @@ int WriteRules(const TAssociationRules& Miner, TOutputFormat Format, TProgressLi
     Report(Progress, "interrupted while writing the rules");
     return InterruptExitStatus();
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Report(Progress, "cannot write the rules to standard output");
-    return ExitFailure;
-  }
-  return ExitRules;
+  return CheckWritten(Progress);
 }
 
 using TClock = std::chrono::steady_clock;
@@ -62,12 +68,12 @@ struct TStageTimes {
   double Write = 0;
 };
 
-void PrintStats(const TAssociationRules& Miner, const TStageTimes& Times) {
+void PrintStats(const TAssociationRules& Miner, int RuleCount, const TStageTimes& Times) {
   std::fprintf(stderr,
                "solvane-mine: transactions %d, articles %d, large item sets %d, levels %d, rules %d; "
                "load %.3f s, mine %.3f s, write %.3f s\n",
                Miner.TranCount(), static_cast<int>(Miner.AIDList().size()), Miner.LargeItemSets()->Count(),
-               Miner.PositionCount(), Miner.Rules()->Count(), Times.Load, Times.Mine, Times.Write);
+               Miner.PositionCount(), RuleCount, Times.Load, Times.Mine, Times.Write);
 }
 
 // The whole run of the default mode; returns the exit status.
@@ -77,6 +83,15 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   TStageTimes Times;
   // Where the results go is checked before the run, with the messages a failed save would give.
   if (!Options.SaveResults.empty()) TIniFileStore(Options.SaveResults).CheckWritable();
+  // Without --save-results nothing needs the rule list: each rule is written as it is made, and
+  // the mining time includes the writing.
+  const bool Stream = Options.SaveResults.empty();
+  TRuleWriter Writer(Session.Miner(), Options.Format, stdout);
+  if (Stream)
+    Session.Miner().OnRule = [&](const TRule& Rule) {
+      if (Writer.Count() == 0) Progress.Clear();
+      Writer.Write(Rule);
+    };
 
   auto Start = TClock::now();
   if (!Session.Load(Options) || InterruptRequested()) {
@@ -90,6 +105,12 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   auto Mined = TClock::now();
   Times.Mine = Seconds(Loaded, Mined);
   TAssociationRules& Miner = Session.Miner();
+  if (!Completed && Writer.Count() > 0) {
+    Writer.Flush();
+    std::fflush(stdout);
+    Report(Progress, "interrupted while writing the rules");
+    return InterruptExitStatus();
+  }
   if (!Completed) {
     Report(Progress, "interrupted: " + std::to_string(Session.CompleteLevels()) +
                          " level(s) of large item sets were complete, no rules were made");
@@ -100,14 +121,20 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
     Miner.SaveSettings(&Store, "", "");
     Store.UpdateFile();
   }
-  if (Miner.Rules()->Count() == 0) {
+  const int RuleCount = Stream ? Writer.Count() : Miner.Rules()->Count();
+  if (RuleCount == 0) {
     Report(Progress, NoRuleMessage);
-    if (Options.Stats) PrintStats(Miner, Times);
+    if (Options.Stats) PrintStats(Miner, RuleCount, Times);
     return ExitNoRule;
   }
-  if (const int Status = WriteRules(Miner, Options.Format, Progress); Status != ExitRules) return Status;
+  if (Stream) {
+    Writer.Finish();
+    if (const int Status = CheckWritten(Progress); Status != ExitRules) return Status;
+  } else if (const int Status = WriteRules(Miner, Options.Format, Progress); Status != ExitRules) {
+    return Status;
+  }
   Times.Write = Seconds(Mined, TClock::now());
-  if (Options.Stats) PrintStats(Miner, Times);
+  if (Options.Stats) PrintStats(Miner, RuleCount, Times);
   return ExitRules;
 }
 

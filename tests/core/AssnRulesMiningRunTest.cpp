@@ -376,3 +376,23 @@ TEST_F(MinerFixture, StopIsAnsweredAfterTheElementInEveryStep) {
     EXPECT_TRUE(After);
   }
 }
+
+TEST_F(MinerFixture, OnRuleReceivesTheRulesInListOrderAndKeepsNone) {
+  Use(WorkedRun, 4, 40);
+  Miner->MineRules();
+  std::vector<std::string> Listed;
+  for (int I = 0; I < Miner->Rules()->Count(); ++I) {
+    const TRule* R = Miner->Rules()->Rules(I);
+    Listed.push_back(R->AntecedentText() + " => " + R->ConsequentText() + " " +
+                     std::to_string(R->Confidence));
+  }
+  ASSERT_FALSE(Listed.empty());
+  std::vector<std::string> Handed;
+  Miner->OnRule = [&](const TRule& R) {
+    Handed.push_back(R.AntecedentText() + " => " + R.ConsequentText() + " " + std::to_string(R.Confidence));
+  };
+  Miner->MineRules();
+  EXPECT_TRUE(Miner->RulesMined());
+  EXPECT_EQ(Handed, Listed);
+  EXPECT_EQ(Miner->Rules()->Count(), 0);
+}

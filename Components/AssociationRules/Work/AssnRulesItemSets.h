@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
 protected:
   void AssignTo(TPersistent* Dest) const override;
 };
+
+// An event that hands over one rule.
+using TRuleEvent = std::function<void(const TRule& Rule)>;
 
 // The rule list; owns its rules.
 class TRules : public TPersistent {

@@ -336,18 +336,20 @@ void TAssociationRules::GenerateRules() {
   const TAssnRulesLevelIndex Index(*this);
   TRuleSplits Splits;
   auto Find = [&](const int* Items, int K) { return Index.Find(Items, K); };
+  TRule Handed;  // the rule OnRule receives
   for (int I = FPositions[1]; I < FLargeItemSets->Count(); ++I) {
     if (StopRequested()) break;
     TItemSet* L = FLargeItemSets->Items(I);
     const double Support = PercentRatio(L->SupportCount, FTranCount);
     Splits.Make(*L, FMinConfidence, FMaxConfidence, Find, [&](TItemSet* Ante, TItemSet* Cons, double Conf) {
-      TRule* Rule = FRules->Add();
+      TRule* Rule = OnRule ? &Handed : FRules->Add();
       Rule->Owner = this;
       Rule->ItemSet = L;
       Rule->Support = Support;
       Rule->Confidence = Conf;
       Rule->Antecedent = Ante;
       Rule->Consequent = Cons;
+      if (OnRule) OnRule(*Rule);
     });
   }
 }

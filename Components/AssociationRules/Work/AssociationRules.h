@@ -141,6 +141,10 @@ public:
   TNotifyEvent OnBeforeSave, OnProgressSave, OnAfterSave;
   TNotifyEvent OnBeforeLoad, OnProgressLoad, OnAfterLoad;
   TNotifyEvent OnRefreshPresentation;
+  // When assigned, a run hands over every rule as it is made, in rule-list order, and keeps none
+  // in Rules: for a caller that writes the rules out and needs no list. The rule lives for the
+  // call, the item sets it points to as long as the results.
+  TRuleEvent OnRule;
 
   // Results.
   TRules* Rules() const { return FRules; }
