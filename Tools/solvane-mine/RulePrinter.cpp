@@ -1,12 +1,13 @@
 #include "RulePrinter.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "AssociationRules.h"
 #include "Interrupt.h"
@@ -93,9 +94,26 @@ TRuleWriter::TRuleWriter(const TAssociationRules& Miner, TOutputFormat Format, s
 }
 
 const std::string& TRuleWriter::SetText(const TItemSet* Set) {
-  auto [At, Added] = FSetTexts.try_emplace(Set);
-  if (Added) At->second = FMaker(Set);
-  return At->second;
+  // Open addressing by the set's address; a slot holds the set and its text's index.
+  const auto SlotOf = [](const TItemSet* S) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(S) >> 3) * 0x9E3779B97F4A7C15ull >> 20);
+  };
+  if ((FTexts.size() + 1) * 2 > FSlots.size()) {
+    FSlots.assign(std::max<std::size_t>(64, FSlots.size() * 2), {nullptr, 0});
+    for (std::size_t I = 0; I < FTexts.size(); ++I) {
+      std::size_t H = SlotOf(FTextSets[I]) & (FSlots.size() - 1);
+      while (FSlots[H].Set != nullptr) H = (H + 1) & (FSlots.size() - 1);
+      FSlots[H] = {FTextSets[I], I};
+    }
+  }
+  const std::size_t Mask = FSlots.size() - 1;
+  std::size_t H = SlotOf(Set) & Mask;
+  for (; FSlots[H].Set != nullptr; H = (H + 1) & Mask)
+    if (FSlots[H].Set == Set) return FTexts[FSlots[H].Text];
+  FSlots[H] = {Set, FTexts.size()};
+  FTextSets.push_back(Set);
+  FTexts.push_back(FMaker(Set));
+  return FTexts.back();
 }
 
 void TRuleWriter::Flush() {

@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "MineOptions.h"
 #include "RuleOutput.h"
@@ -40,8 +41,14 @@ private:
   TOutputFormat FFormat;
   std::FILE* FOut;
   std::function<std::string(const TItemSet*)> FMaker;
-  std::unordered_map<const TItemSet*, std::string> FSetTexts;
-  TRuleTexts FParts;  // text format: the parts of the rule being written
+  struct TSlot {
+    const TItemSet* Set;  // none: empty
+    std::size_t Text;
+  };
+  std::vector<TSlot> FSlots;
+  std::vector<const TItemSet*> FTextSets;
+  std::deque<std::string> FTexts;  // stays in place as it grows: callers hold two texts at once
+  TRuleTexts FParts;               // text format: the parts of the rule being written
   std::string FTemplate;
   std::string FText;  // gathered, not yet written
   int FCount = 0;
