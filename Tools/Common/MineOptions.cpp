@@ -166,6 +166,9 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
     } else if (Name == "--query") {
       Options.Database.Query = TakeValue();
       if (Options.Database.Query.empty()) throw EUsageError("--query needs an SQL query");
+    } else if (Name == "--itemsets") {
+      NoValue();
+      Options.ItemSets = true;
     } else if (Name == "--tid") {
       Options.TidColumn = TakeValue();
       if (Options.TidColumn.empty()) throw EUsageError("--tid needs a column name or number");
@@ -260,6 +263,8 @@ std::string UsageText() {
          "  --max-confidence PCT   maximum confidence in percent (default 98)\n"
          "                         (plain decimal numbers, a point or a comma, 0 to 100)\n"
          "  --format text|tsv|json output format (default text: the rule template per rule)\n"
+         "  --itemsets             print the large item sets (items, support, count) instead of\n"
+         "                         rules; no rules are made\n"
          "  --memory-limit SIZE    memory budget of all arenas of the run together, e.g. 512M or 2G\n"
          "                         (default three quarters of the physical memory)\n"
          "  --save-results FILE    after a completed run, write the settings and results to the\n"

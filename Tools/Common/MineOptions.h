@@ -42,6 +42,8 @@ struct TMineOptions {
   bool Quiet = false;
   // A summary line on standard error: counts and the time of each stage.
   bool Stats = false;
+  // --itemsets: the large item sets are printed instead of rules.
+  bool ItemSets = false;
   // Budget of the big-block memory arenas in bytes; 0 keeps the default.
   std::uint64_t MemoryLimit = 0;
   // --save-results: the INI file that gets the miner's settings and results after a completed run.

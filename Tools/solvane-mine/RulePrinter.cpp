@@ -12,6 +12,7 @@
 #include "AssociationRules.h"
 #include "Interrupt.h"
 #include "RuleOutput.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -157,6 +158,52 @@ void TRuleWriter::Finish() {
   if (FCount == 0) Begin();
   if (FFormat == TOutputFormat::ofJson) FText += FCount > 0 ? "\n]}\n" : "]}\n";
   Flush();
+}
+
+bool PrintItemSets(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out) {
+  const TItemSets& Sets = *Miner.LargeItemSets();
+  std::string Text;
+  if (Format == TOutputFormat::ofTsv) Text = "ITEMS\tSUPPORT\tCOUNT\n";
+  if (Format == TOutputFormat::ofJson)
+    Text = "{\"transactions\": " + std::to_string(Miner.TranCount()) +
+           ", \"articles\": " + std::to_string(Miner.AIDList().size()) + ", \"itemsets\": [";
+  for (int i = 0; i < Sets.Count(); ++i) {
+    if (InterruptRequested()) {
+      std::fwrite(Text.data(), 1, Text.size(), Out);
+      return false;
+    }
+    const TItemSet& Set = *Sets.Items(i);
+    const double Support = PercentRatio(Set.SupportCount, Miner.TranCount());
+    switch (Format) {
+      case TOutputFormat::ofText:
+        Text += Miner.ItemSetText(&Set) + " (Поддержка = " + FloatToStrF(Support, 2) + "%)\n";
+        break;
+      case TOutputFormat::ofTsv:
+        Text += TsvField(Miner.ItemSetText(&Set));
+        Text += '\t';
+        AppendNumber(Text, Support);
+        Text += '\t';
+        AppendInt(Text, Set.SupportCount);
+        Text += '\n';
+        break;
+      case TOutputFormat::ofJson:
+        Text += i == 0 ? "\n  {\"items\": " : ",\n  {\"items\": ";
+        Text += JsonArticles(Miner, Set);
+        Text += ", \"support\": ";
+        AppendNumber(Text, Support);
+        Text += ", \"count\": ";
+        AppendInt(Text, Set.SupportCount);
+        Text += '}';
+        break;
+    }
+    if (Text.size() >= 1 << 16) {
+      std::fwrite(Text.data(), 1, Text.size(), Out);
+      Text.clear();
+    }
+  }
+  if (Format == TOutputFormat::ofJson) Text += Sets.Count() > 0 ? "\n]}\n" : "]}\n";
+  std::fwrite(Text.data(), 1, Text.size(), Out);
+  return true;
 }
 
 bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out) {

@@ -62,3 +62,10 @@ private:
 // that has just mined as well as one whose results were loaded. Stops early, returning false,
 // when a SIGINT arrives (Interrupt.h); returns true when all were written.
 bool PrintRules(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out);
+
+// Writes every large item set of Miner, in list order (by size, then by articles), to Out:
+// - text: the set's text and "(Поддержка = S%)", support with two decimals, one line each;
+// - tsv: a header line ITEMS, SUPPORT, COUNT, then one line per set;
+// - json: one object with "transactions", "articles" and "itemsets" (items, support, count).
+// Stops early, returning false, when a SIGINT arrives.
+bool PrintItemSets(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out);

@@ -38,9 +38,9 @@ const char* const NoRuleMessage =
 
 // ExitRules when everything written reached standard output, else the exit status of a failed
 // write.
-int CheckWritten(TProgressLine& Progress) {
+int CheckWritten(TProgressLine& Progress, const std::string& What = "rules") {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Report(Progress, "cannot write the rules to standard output");
+    Report(Progress, "cannot write the " + What + " to standard output");
     return ExitFailure;
   }
   return ExitRules;
@@ -55,6 +55,17 @@ int WriteRules(const TAssociationRules& Miner, TOutputFormat Format, TProgressLi
     return InterruptExitStatus();
   }
   return CheckWritten(Progress);
+}
+
+// --itemsets: the large item sets of Miner on standard output, as WriteRules.
+int WriteItemSets(const TAssociationRules& Miner, TOutputFormat Format, TProgressLine& Progress) {
+  Progress.Clear();
+  if (!PrintItemSets(Miner, Format, stdout)) {
+    std::fflush(stdout);
+    Report(Progress, "interrupted while writing the item sets");
+    return ExitInterrupted;
+  }
+  return CheckWritten(Progress, "item sets");
 }
 
 using TClock = std::chrono::steady_clock;
@@ -85,7 +96,8 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   if (!Options.SaveResults.empty()) TIniFileStore(Options.SaveResults).CheckWritable();
   // Without --save-results nothing needs the rule list: each rule is written as it is made, and
   // the mining time includes the writing.
-  const bool Stream = Options.SaveResults.empty();
+  const bool Stream = Options.SaveResults.empty() && !Options.ItemSets;
+  Session.Miner().SetMakeRules(!Options.ItemSets);
   TRuleWriter Writer(Session.Miner(), Options.Format, stdout);
   if (Stream)
     Session.Miner().OnRule = [&](const TRule& Rule) {
@@ -121,6 +133,12 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
     Miner.SaveSettings(&Store, "", "");
     Store.UpdateFile();
   }
+  if (Options.ItemSets) {
+    if (const int Status = WriteItemSets(Miner, Options.Format, Progress); Status != ExitRules) return Status;
+    Times.Write = Seconds(Mined, TClock::now());
+    if (Options.Stats) PrintStats(Miner, 0, Times);
+    return ExitRules;
+  }
   const int RuleCount = Stream ? Writer.Count() : Miner.Rules()->Count();
   if (RuleCount == 0) {
     Report(Progress, NoRuleMessage);
@@ -155,6 +173,7 @@ int ShowStoredResults(const TMineOptions& Options, TProgressLine& Progress) {
     Report(Progress, Options.ShowResults + ": " + AssociationRulesTexts::msgNotRulesMined);
     return ExitFailure;
   }
+  if (Options.ItemSets) return WriteItemSets(Miner, Options.Format, Progress);
   if (Miner.Rules()->Count() == 0) {
     Report(Progress, NoRuleMessage);
     return ExitNoRule;

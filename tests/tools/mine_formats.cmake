@@ -80,6 +80,43 @@ expect_equal("${v}" "40" "json support of rule 8")
 string(JSON v GET "${rule}" lift)
 expect_equal("${v}" "0.83333333333333337" "json lift of rule 8")
 
+# --itemsets: the large item sets in list order instead of rules, in each format; --stats counts
+# no rule.
+run_mine(R ${T} --itemsets --format tsv --stats ${W})
+expect_equal("${R_RC}" "0" "status of --itemsets")
+expect_equal("${R_OUT}" "ITEMS\tSUPPORT\tCOUNT
+A\t80\t4
+B\t80\t4
+C\t80\t4
+A И B\t60\t3
+A И C\t60\t3
+B И C\t60\t3
+A И B И C\t40\t2
+" "--itemsets as tsv")
+if(NOT R_ERR MATCHES "^solvane-mine: transactions 5, articles 4, large item sets 7, levels 3, rules 0;")
+  message(FATAL_ERROR "--itemsets --stats: ${R_ERR}")
+endif()
+run_mine(R ${T} --itemsets --format json ${W})
+expect_equal("${R_OUT}" "{\"transactions\": 5, \"articles\": 4, \"itemsets\": [
+  {\"items\": [\"A\"], \"support\": 80, \"count\": 4},
+  {\"items\": [\"B\"], \"support\": 80, \"count\": 4},
+  {\"items\": [\"C\"], \"support\": 80, \"count\": 4},
+  {\"items\": [\"A\", \"B\"], \"support\": 60, \"count\": 3},
+  {\"items\": [\"A\", \"C\"], \"support\": 60, \"count\": 3},
+  {\"items\": [\"B\", \"C\"], \"support\": 60, \"count\": 3},
+  {\"items\": [\"A\", \"B\", \"C\"], \"support\": 40, \"count\": 2}
+]}
+" "--itemsets as json")
+run_mine(R ${T} --itemsets ${W})
+expect_equal("${R_OUT}" "A (Поддержка = 80.00%)
+B (Поддержка = 80.00%)
+C (Поддержка = 80.00%)
+A И B (Поддержка = 60.00%)
+A И C (Поддержка = 60.00%)
+B И C (Поддержка = 60.00%)
+A И B И C (Поддержка = 40.00%)
+" "--itemsets as text")
+
 # Windows-1251 ids, decoded by the importer, with quotes and backslashes: valid, escaped JSON.
 run_mine(R --min-support 60 --max-support 100 --min-confidence 50 --max-confidence 100 --format json
          ${FIXTURES}/cp1251.txt)

@@ -332,7 +332,7 @@ void TAssociationRules::GenerateRules() {
   const TDataSetFields* Fields = FTrainSet->Fields();
   const int AID = Fields->IndexOfAID();
   FFieldName = AID >= 0 ? Fields->Items(AID)->FieldName() : std::string();
-  if (PositionCount() < 2) return;
+  if (PositionCount() < 2 || !FMakeRules) return;
   const TAssnRulesLevelIndex Index(*this);
   TRuleSplits Splits;
   auto Find = [&](const int* Items, int K) { return Index.Find(Items, K); };
@@ -445,6 +445,7 @@ void TAssociationRules::Assign(const TPersistent* Source) {
   SetTrainSet(S->FTrainSet);
   FAIDList = S->FAIDList;
   FBuildTreeAutomatic = S->FBuildTreeAutomatic;
+  FMakeRules = S->FMakeRules;
   SetStopRequested(S->StopRequested());
   FRulesMined = S->FRulesMined;
   // The copy refers to its own item sets, rules and owner.

@@ -134,6 +134,9 @@ public:
   void SetUseFieldName(bool Value);
 
   bool BuildTreeAutomatic() const { return FBuildTreeAutomatic; }
+  // False: a run finds the large item sets only and makes no rules (not stored with the settings).
+  bool MakeRules() const { return FMakeRules; }
+  void SetMakeRules(bool Value) { FMakeRules = Value; }
   void SetBuildTreeAutomatic(bool Value);
 
   TPercentProgressEvent OnProgress;
@@ -224,6 +227,7 @@ private:
   TDBAssociationRules* FTrainSet = nullptr;
   TAssnRulesTextFormat FFormat;
   bool FBuildTreeAutomatic = true;
+  bool FMakeRules = true;
 
   TItemSets* FLargeItemSets = nullptr;
   TRules* FRules = nullptr;
