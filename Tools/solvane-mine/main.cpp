@@ -2,7 +2,7 @@
 //
 // The steps are separate functions so that further modes (saving or showing stored results)
 // reuse them: the session's Load (file -> transactions) and Mine (thresholds -> rules), then
-// PrintRules (RulePrinter.h: rules of any miner -> output format).
+// PrintRules or PrintItemSets (RulePrinter.h: results of any miner -> output format).
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +38,7 @@ const char* const NoRuleMessage =
 
 // ExitRules when everything written reached standard output, else the exit status of a failed
 // write.
-int CheckWritten(TProgressLine& Progress, const std::string& What = "rules") {
+int CheckWritten(TProgressLine& Progress, const std::string& What) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Report(Progress, "cannot write the " + What + " to standard output");
     return ExitFailure;
@@ -46,26 +46,17 @@ int CheckWritten(TProgressLine& Progress, const std::string& What = "rules") {
   return ExitRules;
 }
 
-// The rules of Miner on standard output; returns ExitRules, or the exit status of a failed write.
-int WriteRules(const TAssociationRules& Miner, TOutputFormat Format, TProgressLine& Progress) {
+// The rules of Miner, or with --itemsets its large item sets, on standard output; returns
+// ExitRules, or the exit status of an interrupted or failed write.
+int WriteResults(const TAssociationRules& Miner, const TMineOptions& Options, TProgressLine& Progress) {
+  const std::string What = Options.ItemSets ? "item sets" : "rules";
   Progress.Clear();
-  if (!PrintRules(Miner, Format, stdout)) {
+  if (!(Options.ItemSets ? PrintItemSets : PrintRules)(Miner, Options.Format, stdout)) {
     std::fflush(stdout);
-    Report(Progress, "interrupted while writing the rules");
+    Report(Progress, "interrupted while writing the " + What);
     return InterruptExitStatus();
   }
-  return CheckWritten(Progress);
-}
-
-// --itemsets: the large item sets of Miner on standard output, as WriteRules.
-int WriteItemSets(const TAssociationRules& Miner, TOutputFormat Format, TProgressLine& Progress) {
-  Progress.Clear();
-  if (!PrintItemSets(Miner, Format, stdout)) {
-    std::fflush(stdout);
-    Report(Progress, "interrupted while writing the item sets");
-    return ExitInterrupted;
-  }
-  return CheckWritten(Progress, "item sets");
+  return CheckWritten(Progress, What);
 }
 
 using TClock = std::chrono::steady_clock;
@@ -134,7 +125,7 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
     Store.UpdateFile();
   }
   if (Options.ItemSets) {
-    if (const int Status = WriteItemSets(Miner, Options.Format, Progress); Status != ExitRules) return Status;
+    if (const int Status = WriteResults(Miner, Options, Progress); Status != ExitRules) return Status;
     Times.Write = Seconds(Mined, TClock::now());
     if (Options.Stats) PrintStats(Miner, 0, Times);
     return ExitRules;
@@ -147,8 +138,8 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   }
   if (Stream) {
     Writer.Finish();
-    if (const int Status = CheckWritten(Progress); Status != ExitRules) return Status;
-  } else if (const int Status = WriteRules(Miner, Options.Format, Progress); Status != ExitRules) {
+    if (const int Status = CheckWritten(Progress, "rules"); Status != ExitRules) return Status;
+  } else if (const int Status = WriteResults(Miner, Options, Progress); Status != ExitRules) {
     return Status;
   }
   Times.Write = Seconds(Mined, TClock::now());
@@ -173,12 +164,12 @@ int ShowStoredResults(const TMineOptions& Options, TProgressLine& Progress) {
     Report(Progress, Options.ShowResults + ": " + AssociationRulesTexts::msgNotRulesMined);
     return ExitFailure;
   }
-  if (Options.ItemSets) return WriteItemSets(Miner, Options.Format, Progress);
+  if (Options.ItemSets) return WriteResults(Miner, Options, Progress);
   if (Miner.Rules()->Count() == 0) {
     Report(Progress, NoRuleMessage);
     return ExitNoRule;
   }
-  return WriteRules(Miner, Options.Format, Progress);
+  return WriteResults(Miner, Options, Progress);
 }
 
 }  // namespace
