@@ -73,6 +73,23 @@ void AppendRuleFields(std::string& Line, const TFieldLabels& Labels, const std::
   AppendInt(Line, Rule.ItemSet->SupportCount);
 }
 
+// The fields of a TSV or JSON item set line, each after its label: the items, support and count.
+void AppendItemSetFields(std::string& Line, const std::array<std::string_view, 3>& Labels,
+                         const std::string& Items, double Support, int Count) {
+  Line += Labels[0];
+  Line += Items;
+  Line += Labels[1];
+  AppendNumber(Line, Support);
+  Line += Labels[2];
+  AppendInt(Line, Count);
+}
+
+// The start of the JSON object, up to the opening of its array Name.
+std::string JsonHead(const TAssociationRules& Miner, const std::string& Name) {
+  return "{\"transactions\": " + std::to_string(Miner.TranCount()) +
+         ", \"articles\": " + std::to_string(Miner.AIDList().size()) + ", \"" + Name + "\": [";
+}
+
 }  // namespace
 
 TRuleWriter::TRuleWriter(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out)
@@ -124,9 +141,7 @@ void TRuleWriter::Flush() {
 
 void TRuleWriter::Begin() {
   if (FFormat == TOutputFormat::ofTsv) FText += "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT\n";
-  if (FFormat == TOutputFormat::ofJson)
-    FText += "{\"transactions\": " + std::to_string(FMiner.TranCount()) +
-             ", \"articles\": " + std::to_string(FMiner.AIDList().size()) + ", \"rules\": [";
+  if (FFormat == TOutputFormat::ofJson) FText += JsonHead(FMiner, "rules");
 }
 
 void TRuleWriter::Write(const TRule& Rule) {
@@ -164,9 +179,7 @@ bool PrintItemSets(const TAssociationRules& Miner, TOutputFormat Format, std::FI
   const TItemSets& Sets = *Miner.LargeItemSets();
   std::string Text;
   if (Format == TOutputFormat::ofTsv) Text = "ITEMS\tSUPPORT\tCOUNT\n";
-  if (Format == TOutputFormat::ofJson)
-    Text = "{\"transactions\": " + std::to_string(Miner.TranCount()) +
-           ", \"articles\": " + std::to_string(Miner.AIDList().size()) + ", \"itemsets\": [";
+  if (Format == TOutputFormat::ofJson) Text = JsonHead(Miner, "itemsets");
   for (int i = 0; i < Sets.Count(); ++i) {
     if (InterruptRequested()) {
       std::fwrite(Text.data(), 1, Text.size(), Out);
@@ -179,20 +192,14 @@ bool PrintItemSets(const TAssociationRules& Miner, TOutputFormat Format, std::FI
         Text += Miner.ItemSetText(&Set) + " (Поддержка = " + FloatToStrF(Support, 2) + "%)\n";
         break;
       case TOutputFormat::ofTsv:
-        Text += TsvField(Miner.ItemSetText(&Set));
-        Text += '\t';
-        AppendNumber(Text, Support);
-        Text += '\t';
-        AppendInt(Text, Set.SupportCount);
+        AppendItemSetFields(Text, {"", "\t", "\t"}, TsvField(Miner.ItemSetText(&Set)), Support,
+                            Set.SupportCount);
         Text += '\n';
         break;
       case TOutputFormat::ofJson:
-        Text += i == 0 ? "\n  {\"items\": " : ",\n  {\"items\": ";
-        Text += JsonArticles(Miner, Set);
-        Text += ", \"support\": ";
-        AppendNumber(Text, Support);
-        Text += ", \"count\": ";
-        AppendInt(Text, Set.SupportCount);
+        Text += i == 0 ? "\n  " : ",\n  ";
+        AppendItemSetFields(Text, {"{\"items\": ", ", \"support\": ", ", \"count\": "},
+                            JsonArticles(Miner, Set), Support, Set.SupportCount);
         Text += '}';
         break;
     }
