@@ -33,6 +33,7 @@ TRenderOptions ParseRenderOptions(std::vector<std::string> Args) {
   if (!Mine.ShowResults.empty()) throw EUsageError("--show-results: not an option of solvane-render");
   if (!Mine.SaveResults.empty()) throw EUsageError("--save-results: not an option of solvane-render");
   if (Mine.Format != TOutputFormat::ofText) throw EUsageError("--format: not an option of solvane-render");
+  if (Mine.ItemSets) throw EUsageError("--itemsets: not an option of solvane-render");
   if (!Mine.Help && !Mine.Version && !HasOut) throw EUsageError("--out DIR is needed");
   return Options;
 }
