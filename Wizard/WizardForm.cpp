@@ -42,6 +42,7 @@
 #include "HelpContext.h"
 #include "ImageList.h"
 #include "PercentField.h"
+#include "PictureWindows.h"
 #include "ProgressForm.h"
 
 TfrmWizard* frmWizard = nullptr;
@@ -64,6 +65,7 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   FRanges = BuildRangesPage(FFrame.Pages[tshRanges]);
   FSummary = BuildSummaryPage(FFrame.Pages[tshSummary]);
   FResults = BuildResultPages(FFrame.Pages, RuleTreePictures(), FGridPictures);
+  FPictureWindows = new TPictureWindows(*this, FFrame.pnlBottom);
   WireFrame();
   WireFindDBPage();
   WireRangesPage();
@@ -135,6 +137,7 @@ void TfrmWizard::PlaceFrame() {
   FFrame.btnExit->setGeometry(Size.width() - 12 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
   FFrame.btnNext->setGeometry(FFrame.btnExit->x() - 16 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
   FFrame.btnPrev->setGeometry(FFrame.btnNext->x() - 4 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
+  FPictureWindows->Place(Top, ButtonHeight);
 }
 
 void TfrmWizard::HideTabs() {
@@ -190,6 +193,7 @@ void TfrmWizard::ChangePage(int Index) {
   if (Index == Old || Index < 0 || Index >= StepCount) return;
   FActivePage = Index;
   FFrame.PageControl->setCurrentIndex(Index);
+  FPictureWindows->PageShown(Index);
   CallShowHandler(Index);
   CallHideHandler(Old);
 }

@@ -21,6 +21,7 @@ class TDBGridHinter;
 class TDM;
 class TObject;
 class TfrmProgress;
+class TPictureWindows;
 
 class TfrmWizard : public QWidget {
   Q_OBJECT
@@ -61,6 +62,8 @@ public:
   const TRangesPage& RangesPage() const { return FRanges; }
   QPlainTextEdit* SummaryText() const { return FSummary; }
   const TResultPages& ResultPages() const { return FResults; }
+  // The rule map and the article frequency chart with their buttons.
+  TPictureWindows& PictureWindows() const { return *FPictureWindows; }
   // The pictures of the field roles and of the cross table's cells.
   const TPictureList& FieldPictures() const { return FFieldPictures; }
   const TPictureList& GridPictures() const { return FGridPictures; }
@@ -191,6 +194,7 @@ private:
   TRangesPage FRanges;
   QPlainTextEdit* FSummary;
   TResultPages FResults;
+  TPictureWindows* FPictureWindows;
 
   QSize FClientSize{551, 457};
   int FActivePage = tshFindDB;

@@ -17,6 +17,7 @@
 #include "AssnRulesTreeWidget.h"
 #include "DataFile.h"
 #include "DataModule.h"
+#include "PictureWindows.h"
 #include "SpinButtons.h"
 #include "WizardForm.h"
 
@@ -81,6 +82,7 @@ void TfrmWizard::ConnectData(TDM& Data, TfrmProgress& Progress) {
   FResults.grdRuleNodes->setModel(Data.dsrRuleNodes);
   SetUpRuleGrid(FResults.grdRuleNodes, {200, 187, 53, 54});
   SetUpRuleGrid(FResults.grdRules, {197, 190, 51, 58});
+  FPictureWindows->Connect(Data);
 }
 
 void TfrmWizard::DisconnectData() {

@@ -7,7 +7,9 @@ PACKAGES=(build-essential cmake ninja-build pkg-config libicu-dev libsqlite3-dev
   libbenchmark-dev clang-format clang libclang-rt-14-dev)
 # The server of the PostgreSQL source tests (they start one of their own; skipped without it).
 PACKAGES+=(postgresql)
-QT_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-svg-dev qt6-charts-dev libgl-dev fonts-dejavu-core)
+# qt6-charts-dev needs the OpenGL module's CMake files, which it does not depend on.
+QT_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-svg-dev qt6-charts-dev libqt6opengl6-dev
+  libgl-dev fonts-dejavu-core)
 if [[ "${1:-}" != "--no-qt" ]]; then PACKAGES+=("${QT_PACKAGES[@]}"); fi
 
 missing=()

@@ -40,8 +40,8 @@ TRenderOptions ParseRenderOptions(std::vector<std::string> Args) {
 
 std::string RenderHelpText() {
   return std::string(RenderUsageLine) +
-         "Mines FILE and writes text.png, tree.png, tree-rules.png, crosstable.png, table.png and\n"
-         "text.txt into DIR. Of the solvane-mine options below, those of the file, its columns,\n"
-         "the thresholds and the memory limit apply:\n\n" +
+         "Mines FILE and writes text.png, tree.png, tree-rules.png, crosstable.png, table.png,\n"
+         "rulemap.png, articles.png and text.txt into DIR. Of the solvane-mine options below,\n"
+         "those of the file, its columns, the thresholds and the memory limit apply:\n\n" +
          UsageText();
 }

@@ -9,9 +9,12 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include "ArticleFrequencies.h"
+#include "AssnRulesArticleChartWidget.h"
 #include "AssnRulesDataSetView.h"
 #include "AssnRulesGridViewWidget.h"
 #include "AssnRulesRecordModel.h"
+#include "AssnRulesRuleMapWidget.h"
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssnRulesTreeWidget.h"
@@ -88,6 +91,17 @@ void SaveViewPictures(TAssociationRules& Miner, const QDir& Dir) {
   SetUpRuleGrid(RulesGrid, RulesModel, {197, 190, 51, 58});
   RulesGrid.resize(540, 420);
   Save(RulesGrid, Dir, "table.png");
+
+  // The rule map of all rules, and the most frequent articles with the minimum support of the run.
+  TAssnRulesRuleMapWidget Map;
+  Map.resize(760, 560);
+  Map.SetMap(TRuleMap::OfMiner(Miner));
+  Save(Map, Dir, "rulemap.png");
+  TAssnRulesArticleChartWidget Articles;
+  Articles.resize(600, 620);
+  Articles.SetChart(
+      MakeFrequencyChart(TArticleFrequencies::Of(*Miner.TrainSet()), false, Miner.MinSupport()));
+  Save(Articles, Dir, "articles.png");
 
   // The views leave the miner before the caller frees it.
   Rules.SetAssnRules(nullptr);

@@ -11,6 +11,7 @@
 #include "ArticleFrequencies.h"
 #include "AssnRulesRuleMap.h"
 #include "MinedRun.h"
+#include "SysUtils.h"
 
 namespace {}  // namespace
 
@@ -55,6 +56,10 @@ TEST(RuleMapAxis, TicksAreRoundAndWithinTheRange) {
     ASSERT_EQ(Ticks.size(), C.Expected.size()) << C.Range.Min << ".." << C.Range.Max;
     for (std::size_t I = 0; I < Ticks.size(); ++I) EXPECT_NEAR(Ticks[I], C.Expected[I], 1e-9);
   }
+  EXPECT_EQ(TickDecimals({0, 20, 40}), 0);
+  EXPECT_EQ(TickDecimals(AxisTicks({0.3, 2.7}, 6)), 1);
+  EXPECT_EQ(TickDecimals(AxisTicks({1.01, 1.02}, 2)), 2);
+  EXPECT_EQ(TickDecimals({1.0 / 3}), 4);
 }
 
 TEST(RuleMapMiner, PointsCarryTheRulesFiguresInAscendingLift) {
@@ -95,6 +100,14 @@ TEST(RuleMapMiner, PointsCarryTheRulesFiguresInAscendingLift) {
   EXPECT_EQ(Part.PointOfRule(0), -1);
   EXPECT_NE(Part.PointOfRule(4), -1);
   EXPECT_NE(Part.PointOfRule(1), -1);
+}
+
+TEST(RuleMapMiner, HintNamesTheRuleAndItsFigures) {
+  TMinedRun Mined(WorkedPurchases(), 40, 60);
+  SetDecimalSeparator(',');
+  const std::string Hint = RuleMapHint(*Mined.Miner, 6);
+  SetDecimalSeparator('.');
+  EXPECT_EQ(Hint, "X И Y → Z\nПоддержка = 40,00%\nДостоверность = 66,67%\nЛифт = 0,83");
 }
 
 TEST(RuleMapRanges, LegendAndFullViewFollowTheData) {

@@ -36,6 +36,10 @@ png_size(${OUT}/tree-rules.png S)
 expect_equal("${S}" "520x160" "size of tree-rules.png")
 png_size(${OUT}/table.png S)
 expect_equal("${S}" "540x420" "size of table.png")
+png_size(${OUT}/rulemap.png S)
+expect_equal("${S}" "760x560" "size of rulemap.png")
+png_size(${OUT}/articles.png S)
+expect_equal("${S}" "600x620" "size of articles.png")
 
 # The rule text: six-line blocks with CR LF, sorted by support and confidence, equal keys latest
 # first (so rule 1 is the sixth rule of the list, C => B).

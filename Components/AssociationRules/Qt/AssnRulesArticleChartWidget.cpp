@@ -73,9 +73,7 @@ void TAssnRulesArticleChartWidget::Render(QPainter& Painter, QSize Size) const {
   Painter.setPen(Text);
   Painter.drawLine(Axis.bottomLeft(), Axis.bottomRight());
   Painter.drawLine(Axis.topLeft(), Axis.bottomLeft());
-  int Decimals = 0;
-  for (double T : FChart.Ticks)
-    while (Decimals < 3 && FloatToStrF(T, Decimals) != FloatToStrF(T, Decimals + 1)) ++Decimals;
+  const int Decimals = TickDecimals(FChart.Ticks);
   for (double T : FChart.Ticks) {
     const int X = Axis.left() + static_cast<int>(T / FChart.AxisMax * Axis.width());
     Painter.drawLine(X, Axis.bottom(), X, Axis.bottom() + 4);

@@ -24,17 +24,6 @@ constexpr double HitRadius = 5;
 
 QColor ToQColor(TMapColor C) { return QColor(C.R, C.G, C.B); }
 
-// Enough decimals to tell the ticks apart.
-int TickDecimals(const std::vector<double>& Ticks) {
-  for (int D = 0; D < 4; ++D) {
-    const double Scale = std::pow(10.0, D);
-    if (std::all_of(Ticks.begin(), Ticks.end(),
-                    [&](double T) { return std::abs(T * Scale - std::round(T * Scale)) < 1e-6; }))
-      return D;
-  }
-  return 4;
-}
-
 QString Number(double Value, int Decimals) { return QString::fromStdString(FloatToStrF(Value, Decimals)); }
 
 bool SameView(const TRuleMapViewport& A, const TRuleMapViewport& B) {
@@ -200,8 +189,7 @@ void TAssnRulesRuleMapWidget::DrawAxes(QPainter& Painter, const QRect& Plot,
 void TAssnRulesRuleMapWidget::DrawLegend(QPainter& Painter, const QRect& Plot,
                                          const TRuleMapViewport& View) const {
   const QFontMetrics Metrics(Painter.font());
-  const QRect Bar(Plot.right() + 18, Plot.top() + Metrics.height() + 6, 14,
-                  std::max(20, Plot.height() - Metrics.height() - 6));
+  const QRect Bar = LegendBarRect(Plot);
   QLinearGradient Gradient(Bar.bottomLeft(), Bar.topLeft());
   for (int I = 0; I <= 16; ++I) Gradient.setColorAt(I / 16.0, ToQColor(PaletteColor(I / 16.0)));
   Painter.fillRect(Bar, Gradient);
@@ -230,6 +218,11 @@ void TAssnRulesRuleMapWidget::DrawLegend(QPainter& Painter, const QRect& Plot,
     Painter.drawLine(Bar.right() + 1, Y, Bar.right() + 4, Y);
     Painter.drawText(Bar.right() + 7, Y + Metrics.ascent() / 2 - 1, Text);
   }
+}
+
+QRect TAssnRulesRuleMapWidget::LegendBarRect(const QRect& Plot) const {
+  const int Title = fontMetrics().height() + 6;
+  return QRect(Plot.right() + 18, Plot.top() + Title, 14, std::max(20, Plot.height() - Title));
 }
 
 void TAssnRulesRuleMapWidget::DrawSelection(QPainter& Painter, const QRect& Plot,

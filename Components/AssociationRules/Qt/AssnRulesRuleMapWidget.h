@@ -34,6 +34,8 @@ public:
   // The plot's rectangle in a picture of Size, and the region shown on it.
   static QRect PlotRect(QSize Size);
   QRect PlotRect() const { return PlotRect(size()); }
+  // The colour bar of the legend beside Plot: the scale's low end at the bottom.
+  QRect LegendBarRect(const QRect& Plot) const;
   const TRuleMapViewport& Viewport() const { return FView; }
   void ZoomTo(const QRect& Pixels);
   // Moves the map by Pixels with the pointer (right is towards higher support shown on the left).

@@ -76,6 +76,16 @@ std::vector<double> AxisTicks(TValueRange Range, int MaxCount) {
   return Ticks;
 }
 
+int TickDecimals(const std::vector<double>& Ticks) {
+  for (int D = 0; D < 4; ++D) {
+    const double Scale = std::pow(10.0, D);
+    if (std::all_of(Ticks.begin(), Ticks.end(),
+                    [&](double T) { return std::abs(T * Scale - std::round(T * Scale)) < 1e-6; }))
+      return D;
+  }
+  return 4;
+}
+
 TRuleMapViewport TRuleMapViewport::Zoomed(double X0, double Y0, double X1, double Y1) const {
   TRuleMapViewport V = *this;
   V.Support = {SupportAt(std::min(X0, X1)), SupportAt(std::max(X0, X1))};

@@ -36,6 +36,8 @@ struct TValueRange {
 // Evenly spaced round values (steps of 1, 2 or 5 times a power of ten) within Range, at most
 // MaxCount of them and at least two when the range is not a single value.
 std::vector<double> AxisTicks(TValueRange Range, int MaxCount);
+// The fewest decimals (at most 4) that write every tick exactly.
+int TickDecimals(const std::vector<double>& Ticks);
 
 // One rule on the map. Rule is its index in the miner's rule list.
 struct TRuleMapPoint {
