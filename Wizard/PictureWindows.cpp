@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -32,14 +33,21 @@
 namespace {
 
 // Help topics of the two windows.
-constexpr int RuleMapHelpContext = 180;
-constexpr int ArticleChartHelpContext = 190;
+constexpr int RuleMapHelpContext = 300;
+constexpr int ArticleChartHelpContext = 310;
 
 QHBoxLayout* ToolRow(QVBoxLayout* Layout) {
   auto* Row = new QHBoxLayout;
   Row->setContentsMargins(8, 6, 8, 0);
   Layout->addLayout(Row);
   return Row;
+}
+
+// F1 in a picture window opens its topic, as in the wizard.
+void AddHelpKey(QWidget* Window, TfrmWizard& Wizard) {
+  auto* F1 = new QShortcut(QKeySequence(Qt::Key_F1), Window);
+  F1->setContext(Qt::WindowShortcut);
+  QObject::connect(F1, &QShortcut::activated, Window, [Window, &Wizard] { Wizard.ShowHelpFor(Window); });
 }
 
 }  // namespace
@@ -52,6 +60,7 @@ TfrmRuleMap::TfrmRuleMap(TfrmWizard& Wizard, TDM& Data)
   setObjectName(QStringLiteral("frmRuleMap"));
   setWindowTitle(QStringLiteral("Карта правил"));
   SetHelpContext(this, RuleMapHelpContext);
+  AddHelpKey(this, Wizard);
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   QHBoxLayout* Row = ToolRow(Layout);
@@ -153,6 +162,7 @@ TfrmArticleChart::TfrmArticleChart(TfrmWizard& Wizard, TDM& Data)
   setObjectName(QStringLiteral("frmArticleChart"));
   setWindowTitle(QStringLiteral("Частота товаров"));
   SetHelpContext(this, ArticleChartHelpContext);
+  AddHelpKey(this, Wizard);
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   QHBoxLayout* Row = ToolRow(Layout);

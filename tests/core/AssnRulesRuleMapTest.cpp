@@ -13,8 +13,7 @@
 #include "MinedRun.h"
 #include "SysUtils.h"
 
-namespace {}  // namespace
-
+// Readable failures of the frequency lists.
 void PrintTo(const TArticleFrequency& F, std::ostream* Out) {
   *Out << F.Article << ":" << F.Count << ":" << F.Support;
 }
