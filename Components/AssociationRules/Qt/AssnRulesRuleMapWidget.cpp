@@ -207,7 +207,7 @@ void TAssnRulesRuleMapWidget::DrawLegend(QPainter& Painter, const QRect& Plot,
     const TValueRange Lift = FMap.LiftRange();
     if (Lift.Max > Lift.Min) {
       const std::vector<double> Ticks = AxisTicks(Lift, 5);
-      const int Decimals = std::max(1, TickDecimals(Ticks));
+      const int Decimals = TickDecimals(Ticks);
       for (double T : Ticks) Labels.push_back({Lift.Fraction(T), Number(T, Decimals)});
     } else {
       Labels.push_back({0.5, Number(Lift.Min, 2)});
