@@ -36,8 +36,10 @@ int TAssnRulesArticleChartWidget::LabelWidth() const {
 
 QRect TAssnRulesArticleChartWidget::AxisRect(QSize Size) const {
   const int Left = LabelWidth();
-  return QRect(Left, TopMargin, std::max(1, Size.width() - Left - RightMargin),
-               std::max(1, Size.height() - TopMargin - BottomMargin));
+  // Bars at most twice a line high: a short list stays at the top.
+  const int Bars = std::max<int>(1, static_cast<int>(FChart.Bars.size()));
+  const int Height = std::min(Size.height() - TopMargin - BottomMargin, Bars * 2 * RowHeight());
+  return QRect(Left, TopMargin, std::max(1, Size.width() - Left - RightMargin), std::max(1, Height));
 }
 
 QRect TAssnRulesArticleChartWidget::BarRect(int Index, QSize Size) const {
@@ -66,7 +68,7 @@ void TAssnRulesArticleChartWidget::Render(QPainter& Painter, QSize Size) const {
     Painter.setPen(Text);
     const int Baseline = R.center().y() + Metrics.ascent() / 2 - 1;
     const QString Name =
-        Metrics.elidedText(QString::fromStdString(Bar.Article), Qt::ElideRight, Axis.left() - 12);
+        Metrics.elidedText(QString::fromStdString(Bar.Article), Qt::ElideRight, Axis.left() - 8);
     Painter.drawText(Axis.left() - 6 - Metrics.horizontalAdvance(Name), Baseline, Name);
     Painter.drawText(R.right() + 4, Baseline, Percent(Bar.Support, 2));
   }
