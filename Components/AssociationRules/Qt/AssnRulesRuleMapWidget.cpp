@@ -43,6 +43,7 @@ TAssnRulesRuleMapWidget::TAssnRulesRuleMapWidget(QWidget* Parent)
 
 void TAssnRulesRuleMapWidget::SetMap(TRuleMap Map) {
   FMap = std::move(Map);
+  FPictureValid = false;
   if (FMap.PointOfRule(FSelectedRule) < 0) FSelectedRule = -1;
   ResetZoom();
 }

@@ -25,18 +25,16 @@ TArticleFrequencies TArticleFrequencies::Of(const TDBAssociationRules& Source) {
   return TArticleFrequencies(IDs.Texts(), Counts, Transactions.Count());
 }
 
-std::vector<TArticleFrequency> TArticleFrequencies::MostFrequent(int N) const {
-  std::vector<TArticleFrequency> Sorted = FAll;
-  std::stable_sort(Sorted.begin(), Sorted.end(),
-                   [](const TArticleFrequency& A, const TArticleFrequency& B) { return A.Count > B.Count; });
-  Sorted.resize(std::min(Sorted.size(), static_cast<std::size_t>(std::max(0, N))));
-  return Sorted;
-}
+std::vector<TArticleFrequency> TArticleFrequencies::MostFrequent(int N) const { return FirstBy(N, true); }
 
-std::vector<TArticleFrequency> TArticleFrequencies::LeastFrequent(int N) const {
+std::vector<TArticleFrequency> TArticleFrequencies::LeastFrequent(int N) const { return FirstBy(N, false); }
+
+std::vector<TArticleFrequency> TArticleFrequencies::FirstBy(int N, bool Descending) const {
   std::vector<TArticleFrequency> Sorted = FAll;
   std::stable_sort(Sorted.begin(), Sorted.end(),
-                   [](const TArticleFrequency& A, const TArticleFrequency& B) { return A.Count < B.Count; });
+                   [Descending](const TArticleFrequency& A, const TArticleFrequency& B) {
+                     return Descending ? A.Count > B.Count : A.Count < B.Count;
+                   });
   Sorted.resize(std::min(Sorted.size(), static_cast<std::size_t>(std::max(0, N))));
   return Sorted;
 }

@@ -33,6 +33,9 @@ public:
   std::vector<TArticleFrequency> LeastFrequent(int N) const;
 
 private:
+  // The first N by count, in stable order.
+  std::vector<TArticleFrequency> FirstBy(int N, bool Descending) const;
+
   std::vector<TArticleFrequency> FAll;
   int FTranCount = 0;
 };
