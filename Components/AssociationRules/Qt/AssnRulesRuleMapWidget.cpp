@@ -115,6 +115,7 @@ const QImage& TAssnRulesRuleMapWidget::PointsPicture(const TRuleMapViewport& Vie
   const int W = View.Width, H = View.Height;
   if (FMap.DrawsDensity()) {
     const TDensityGrid Grid = FMap.Density(View, DensityCell);
+    FDensityMax = Grid.MaxCount;
     QPainter Painter(&FPicture);
     for (int Row = 0; Row < Grid.Rows; ++Row)
       for (int Column = 0; Column < Grid.Columns; ++Column)
@@ -187,8 +188,7 @@ void TAssnRulesRuleMapWidget::DrawAxes(QPainter& Painter, const QRect& Plot,
   Painter.restore();
 }
 
-void TAssnRulesRuleMapWidget::DrawLegend(QPainter& Painter, const QRect& Plot,
-                                         const TRuleMapViewport& View) const {
+void TAssnRulesRuleMapWidget::DrawLegend(QPainter& Painter, const QRect& Plot) const {
   const QFontMetrics Metrics(Painter.font());
   const QRect Bar = LegendBarRect(Plot);
   QLinearGradient Gradient(Bar.bottomLeft(), Bar.topLeft());
@@ -202,8 +202,7 @@ void TAssnRulesRuleMapWidget::DrawLegend(QPainter& Painter, const QRect& Plot,
   // The lift's range, or the counts of a cell (on the logarithmic scale of the grid).
   std::vector<std::pair<double, QString>> Labels;
   if (Density) {
-    const int Max = std::max(1, FMap.Density(View, DensityCell).MaxCount);
-    Labels = {{0, QStringLiteral("1")}, {1, QString::number(Max)}};
+    Labels = {{0, QStringLiteral("1")}, {1, QString::number(std::max(1, FDensityMax))}};
   } else {
     const TValueRange Lift = FMap.LiftRange();
     if (Lift.Max > Lift.Min) {
@@ -257,7 +256,7 @@ void TAssnRulesRuleMapWidget::Render(QPainter& Painter, QSize Size, bool VectorP
   }
   Painter.restore();
   DrawAxes(Painter, Plot, View);
-  DrawLegend(Painter, Plot, View);
+  DrawLegend(Painter, Plot);
   DrawSelection(Painter, Plot, View);
 }
 

@@ -73,7 +73,8 @@ private:
   const QImage& PointsPicture(const TRuleMapViewport& View);
   void DrawPoints(QPainter& Painter, const TRuleMapViewport& View) const;
   void DrawAxes(QPainter& Painter, const QRect& Plot, const TRuleMapViewport& View) const;
-  void DrawLegend(QPainter& Painter, const QRect& Plot, const TRuleMapViewport& View) const;
+  // The legend of the picture drawn last (its density grid's highest count).
+  void DrawLegend(QPainter& Painter, const QRect& Plot) const;
   void DrawSelection(QPainter& Painter, const QRect& Plot, const TRuleMapViewport& View) const;
 
   TRuleMap FMap;
@@ -84,6 +85,7 @@ private:
   QImage FPicture;
   TRuleMapViewport FPictureView;
   bool FPictureValid = false;
+  int FDensityMax = 0;
   QRubberBand* FRubberBand;
   QPoint FPressPosition;
   QPoint FPanPosition;
