@@ -48,11 +48,7 @@ struct TIdEnds {
   bool End[256]{};
   bool Commas = false;
   explicit TIdEnds(bool ACommas) : Commas(ACommas) {
-    End['\n'] = End['\r'] = true;
-    if (Commas)
-      End[','] = true;
-    else
-      End[' '] = End['\t'] = true;
+    for (unsigned char C : std::string_view(Commas ? "\n\r," : "\n\r \t")) End[C] = true;
   }
   bool operator()(char C) const { return End[static_cast<unsigned char>(C)]; }
 };
