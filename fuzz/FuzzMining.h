@@ -76,7 +76,8 @@ inline TImportCallbacks RefusalCallbacks(std::string& Refusal) {
 
 // A refused file: the format message with its reason, and no records.
 inline void CheckRefusal(const std::string& Refusal, const TMemoryTable& Table) {
-  Check(Refusal.rfind(msgInvalidFileFormat + "\r\n", 0) == 0 && Refusal.size() > msgInvalidFileFormat.size() + 2);
+  Check(Refusal.rfind(msgInvalidFileFormat + "\r\n", 0) == 0 &&
+        Refusal.size() > msgInvalidFileFormat.size() + 2);
   Check(Table.RecordCount() == 0);
 }
 
