@@ -269,20 +269,22 @@ TEST_F(MinerFixture, ProgressReportsOnlyChangedPercents) {
   Miner->OnProgressMineRules = [&](TObject*) { ++Reports; };
   Miner->MineRules();
   const std::string J = " " + sJoinSetsProgressName, P = " " + sPruneItemsProgressName,
-                    T = " " + sConstructTreeProgressName, C = " " + sCountSupportProgressName;
-  EXPECT_EQ(Log,
-            (std::vector<std::string>{"refresh", "before", "0 ",     "33" + J, "66" + J, "0" + P,  "33" + P,
-                                      "66" + P,  "0" + T,  "33" + T, "66" + T, "0" + C,  "20" + C, "40" + C,
-                                      "60" + C,  "80" + C, "0" + J,  "33" + J, "66" + J, "0" + P,  "50" + C,
-                                      "0" + J,   "100 ",   "after",  "refresh"}));
-  // Joins 3 + 3 + 1, prunes 3 + 1, tree builds 3 + 1, counts 5 + 2.
-  EXPECT_EQ(Reports, 22);
+                    T = " " + sConstructTreeProgressName, C = " " + sCountSupportProgressName,
+                    G = " " + sGenerateRulesProgressName, R = " " + sBuildRuleTreeProgressName;
+  EXPECT_EQ(Log, (std::vector<std::string>{"refresh", "before",  "0 ",     "33" + J, "66" + J, "0" + P,
+                                           "33" + P,  "66" + P,  "0" + T,  "33" + T, "66" + T, "0" + C,
+                                           "20" + C,  "40" + C,  "60" + C, "80" + C, "0" + J,  "33" + J,
+                                           "66" + J,  "0" + P,   "50" + C, "0" + J,  "0" + G,  "100" + G,
+                                           "0" + R,   "100" + R, "100 ",   "after",  "refresh"}));
+  // Joins 3 + 3 + 1, prunes 3 + 1, tree builds 3 + 1, counts 5 + 2; the rules and the rule tree
+  // report their start and their end.
+  EXPECT_EQ(Reports, 26);
 
   // Without OnProgress the step reports still arrive.
   Miner->OnProgress = nullptr;
   Reports = 0;
   Miner->MineRules();
-  EXPECT_EQ(Reports, 22);
+  EXPECT_EQ(Reports, 26);
 }
 
 TEST_F(MinerFixture, RunBracketsCursorAndMessagesAndRefreshesViews) {

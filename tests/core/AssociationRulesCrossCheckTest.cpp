@@ -183,6 +183,20 @@ struct TReportModel {
   std::vector<int> LevelsAt, SetsAt;
 };
 
+// Events without those of the stages after the item sets (rule generation and the rule tree),
+// whose reports the model does not predict: each such report and the step report before it.
+std::vector<std::string> WithoutRuleStages(const std::vector<std::string>& Events) {
+  auto OfRuleStage = [](const std::string& E) {
+    return E.ends_with(" " + sGenerateRulesProgressName) || E.ends_with(" " + sBuildRuleTreeProgressName);
+  };
+  std::vector<std::string> Kept;
+  for (std::size_t I = 0; I < Events.size(); ++I) {
+    if (Events[I] == "r" && I + 1 < Events.size() && OfRuleStage(Events[I + 1])) continue;
+    if (!OfRuleStage(Events[I])) Kept.push_back(Events[I]);
+  }
+  return Kept;
+}
+
 TReportModel ModelReports(const TTestTransactions& T, const TExpected& E) {
   TReportModel R;
   R.Events.push_back("0 ");
@@ -294,7 +308,7 @@ TEST(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
     };
     Miner.MineRules();
     ASSERT_TRUE(Miner.RulesMined()) << "seed " << Seed;
-    ASSERT_EQ(Events, Model.Events) << "seed " << Seed;
+    ASSERT_EQ(WithoutRuleStages(Events), Model.Events) << "seed " << Seed;
     ASSERT_EQ(Miner.LargeItemSets()->Count(), static_cast<int>(E.Sets.size())) << "seed " << Seed;
 
     const int Total = static_cast<int>(Model.LevelsAt.size());

@@ -72,6 +72,7 @@ struct TStoredRule {
 void WriteWorkedResult(TSettingsStore& Store, const std::string& S, const std::string& P) {
   Store.WriteFloat(S + "AssnR\\Param", P + "MinSupport", 40);
   Store.WriteFloat(S + "AssnR\\Param", P + "MinConfidence", 60);
+  Store.WriteInteger(S + "AssnR\\Param", P + "MaxRules", 0);
   Store.WriteString(S + "AssnR\\Param", P + "FieldName", "Товар");
   Store.WriteBool(S + "AssnR\\Param", P + "BuildTreeAutomatic", true);
   Store.WriteBool(S + "AssnR\\Param", P + "RulesMined", true);
@@ -250,7 +251,7 @@ TEST_F(Storage, KeyLayoutsFollowSectionAndPrefix) {
   EXPECT_EQ(Bare.GetText(), Good.GetText());
 
   EXPECT_EQ(Prefixed.ReadSection("AssnR\\Param"),
-            (std::vector<std::string>{"X\\MinSupport", "X\\MinConfidence", "X\\FieldName",
+            (std::vector<std::string>{"X\\MinSupport", "X\\MinConfidence", "X\\MaxRules", "X\\FieldName",
                                       "X\\BuildTreeAutomatic", "X\\RulesMined", "X\\TranCount"}));
   EXPECT_EQ(Prefixed.ReadSection("AssnR\\AIDList"),
             (std::vector<std::string>{"X\\Number", "X\\0", "X\\1", "X\\2", "X\\3"}));
@@ -341,14 +342,15 @@ TEST_F(Storage, ProgressOfSavingAndLoading) {
                                      0, 11, 22, 33, 44, 55, 66, 77, 88, 0};
   auto Percents = [&](const std::string& Text) {
     std::vector<int> P;
-    for (const auto& [Percent, T] : Reports) {
-      EXPECT_EQ(T, Text);
-      P.push_back(Percent);
-    }
+    for (const auto& [Percent, T] : Reports)
+      if (T == Text) P.push_back(Percent);
     return P;
   };
   M.LoadSettings(&Good, "", "");
   EXPECT_EQ(Percents(AssociationRulesTexts::sLoadFromFile), Expected);
+  // The loaded rules' tree is built as its own stage.
+  EXPECT_EQ(Percents(AssociationRulesTexts::sBuildRuleTreeProgressName), (std::vector<int>{0, 100}));
+  EXPECT_EQ(Reports.size(), Expected.size() + 2);
   EXPECT_EQ(Steps, 4 + 7 + 9);
   EXPECT_EQ(Events, (std::vector<std::string>{"before load", "after load", "refresh"}));
 
@@ -359,6 +361,7 @@ TEST_F(Storage, ProgressOfSavingAndLoading) {
   TIniFileStore Saved;
   M.SaveSettings(&Saved, "", "");
   EXPECT_EQ(Percents(AssociationRulesTexts::sSaveToFile), Expected);
+  EXPECT_EQ(Reports.size(), Expected.size());
   EXPECT_EQ(Steps, 4 + 7 + 9);
   EXPECT_EQ(Events, (std::vector<std::string>{"before save", "after save"}));
   EXPECT_EQ(Link.Refreshes, Refreshes);  // saving notifies no view

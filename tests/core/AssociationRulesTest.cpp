@@ -306,15 +306,16 @@ TEST_F(ComponentFixture, FindItemSetSearchesTheLevelOfTheSetsSize) {
   EXPECT_TRUE(Miner->PositionsMatchSets());
 }
 
-TEST_F(ComponentFixture, TableOfNamedTextsReadsTwentyThreeKeysInOrder) {
+TEST_F(ComponentFixture, TableOfNamedTextsReadsTwentySixKeysInOrder) {
   TRestoreGuard AndText(sAndStrDefault);
   TRecordingLanguageSource Src;
   Src.Answers["X\\sAndStrDefault"] = "AND";
   Miner->Localize(&Src, "", "");
-  ASSERT_EQ(Src.Keys.size(), 23u);
+  ASSERT_EQ(Src.Keys.size(), 26u);
   EXPECT_EQ(Src.Keys.front(), "AssociationRules/sIfStrDefault");
   EXPECT_EQ(Src.Keys[5], "AssociationRules/msgIndexError");
-  EXPECT_EQ(Src.Keys.back(), "AssociationRules/sLoadFromFile");
+  EXPECT_EQ(Src.Keys[22], "AssociationRules/sLoadFromFile");
+  EXPECT_EQ(Src.Keys.back(), "AssociationRules/msgRulesLimitedF");
   Src.Keys.clear();
   LocalizeAssociationRules(&Src, "Lang", "X\\");
   EXPECT_EQ(Src.Keys[1], "Lang/X\\sAndStrDefault");

@@ -9,6 +9,7 @@
 
 #include "Classes.h"
 #include "QD_BigSet.h"
+#include "QD_MemoryManager.h"
 #include "QD_PersistentList.h"
 
 class TAssociationRules;
@@ -65,8 +66,9 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------
-// One rule Antecedent => Consequent made from the large set ItemSet.
-class TRule : public TPersistent {
+// One rule Antecedent => Consequent made from the large set ItemSet. Rules grow with the data, so
+// they draw on the memory budget.
+class TRule : public TPersistent, public TBudgetAllocated {
 public:
   TAssociationRules* Owner = nullptr;
   TItemSet* ItemSet = nullptr;  // not owned: objects of the miner's LargeItemSets
@@ -109,7 +111,7 @@ protected:
   void AssignTo(TPersistent* Dest) const override;
 
 private:
-  std::vector<TRule*> FItems;  // FCapacity entries, the first FCount in use
+  TBudgetVector<TRule*> FItems;  // FCapacity entries, the first FCount in use
   int FCount = 0;
   int FCapacity = 0;
 };

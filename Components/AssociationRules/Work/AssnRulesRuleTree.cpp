@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "AssnRulesStageProgress.h"
 #include "AssociationRules.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -104,7 +105,8 @@ void TRuleNode::AssignTo(TPersistent* Dest) const {
   }
 }
 
-void TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& ChildOf) {
+bool TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& ChildOf,
+                       TAssnRulesStageProgress* Stage, std::int64_t& Settled) {
   const int P = Level + 1;
   // The articles that follow the prefix, ascending without duplicates, and their rule counts.
   std::vector<int> Next, Counts;
@@ -120,7 +122,10 @@ void TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& Chil
     }
     ++Counts[C];
   }
-  if (Next.empty()) return;
+  if (Next.empty()) {
+    Settled += RuleCount();
+    return Stage == nullptr || Stage->Step(Settled);
+  }
   std::vector<int> Order(Next.size());
   for (std::size_t I = 0; I < Order.size(); ++I) Order[I] = static_cast<int>(I);
   std::sort(Order.begin(), Order.end(), [&](int A, int B) { return Next[A] < Next[B]; });
@@ -131,7 +136,7 @@ void TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& Chil
     N->FRules.reserve(Counts[O]);
     ChildOf[N->Item] = SubNodeCount() - 1;
   }
-  std::vector<TRule*> Stay;
+  TBudgetVector<TRule*> Stay;
   for (TRule* R : FRules) {
     if (R->Antecedent->Count() > P)
       FSubNodes[ChildOf[R->Antecedent->Data()[P]]]->FRules.push_back(R);
@@ -139,12 +144,15 @@ void TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& Chil
       Stay.push_back(R);
   }
   FRules.swap(Stay);
+  Settled += RuleCount();
   for (int X : Next) ChildOf[X] = -1;
   for (TRuleNode* N : FSubNodes) {
     const TItemSet* A = N->FRules.front()->Antecedent;
     N->ItemSet = Index != nullptr ? Index->Find(A->Data(), P + 1) : nullptr;
   }
-  for (TRuleNode* N : FSubNodes) N->Expand(Index, ChildOf);
+  for (TRuleNode* N : FSubNodes)
+    if (!N->Expand(Index, ChildOf, Stage, Settled)) return false;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -154,14 +162,17 @@ TRuleTree::TRuleTree(TAssociationRules* AOwner) : FOwner(AOwner), FRoot(new TRul
 
 TRuleTree::~TRuleTree() { delete FRoot; }
 
-void TRuleTree::Build(const TRules* Rules) {
+bool TRuleTree::Build(const TRules* Rules, TAssnRulesStageProgress* Stage) {
   FRoot->Clear();
   FRoot->FRules.reserve(Rules->Count());
   for (int I = 0; I < Rules->Count(); ++I) FRoot->AddRule(Rules->Rules(I));
   std::unique_ptr<TAssnRulesLevelIndex> Index;
   if (FOwner != nullptr) Index = std::make_unique<TAssnRulesLevelIndex>(*FOwner);
   std::vector<int> ChildOf;
-  FRoot->Expand(Index.get(), ChildOf);
+  std::int64_t Settled = 0;
+  if (FRoot->Expand(Index.get(), ChildOf, Stage, Settled)) return true;
+  FRoot->Clear();
+  return false;
 }
 
 int TRuleTree::NodeCount() const {

@@ -10,8 +10,10 @@
 
 #include "AssnRulesItemSets.h"
 #include "Classes.h"
+#include "QD_MemoryManager.h"
 
 class TAssociationRules;
+class TAssnRulesStageProgress;
 
 // The large item sets of each level as one array of items with a hash table over it, for the
 // many lookups of rule generation and of the rule tree (a probe or two instead of a binary
@@ -39,8 +41,8 @@ public:
 private:
   struct TLevel {
     int First = 0, Count = 0;
-    std::vector<int> Keys;   // the sets' items, Count x (level + 1)
-    std::vector<int> Slots;  // open addressing by Hash: index into the level, -1 when empty
+    TBudgetVector<int> Keys;   // the sets' items, Count x (level + 1)
+    TBudgetVector<int> Slots;  // open addressing by Hash: index into the level, -1 when empty
   };
   static std::size_t Hash(const int* Items, int K) {
     std::uint64_t H = 0x9E3779B97F4A7C15ull;
@@ -58,7 +60,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // A node of the rule tree: an antecedent prefix, the rules whose antecedent is exactly that
 // prefix, and children for the articles that can come next.
-class TRuleNode : public TPersistent {
+class TRuleNode : public TPersistent, public TBudgetAllocated {
 public:
   explicit TRuleNode(TAssociationRules* AOwner) : Owner(AOwner) {}
   ~TRuleNode() override;
@@ -87,10 +89,12 @@ protected:
 
 private:
   friend class TRuleTree;
-  // ChildOf: scratch, -1 for every article on entry and on return.
-  void Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& ChildOf);
-  std::vector<TRuleNode*> FSubNodes;
-  std::vector<TRule*> FRules;
+  // ChildOf: scratch, -1 for every article on entry and on return. Settled counts the rules that
+  // have found their node, for Stage; false when the stage was stopped.
+  bool Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& ChildOf, TAssnRulesStageProgress* Stage,
+              std::int64_t& Settled);
+  TBudgetVector<TRuleNode*> FSubNodes;
+  TBudgetVector<TRule*> FRules;
 };
 
 class TRuleTree : public TPersistent {
@@ -102,8 +106,9 @@ public:
 
   TAssociationRules* Owner() const { return FOwner; }
   TRuleNode* Root() const { return FRoot; }
-  // Rebuilds the tree from a rule list.
-  void Build(const TRules* Rules);
+  // Rebuilds the tree from a rule list, reporting to Stage when given; false when it stopped the
+  // build, which leaves the tree empty.
+  bool Build(const TRules* Rules, TAssnRulesStageProgress* Stage = nullptr);
   // Number of nodes below the root.
   int NodeCount() const;
   std::string ClassName() const override { return "TRuleTree"; }

@@ -6,7 +6,9 @@
 #include <unordered_map>
 
 #include "AssnRulesMiningRun.h"
+#include "AssnRulesRuleSelection.h"
 #include "AssnRulesSplits.h"
+#include "AssnRulesStageProgress.h"
 #include "AssociationRulesStorage.h"
 #include "DBAssociationRules.h"
 
@@ -42,6 +44,11 @@ std::string sConstructTreeProgressName = "Построение хэш-дерев
 std::string sCountSupportProgressName = "Подсчет поддержки";
 std::string sSaveToFile = "Сохранение в файл";
 std::string sLoadFromFile = "Загрузка из файла";
+std::string sGenerateRulesProgressName = "Построение правил";
+std::string sBuildRuleTreeProgressName = "Построение дерева правил";
+std::string msgRulesLimitedF =
+    "Найдено правил: %d, показаны %d лучших по поддержке и достоверности;\r\nувеличьте минимальную "
+    "поддержку или достоверность или задайте большее максимальное количество правил.";
 }  // namespace AssociationRulesTexts
 
 using namespace AssociationRulesTexts;
@@ -73,6 +80,9 @@ void LocalizeAssociationRules(TLanguageSource* Source, const std::string& Sectio
                         {"sCountSupportProgressName", &sCountSupportProgressName, false},
                         {"sSaveToFile", &AssociationRulesTexts::sSaveToFile, false},
                         {"sLoadFromFile", &AssociationRulesTexts::sLoadFromFile, false},
+                        {"sGenerateRulesProgressName", &sGenerateRulesProgressName, false},
+                        {"sBuildRuleTreeProgressName", &sBuildRuleTreeProgressName, false},
+                        {"msgRulesLimitedF", &msgRulesLimitedF, false},
                     });
 }
 
@@ -152,6 +162,14 @@ void TAssociationRules::SetMaxSupport(double Value) { SetThreshold(FMaxSupport, 
 void TAssociationRules::SetMinConfidence(double Value) {
   SetThreshold(FMinConfidence, Value, sMinConfidenceName);
 }
+void TAssociationRules::SetMaxRules(int Value) { FMaxRules = std::max(Value, 0); }
+
+std::string TAssociationRules::RulesLimitedMessage() const {
+  if (!RulesLimited()) return std::string();
+  return Format(msgRulesLimitedF,
+                {static_cast<long long>(FFoundRuleCount), static_cast<long long>(FKeptRuleCount)});
+}
+
 void TAssociationRules::SetMaxConfidence(double Value) {
   SetThreshold(FMaxConfidence, Value, sMaxConfidenceName);
 }
@@ -323,8 +341,10 @@ void TAssociationRules::LevelsChanged() {
   }
 }
 
-void TAssociationRules::GenerateRules() {
+bool TAssociationRules::GenerateRules() {
   FRules->Clear();
+  FFoundRuleCount = 0;
+  FKeptRuleCount = 0;
   const auto* IDs = FTrainSet->ArticleIDs();
   FAIDList.clear();
   FAIDList.reserve(IDs->Count());
@@ -332,31 +352,65 @@ void TAssociationRules::GenerateRules() {
   const TDataSetFields* Fields = FTrainSet->Fields();
   const int AID = Fields->IndexOfAID();
   FFieldName = AID >= 0 ? Fields->Items(AID)->FieldName() : std::string();
-  if (PositionCount() < 2 || !FMakeRules) return;
+  if (PositionCount() < 2 || !FMakeRules) return true;
+  const int First = FPositions[1];
+  TAssnRulesStageProgress Stage(*this, sGenerateRulesProgressName, FLargeItemSets->Count() - First);
   const TAssnRulesLevelIndex Index(*this);
   TRuleSplits Splits;
   auto Find = [&](const int* Items, int K) { return Index.Find(Items, K); };
-  TRule Handed;  // the rule OnRule receives
-  for (int I = FPositions[1]; I < FLargeItemSets->Count(); ++I) {
-    if (StopRequested()) break;
+  // A kept rule goes into the list, or to OnRule as Handed, which lives for the call.
+  TRule Handed;
+  auto HandOver = [&](const TRuleCandidate& C) {
+    TRule* Rule = OnRule ? &Handed : FRules->Add();
+    Rule->Owner = this;
+    Rule->ItemSet = C.ItemSet;
+    Rule->Support = C.Support;
+    Rule->Confidence = C.Confidence;
+    Rule->Antecedent = C.Antecedent;
+    Rule->Consequent = C.Consequent;
+    ++FKeptRuleCount;
+    if (OnRule) OnRule(*Rule);
+  };
+  // Every rule found is kept at once without a limit, else it goes through the bounded selection.
+  TRuleSelection Selection(FMaxRules);
+  bool Stopped = false;
+  for (int I = First; I < FLargeItemSets->Count() && !Stopped; ++I) {
     TItemSet* L = FLargeItemSets->Items(I);
     const double Support = PercentRatio(L->SupportCount, FTranCount);
+    Stopped = !Stage.Step(I - First);
     Splits.Make(*L, FMinConfidence, FMaxConfidence, Find, [&](TItemSet* Ante, TItemSet* Cons, double Conf) {
-      TRule* Rule = OnRule ? &Handed : FRules->Add();
-      Rule->Owner = this;
-      Rule->ItemSet = L;
-      Rule->Support = Support;
-      Rule->Confidence = Conf;
-      Rule->Antecedent = Ante;
-      Rule->Consequent = Cons;
-      if (OnRule) OnRule(*Rule);
+      if (Stopped || (Stopped = !Stage.Step(I - First))) return;
+      ++FFoundRuleCount;
+      const TRuleCandidate C{L, Ante, Cons, Support, Conf};
+      if (FMaxRules == 0)
+        HandOver(C);
+      else
+        Selection.Offer(C);
     });
   }
+  if (Stopped) return false;
+  if (FMaxRules > 0) {
+    const TBudgetVector<TRuleCandidate> Kept = Selection.TakeKept();
+    if (!OnRule) FRules->SetCapacity(static_cast<int>(Kept.size()));
+    for (const TRuleCandidate& C : Kept) HandOver(C);
+  }
+  Stage.Finish();
+  return true;
+}
+
+void TAssociationRules::DropUnfinishedRules() {
+  FRuleTree->Root()->Clear();
+  FRules->Clear();
+  FFoundRuleCount = 0;
+  FKeptRuleCount = 0;
+  FRulesMined = false;
 }
 
 void TAssociationRules::MineRules() {
   SetStopRequested(false);
   FRulesMined = false;
+  FFoundRuleCount = 0;
+  FKeptRuleCount = 0;
   FRules->Clear();
   FLargeItemSets->Clear();
   // Positions describe LargeItemSets, so they go with them.
@@ -400,12 +454,16 @@ void TAssociationRules::MineRules() {
       Restore();
     } else {
       FLargeItemSets->Pack();
-      GenerateRules();
-      FRulesMined = true;
-      if (FBuildTreeAutomatic) BuildRuleTree();
+      if (GenerateRules()) {
+        FRulesMined = true;
+        if (FBuildTreeAutomatic) BuildRuleTree();
+      }
+      if (StopRequested()) DropUnfinishedRules();
       EndNotification();
     }
   } catch (...) {
+    // A run that ran out of memory gives back what its rules took.
+    DropUnfinishedRules();
     Restore();
     throw;
   }
@@ -414,7 +472,8 @@ void TAssociationRules::MineRules() {
 
 void TAssociationRules::BuildRuleTree() {
   if (!FRulesMined) throw Exception(msgNotRulesMined);
-  FRuleTree->Build(FRules);
+  TAssnRulesStageProgress Stage(*this, sBuildRuleTreeProgressName, FRules->Count());
+  if (FRuleTree->Build(FRules, &Stage)) Stage.Finish();
 }
 
 void TAssociationRules::ClearResults() {
@@ -425,6 +484,8 @@ void TAssociationRules::ClearResults() {
   FRules->Clear();
   FRuleTree->Root()->Clear();
   FRulesMined = false;
+  FFoundRuleCount = 0;
+  FKeptRuleCount = 0;
   SetStopRequested(false);
   FTranCount = 0;
   FLevelsOrdered = true;
@@ -442,6 +503,9 @@ void TAssociationRules::Assign(const TPersistent* Source) {
   FMaxSupport = S->FMaxSupport;
   FMinConfidence = S->FMinConfidence;
   FMaxConfidence = S->FMaxConfidence;
+  FMaxRules = S->FMaxRules;
+  FFoundRuleCount = S->FFoundRuleCount;
+  FKeptRuleCount = S->FKeptRuleCount;
   SetTrainSet(S->FTrainSet);
   FAIDList = S->FAIDList;
   FBuildTreeAutomatic = S->FBuildTreeAutomatic;

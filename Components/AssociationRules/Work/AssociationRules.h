@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,12 +48,15 @@ extern std::string sConstructTreeProgressName;
 extern std::string sCountSupportProgressName;
 extern std::string sSaveToFile;
 extern std::string sLoadFromFile;
+extern std::string sGenerateRulesProgressName;
+extern std::string sBuildRuleTreeProgressName;
+extern std::string msgRulesLimitedF;
 }  // namespace AssociationRulesTexts
 
 // Registers the unit's table routine (idempotent; runs when the unit is initialised).
 void InitializeAssociationRules();
 
-// The unit's table routine: replaces the 23 texts from Source (section "AssociationRules" when
+// The unit's table routine: replaces the 26 texts from Source (section "AssociationRules" when
 // Section is empty; keys Prefix + name, in table order).
 void LocalizeAssociationRules(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
 
@@ -114,6 +118,10 @@ public:
   double MaxConfidence() const { return FMaxConfidence; }
   void SetMaxConfidence(double Value);
 
+  // The most rules a run keeps (those first in the views' default order); 0 keeps every rule.
+  int MaxRules() const { return FMaxRules; }
+  void SetMaxRules(int Value);
+
   TDBAssociationRules* TrainSet() const { return FTrainSet; }
   void SetTrainSet(TDBAssociationRules* Value);
 
@@ -159,6 +167,13 @@ public:
   const std::string& FieldName() const { return FFieldName; }
   int TranCount() const { return FTranCount; }
   int MinSupportCount() const { return FMinSupportCount; }
+  // Rules the last run found, and those it kept (in Rules, or handed to OnRule); fewer kept when
+  // MaxRules cut them.
+  std::int64_t FoundRuleCount() const { return FFoundRuleCount; }
+  std::int64_t KeptRuleCount() const { return FKeptRuleCount; }
+  bool RulesLimited() const { return FFoundRuleCount > FKeptRuleCount; }
+  // msgRulesLimitedF for the last run, or empty when it kept every rule.
+  std::string RulesLimitedMessage() const;
   bool RulesMined() const { return FRulesMined; }
   // May be set from a signal handler (a lock-free atomic flag).
   bool StopRequested() const { return FStopRequested.load(std::memory_order_relaxed); }
@@ -167,6 +182,7 @@ public:
 
   // Operations.
   void MineRules();
+  // Builds the rule tree with its progress; a stop leaves it empty.
   void BuildRuleTree();
   void ClearResults();
   const std::string& GetAID(int Index) const;
@@ -221,9 +237,13 @@ protected:
 private:
   void SetThreshold(double& Field, double Value, const std::string& Name);
   void SetString(std::string& Field, const std::string& Value);
-  void GenerateRules();
+  // False when stopped.
+  bool GenerateRules();
+  // Drops the rules and the tree of a run that was stopped or failed after its item sets.
+  void DropUnfinishedRules();
 
   double FMinSupport = 1, FMaxSupport = 20, FMinConfidence = 40, FMaxConfidence = 90;
+  int FMaxRules = 0;
   TDBAssociationRules* FTrainSet = nullptr;
   TAssnRulesTextFormat FFormat;
   bool FBuildTreeAutomatic = true;
@@ -238,6 +258,8 @@ private:
   std::string FFieldName;
   int FTranCount = 0;
   int FMinSupportCount = 0;
+  std::int64_t FFoundRuleCount = 0;
+  std::int64_t FKeptRuleCount = 0;
   bool FRulesMined = false;
   std::atomic<bool> FStopRequested{false};
   int FLastPercent = 0;  // shared by mining, saving and loading

@@ -137,6 +137,7 @@ void SaveAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
   const std::string Param = S + "\\Param";
   Store.WriteFloat(Param, P + "MinSupport", Miner.MinSupport());
   Store.WriteFloat(Param, P + "MinConfidence", Miner.MinConfidence());
+  Store.WriteInteger(Param, P + "MaxRules", Miner.MaxRules());
   Store.WriteString(Param, P + "FieldName", Miner.FieldName());
   Store.WriteBool(Param, P + "BuildTreeAutomatic", Miner.BuildTreeAutomatic());
   Store.WriteBool(Param, P + "RulesMined", Miner.RulesMined());
@@ -209,6 +210,8 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
                           const std::string& Prefix) {
   auto Progress = EntryProgress(Miner, Miner.OnProgressLoad, sLoadFromFile, "load progress within 0..100");
 
+  // A load is an operation of its own: a stop asked of an earlier run does not cut its tree short.
+  Miner.SetStopRequested(false);
   if (Miner.OnBeforeLoad) Miner.OnBeforeLoad(&Miner);
   Miner.ReportProgress(0, sLoadFromFile);
   const std::string S = WithTrailingBackslash(Section) + "AssnR";
@@ -219,6 +222,7 @@ void LoadAssociationRules(TAssociationRules& Miner, TSettingsStore& Store, const
   const std::string Param = S + "\\Param";
   Miner.SetMinSupport(Store.ReadFloat(Param, P + "MinSupport", 10));
   Miner.SetMinConfidence(Store.ReadFloat(Param, P + "MinConfidence", 70));
+  Miner.SetMaxRules(Store.ReadInteger(Param, P + "MaxRules", Miner.MaxRules()));
 
   // The results are read apart from the miner, whose results stay in place until they are
   // exchanged whole; Replaced then keeps the former ones alive until the views have let go of them.

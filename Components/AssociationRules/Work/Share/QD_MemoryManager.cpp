@@ -1,6 +1,7 @@
 #include "QD_MemoryManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -40,8 +41,9 @@ std::vector<TBigBlockMemMgr*>& ActiveStack() {
 }
 
 std::size_t GDefaultBudget = 0;
-std::size_t GTotalBudget = 0;  // 0: not set, the default budget applies
-std::size_t GTotalHeld = 0;    // bytes held in blocks by all managers together
+std::size_t GTotalBudget = 0;          // 0: not set, the default budget applies
+std::size_t GTotalHeld = 0;            // bytes held in blocks by all managers together
+std::atomic<std::size_t> GCharged{0};  // heap bytes charged to the budget outside the blocks
 
 }  // namespace
 
@@ -114,6 +116,18 @@ void SetDefaultByteBudget(std::size_t Bytes) { QDMemoryManagerDetail::DefaultBud
 std::size_t TotalByteBudget() { return GTotalBudget != 0 ? GTotalBudget : DefaultByteBudget(); }
 void SetTotalByteBudget(std::size_t Bytes) { GTotalBudget = Bytes; }
 std::size_t TotalBytesHeld() { return GTotalHeld; }
+std::size_t BudgetBytesCharged() { return GCharged.load(std::memory_order_relaxed); }
+
+void ChargeBudget(std::size_t Bytes) {
+  const std::size_t Total = TotalByteBudget();
+  const std::size_t Before = GCharged.fetch_add(Bytes, std::memory_order_relaxed);
+  if (Bytes > Total || GTotalHeld + Before > Total - Bytes) {
+    GCharged.fetch_sub(Bytes, std::memory_order_relaxed);
+    throw EBigBlockMemMgrErr(Format(msgCannotAllocateBlock, {static_cast<long long>(Bytes)}));
+  }
+}
+
+void ReleaseBudget(std::size_t Bytes) { GCharged.fetch_sub(Bytes, std::memory_order_relaxed); }
 
 TBigBlockMemMgr::TBigBlockMemMgr() : FByteBudget(DefaultByteBudget()) {}
 
@@ -225,7 +239,7 @@ void* TBigBlockMemMgr::NewBlock(std::size_t Size) {
   const std::size_t Length = std::max(Rounded, static_cast<std::size_t>(FBlockSize));
   const std::size_t Total = TotalByteBudget();
   if (Length > FByteBudget || FBytesHeld > FByteBudget - Length || Length > Total ||
-      GTotalHeld > Total - Length)
+      GTotalHeld + GCharged.load(std::memory_order_relaxed) > Total - Length)
     RaiseError(msgCannotAllocateBlock, static_cast<long long>(Length));
   void* Mem = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (Mem == MAP_FAILED) RaiseError(msgCannotAllocateBlock, static_cast<long long>(Length));

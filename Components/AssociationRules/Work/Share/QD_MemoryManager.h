@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "Classes.h"
 #include "SysUtils.h"
@@ -190,6 +191,57 @@ void SetDefaultByteBudget(std::size_t Bytes);
 std::size_t TotalByteBudget();
 void SetTotalByteBudget(std::size_t Bytes);
 std::size_t TotalBytesHeld();
+
+// The heap side of the same budget: what grows with the data or the rules outside the arenas (rule
+// objects and lists, tree nodes, level indexes, table columns) charges its bytes here, so that the
+// blocks and the charged bytes together stay within TotalByteBudget. A charge that would pass it
+// raises EBigBlockMemMgrErr with msgCannotAllocateBlock and the length, and charges nothing.
+void ChargeBudget(std::size_t Bytes);
+void ReleaseBudget(std::size_t Bytes);
+std::size_t BudgetBytesCharged();
+
+// The bytes the heap takes for a request of Size: its header and its 16-byte granule.
+constexpr std::size_t HeapChunkSize(std::size_t Size) { return (Size + 8 + 15) & ~std::size_t{15}; }
+
+// Heap memory charged to the budget, the budget's error before the allocation.
+inline void* BudgetAlloc(std::size_t Size) {
+  ChargeBudget(HeapChunkSize(Size));
+  try {
+    return ::operator new(Size);
+  } catch (...) {
+    ReleaseBudget(HeapChunkSize(Size));
+    throw;
+  }
+}
+inline void BudgetFree(void* P, std::size_t Size) noexcept {
+  if (P == nullptr) return;
+  ::operator delete(P);
+  ReleaseBudget(HeapChunkSize(Size));
+}
+
+// Class-level allocation charged to the budget: derive from it.
+struct TBudgetAllocated {
+  static void* operator new(std::size_t Size) { return BudgetAlloc(Size); }
+  static void operator delete(void* P, std::size_t Size) noexcept { BudgetFree(P, Size); }
+};
+
+// A standard allocator whose storage is charged to the budget, for containers that grow with the
+// data or the rules.
+template <class T>
+struct TBudgetAllocator {
+  using value_type = T;
+  TBudgetAllocator() noexcept = default;
+  template <class U>
+  TBudgetAllocator(const TBudgetAllocator<U>&) noexcept {}
+  T* allocate(std::size_t N) { return static_cast<T*>(BudgetAlloc(N * sizeof(T))); }
+  void deallocate(T* P, std::size_t N) noexcept { BudgetFree(P, N * sizeof(T)); }
+  template <class U>
+  bool operator==(const TBudgetAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+template <class T>
+using TBudgetVector = std::vector<T, TBudgetAllocator<T>>;
 
 namespace QDMemoryManagerDetail {
 extern TBigBlockMemMgr* GServing;
