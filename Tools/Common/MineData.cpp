@@ -286,4 +286,5 @@ void SetThresholds(TAssociationRules& Miner, const TMineOptions& Options) {
   Miner.SetMaxSupport(Options.MaxSupport);
   Miner.SetMinConfidence(Options.MinConfidence);
   Miner.SetMaxConfidence(Options.MaxConfidence);
+  Miner.SetMaxRules(Options.MaxRules);
 }

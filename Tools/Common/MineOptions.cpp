@@ -94,6 +94,18 @@ bool ParseByteSize(std::string_view Text, std::uint64_t& Bytes) {
   return true;
 }
 
+bool ParseRuleCount(std::string_view Text, int& Count) {
+  if (Text.empty()) return false;
+  long long Number = 0;
+  for (char C : Text) {
+    if (!IsDigit(C)) return false;
+    Number = Number * 10 + (C - '0');
+    if (Number > std::numeric_limits<int>::max()) return false;
+  }
+  Count = static_cast<int>(Number);
+  return true;
+}
+
 TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
   TMineOptions Options;
   bool HaveFile = false;
@@ -197,6 +209,10 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
       std::string File = TakeValue();
       if (File.empty()) throw EUsageError(Name + " needs a file name");
       (Name == "--save-results" ? Options.SaveResults : Options.ShowResults) = File;
+    } else if (Name == "--max-rules") {
+      std::string Count = TakeValue();
+      if (!ParseRuleCount(Count, Options.MaxRules))
+        throw EUsageError("--max-rules: not a whole number from 0 to 2147483647: \"" + Count + "\"");
     } else if (Name == "--memory-limit") {
       std::string Size = TakeValue();
       if (!ParseByteSize(Size, Options.MemoryLimit))
@@ -265,7 +281,10 @@ std::string UsageText() {
          "  --format text|tsv|json output format (default text: the rule template per rule)\n"
          "  --itemsets             print the large item sets (items, support, count) instead of\n"
          "                         rules; no rules are made\n"
-         "  --memory-limit SIZE    memory budget of all arenas of the run together, e.g. 512M or 2G\n"
+         "  --max-rules N          keep at most N rules, those of the highest support and then\n"
+         "                         confidence; 0 keeps all (default 0)\n"
+         "  --memory-limit SIZE    memory budget of the whole run (item sets, rules, rule tree,\n"
+         "                         table), e.g. 512M or 2G\n"
          "                         (default three quarters of the physical memory)\n"
          "  --save-results FILE    after a completed run, write the settings and results to the\n"
          "                         INI file FILE (other sections of FILE are kept)\n"

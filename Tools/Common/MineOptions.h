@@ -44,7 +44,9 @@ struct TMineOptions {
   bool Stats = false;
   // --itemsets: the large item sets are printed instead of rules.
   bool ItemSets = false;
-  // Budget of the big-block memory arenas in bytes; 0 keeps the default.
+  // --max-rules: the most rules a run keeps; 0 keeps all.
+  int MaxRules = 0;
+  // Budget of the whole run in bytes (arenas and the charged heap); 0 keeps the default.
   std::uint64_t MemoryLimit = 0;
   // --save-results: the INI file that gets the miner's settings and results after a completed run.
   std::string SaveResults;
@@ -65,6 +67,9 @@ bool ParsePlainDecimal(std::string_view Text, double& Value);
 // A positive byte count: digits with an optional binary unit K, M, G or T (also KB/KiB and the
 // like, any letter case): "512M", "1G", "1048576".
 bool ParseByteSize(std::string_view Text, std::uint64_t& Bytes);
+
+// A rule count: digits only, 0 to INT_MAX.
+bool ParseRuleCount(std::string_view Text, int& Count);
 
 std::string UsageText();
 std::string VersionText();

@@ -143,6 +143,7 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
     return Status;
   }
   Times.Write = Seconds(Mined, TClock::now());
+  if (Miner.RulesLimited()) Report(Progress, Miner.RulesLimitedMessage());
   if (Options.Stats) PrintStats(Miner, RuleCount, Times);
   return ExitRules;
 }
@@ -196,16 +197,15 @@ int main(int argc, char** argv) {
   static char OutBuffer[1 << 20];
   std::setvbuf(stdout, OutBuffer, _IOFBF, sizeof OutBuffer);
   try {
-    // The arenas of the run (transactions, item sets, candidates, hash tree) share this budget.
+    // The whole run shares this budget: the arenas (transactions, item sets, candidates, hash tree)
+    // and the heap memory charged to it (the table, rules, rule list).
     if (Options.MemoryLimit > 0) SetTotalByteBudget(static_cast<std::size_t>(Options.MemoryLimit));
     if (!Options.ShowResults.empty()) return ShowStoredResults(Options, Progress);
     return MineAndPrint(Options, Progress);
   } catch (const EBigBlockMemMgrErr& E) {
     Report(Progress, E.Message());
-    std::fprintf(
-        stderr,
-        "solvane-mine: the mining arenas may hold %zu MiB together; --memory-limit sets that budget\n",
-        TotalByteBudget() >> 20);
+    std::fprintf(stderr, "solvane-mine: the run may hold %zu MiB together; --memory-limit sets that budget\n",
+                 TotalByteBudget() >> 20);
   } catch (const Exception& E) {
     Report(Progress, E.Message());
   } catch (const std::bad_alloc&) {

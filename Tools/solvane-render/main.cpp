@@ -25,7 +25,7 @@ constexpr int ExitRendered = 0;
 constexpr int ExitNoRule = 1;
 constexpr int ExitFailure = 2;
 
-void Fail(const std::string& Message) {
+void Tell(const std::string& Message) {
   std::fprintf(stderr, "solvane-render: %s\n", TerminalLines(Message).c_str());
 }
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   QApplication App(argc, argv);
   QDir Dir(QString::fromStdString(Options.OutDir));
   if (!Dir.exists() && !QDir().mkpath(Dir.absolutePath())) {
-    Fail("cannot create the folder " + Options.OutDir);
+    Tell("cannot create the folder " + Options.OutDir);
     return ExitFailure;
   }
 
@@ -68,20 +68,21 @@ int main(int argc, char** argv) {
     SetThresholds(*Miner, Options.Mine);
     TProgressLine Progress(false);
     if (!LoadMineData(*Table, *Source, Options.Mine, Progress)) {
-      Fail("interrupted");
+      Tell("interrupted");
       return ExitFailure;
     }
     Miner->MineRules();
     if (!Miner->RulesMined() || Miner->Rules()->Count() == 0) {
-      Fail("no rule was found; try other thresholds");
+      Tell("no rule was found; try other thresholds");
       return ExitNoRule;
     }
     SaveViewPictures(*Miner, Dir);
+    if (Miner->RulesLimited()) Tell(Miner->RulesLimitedMessage());
     return ExitRendered;
   } catch (const Exception& E) {
-    Fail(E.Message());
+    Tell(E.Message());
   } catch (const std::bad_alloc&) {
-    Fail("out of memory");
+    Tell("out of memory");
   }
   return ExitFailure;
 }

@@ -75,14 +75,16 @@ TEST(MineOptions, DefaultsAreTheWizardsInitialFields) {
   EXPECT_FALSE(Options.Quiet);
   EXPECT_FALSE(Options.Stats);
   EXPECT_EQ(Options.MemoryLimit, 0u);
+  EXPECT_EQ(Options.MaxRules, 0);
   EXPECT_TRUE(Options.TidColumn.empty());
   EXPECT_TRUE(Options.AidColumn.empty());
 }
 
 TEST(MineOptions, EveryOptionInBothSpellings) {
-  TMineOptions Options = ParseMineOptions(
-      {"--tid", "Чек", "--aid=3", "--min-support", "0,5", "--max-support=20", "--min-confidence", "50",
-       "--max-confidence=100", "--format", "json", "--quiet", "--stats", "--memory-limit=64M", "f.txt"});
+  TMineOptions Options =
+      ParseMineOptions({"--tid", "Чек", "--aid=3", "--min-support", "0,5", "--max-support=20",
+                        "--min-confidence", "50", "--max-confidence=100", "--format", "json", "--quiet",
+                        "--stats", "--memory-limit=64M", "--max-rules", "1000", "f.txt"});
   EXPECT_EQ(Options.TidColumn, "Чек");
   EXPECT_EQ(Options.AidColumn, "3");
   EXPECT_DOUBLE_EQ(Options.MinSupport, 0.5);
@@ -93,7 +95,10 @@ TEST(MineOptions, EveryOptionInBothSpellings) {
   EXPECT_TRUE(Options.Quiet);
   EXPECT_TRUE(Options.Stats);
   EXPECT_EQ(Options.MemoryLimit, 64ull << 20);
+  EXPECT_EQ(Options.MaxRules, 1000);
   EXPECT_EQ(Options.FileName, "f.txt");
+  EXPECT_EQ(ParseMineOptions({"--max-rules=0", "f"}).MaxRules, 0);
+  EXPECT_EQ(ParseMineOptions({"--max-rules=2147483647", "f"}).MaxRules, 2147483647);
 
   EXPECT_EQ(ParseMineOptions({"--basket", "--format=tsv", "b.dat"}).Format, TOutputFormat::ofTsv);
   EXPECT_TRUE(ParseMineOptions({"--basket", "b.dat"}).Basket);
@@ -149,6 +154,11 @@ TEST(MineOptions, UsageErrorsNameTheArgument) {
       {{"--max-confidence", "1e2", "a"}, "--max-confidence: not a plain decimal number: \"1e2\""},
       {{"--format", "xml", "a"}, "--format: unknown format \"xml\" (text, tsv or json)"},
       {{"--memory-limit", "lots", "a"}, "--memory-limit: not a size such as 512M or 2G: \"lots\""},
+      {{"--max-rules", "-1", "a"}, "--max-rules: not a whole number from 0 to 2147483647: \"-1\""},
+      {{"--max-rules=2147483648", "a"},
+       "--max-rules: not a whole number from 0 to 2147483647: \"2147483648\""},
+      {{"--max-rules=1e6", "a"}, "--max-rules: not a whole number from 0 to 2147483647: \"1e6\""},
+      {{"--max-rules=", "a"}, "--max-rules: not a whole number from 0 to 2147483647: \"\""},
       {{"--quiet=yes", "a"}, "--quiet takes no value"},
       {{"--tid=", "a"}, "--tid needs a column name or number"},
       {{"--basket", "--aid", "1", "a"}, "--tid and --aid apply to purchase files, not to --basket"},

@@ -20,7 +20,7 @@ write_dense(${WORK_DIR}/dense400.dat 3 400)
 run_mine(R --basket --quiet --memory-limit 64M --min-support 50 ${WORK_DIR}/dense400.dat)
 expect_equal("${R_RC}" "2" "status of the run beyond the memory limit (stderr: ${R_ERR})")
 expect_contains("${R_ERR}" "solvane-mine: Не удается выделить кусок памяти размером " "message beyond the memory limit")
-expect_contains("${R_ERR}" "the mining arenas may hold 64 MiB together; --memory-limit sets that budget" "hint beyond the memory limit")
+expect_contains("${R_ERR}" "the run may hold 64 MiB together; --memory-limit sets that budget" "hint beyond the memory limit")
 expect_equal("${R_OUT}" "" "output of the run beyond the memory limit")
 
 # 20 000 transactions of 30 articles: every level's counting pass takes longer than the last,

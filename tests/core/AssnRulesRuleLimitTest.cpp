@@ -1,0 +1,183 @@
+// The rule limit: the bounded selection against a full sort on seeded data, the miner's kept rules
+// against its unlimited run, the message, a stop in the stages after the item sets, and the memory
+// budget that rules draw on.
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AssnRulesRuleSelection.h"
+#include "AssnRulesViewsFixture.h"
+#include "AssociationRulesConsts.h"
+#include "QD_MemoryManager.h"
+
+using namespace AssociationRulesTexts;
+
+namespace {
+
+// The sequences of the Limit candidates that a full stable sort by the views' default key puts
+// first, in the order in which they were offered.
+std::vector<std::int64_t> BruteForceKept(const std::vector<TRuleCandidate>& Offered, int Limit) {
+  std::vector<std::int64_t> Order(Offered.size());
+  for (std::size_t I = 0; I < Order.size(); ++I) Order[I] = static_cast<std::int64_t>(I);
+  auto Key = [&](std::int64_t I) {
+    return AssnRulesSortKey(Offered[I].Support, Offered[I].Confidence, TAssnRulesDisplaySettings());
+  };
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](std::int64_t A, std::int64_t B) { return Key(A) > Key(B); });
+  if (Limit > 0 && static_cast<std::size_t>(Limit) < Order.size())
+    Order.resize(static_cast<std::size_t>(Limit));
+  std::sort(Order.begin(), Order.end());
+  return Order;
+}
+
+// Random purchases of Articles articles, a few of them in most purchases: many rules, many of
+// equal support and confidence.
+TPurchases RandomPurchases(unsigned Seed, int Count, int Articles) {
+  std::mt19937 Rng(Seed);
+  TPurchases P(static_cast<std::size_t>(Count));
+  for (auto& Purchase : P) {
+    for (int A = 0; A < Articles; ++A)
+      if (Rng() % 100 < static_cast<unsigned>(A < 4 ? 70 : 25)) Purchase.push_back("A" + std::to_string(A));
+    if (Purchase.empty()) Purchase.push_back("A0");
+  }
+  return P;
+}
+
+}  // namespace
+
+TEST(RuleSelection, KeepsWhatAFullSortPutsFirstInTheOrderOffered) {
+  for (unsigned Seed = 1; Seed <= 40; ++Seed) {
+    std::mt19937 Rng(Seed);
+    const int Count = static_cast<int>(Rng() % 400);
+    // Few distinct values, so that ties at the cut are common.
+    std::vector<TRuleCandidate> Offered(static_cast<std::size_t>(Count));
+    for (auto& C : Offered) {
+      C.Support = static_cast<double>(Rng() % 6) * 2.5;
+      C.Confidence = static_cast<double>(Rng() % 5) * 20;
+    }
+    for (int Limit : {0, 1, 7, Count / 2, Count, Count + 3}) {
+      TRuleSelection Selection(Limit);
+      for (const TRuleCandidate& C : Offered) Selection.Offer(C);
+      std::vector<std::int64_t> Kept;
+      for (const TRuleCandidate& C : Selection.TakeKept()) Kept.push_back(C.Sequence);
+      EXPECT_EQ(Kept, BruteForceKept(Offered, Limit)) << "seed " << Seed << " limit " << Limit;
+      EXPECT_EQ(Selection.Found(), Count);
+      EXPECT_EQ(Selection.Limited(), Limit > 0 && Count > Limit) << "seed " << Seed << " limit " << Limit;
+    }
+  }
+}
+
+TEST(RuleLimit, MinerKeepsTheFirstRulesOfItsUnlimitedRunAndSaysHowManyThereWere) {
+  for (unsigned Seed = 1; Seed <= 6; ++Seed) {
+    TMinedRules Mined(RandomPurchases(Seed, 60, 9), 10, 100, 0, 100);
+    TAssociationRules& Miner = Mined.Miner();
+    const TRules& All = *Miner.Rules();
+    ASSERT_GT(All.Count(), 50) << "seed " << Seed;
+    EXPECT_FALSE(Miner.RulesLimited());
+    EXPECT_EQ(Miner.RulesLimitedMessage(), "");
+    std::vector<TRuleCandidate> Offered;
+    std::vector<std::string> Texts;
+    for (int I = 0; I < All.Count(); ++I) {
+      const TRule* R = All[I];
+      Offered.push_back({R->ItemSet, R->Antecedent, R->Consequent, R->Support, R->Confidence});
+      Texts.push_back(R->AntecedentText() + " => " + R->ConsequentText());
+    }
+    const int Found = All.Count();
+    for (int Limit : {1, Found / 3, Found - 1, Found}) {
+      Miner.SetMaxRules(Limit);
+      Miner.MineRules();
+      std::vector<std::string> Kept, Expected;
+      for (int I = 0; I < Miner.Rules()->Count(); ++I)
+        Kept.push_back(Miner.Rules()->Rules(I)->AntecedentText() + " => " +
+                       Miner.Rules()->Rules(I)->ConsequentText());
+      for (std::int64_t I : BruteForceKept(Offered, Limit))
+        Expected.push_back(Texts[static_cast<std::size_t>(I)]);
+      EXPECT_EQ(Kept, Expected) << "seed " << Seed << " limit " << Limit;
+      EXPECT_EQ(Miner.FoundRuleCount(), Found);
+      EXPECT_EQ(Miner.RulesLimited(), Limit < Found);
+      if (Limit < Found)
+        EXPECT_EQ(Miner.RulesLimitedMessage(),
+                  "Найдено правил: " + std::to_string(Found) + ", показаны " + std::to_string(Limit) +
+                      " лучших по поддержке и достоверности;\r\nувеличьте минимальную поддержку или "
+                      "достоверность или задайте большее максимальное количество правил.");
+      // The tree holds the kept rules only.
+      int InTree = 0;
+      std::vector<const TRuleNode*> Stack{Miner.RuleTree()->Root()};
+      while (!Stack.empty()) {
+        const TRuleNode* N = Stack.back();
+        Stack.pop_back();
+        InTree += N->RuleCount();
+        for (int C = 0; C < N->SubNodeCount(); ++C) Stack.push_back(N->SubNodes(C));
+      }
+      EXPECT_EQ(InTree, Miner.Rules()->Count());
+    }
+  }
+}
+
+TEST(RuleLimit, AStopInRuleGenerationOrInTheTreeLeavesNoRules) {
+  TMinedRules Mined(RandomPurchases(3, 60, 9), 10, 100, 0, 100);
+  TAssociationRules& Miner = Mined.Miner();
+  for (const std::string* Stage : {&sGenerateRulesProgressName, &sBuildRuleTreeProgressName}) {
+    std::vector<std::string> Stages;
+    Miner.OnProgress = [&](TObject*, int Percent, const std::string& Text) {
+      if (Text == *Stage && Percent == 0) Miner.SetStopRequested(true);
+      if (Stages.empty() || Stages.back() != Text) Stages.push_back(Text);
+    };
+    Miner.MineRules();
+    EXPECT_FALSE(Miner.RulesMined()) << *Stage;
+    EXPECT_EQ(Miner.Rules()->Count(), 0) << *Stage;
+    EXPECT_EQ(Miner.RuleTree()->Root()->RuleCount() + Miner.RuleTree()->Root()->SubNodeCount(), 0) << *Stage;
+    EXPECT_EQ(Stages.back(), "") << *Stage;  // the run's end
+    EXPECT_EQ(std::count(Stages.begin(), Stages.end(), sBuildRuleTreeProgressName),
+              Stage == &sGenerateRulesProgressName ? 0 : 1);
+  }
+  // The next run starts afresh.
+  Miner.OnProgress = nullptr;
+  Miner.MineRules();
+  EXPECT_TRUE(Miner.RulesMined());
+  EXPECT_GT(Miner.Rules()->Count(), 0);
+}
+
+TEST(RuleBudget, RulesAndTheirListDrawOnTheBudgetOfTheArenas) {
+  const std::size_t Saved = TotalByteBudget();
+  const std::size_t Charged = BudgetBytesCharged();
+  {
+    TRules Rules;
+    SetTotalByteBudget(TotalBytesHeld() + Charged + (1u << 20));
+    int Added = 0;
+    try {
+      for (; Added < 1000000; ++Added) Rules.Add();
+      ADD_FAILURE() << "no error beyond the budget";
+    } catch (const EBigBlockMemMgrErr& E) {
+      EXPECT_TRUE(E.Message().starts_with("Не удается выделить кусок памяти размером ")) << E.Message();
+    }
+    // A rule and its entry take some 80 bytes.
+    EXPECT_GT(Added, 8000);
+    EXPECT_LT(Added, 20000);
+    SetTotalByteBudget(Saved);
+  }
+  EXPECT_EQ(BudgetBytesCharged(), Charged);
+}
+
+TEST(RuleBudget, ARunBeyondTheBudgetEndsWithTheArenaErrorAndTheNextRunWorks) {
+  TMinedRules Mined(RandomPurchases(5, 60, 9), 10, 100, 0, 100);
+  TAssociationRules& Miner = Mined.Miner();
+  const int Found = Miner.Rules()->Count();
+  const std::size_t Saved = TotalByteBudget();
+  Miner.ClearResults();
+  SetTotalByteBudget(TotalBytesHeld() + BudgetBytesCharged() + (64u << 10));
+  try {
+    Miner.MineRules();
+    ADD_FAILURE() << "no error beyond the budget";
+  } catch (const EBigBlockMemMgrErr& E) {
+    EXPECT_TRUE(E.Message().starts_with("Не удается выделить кусок памяти размером ")) << E.Message();
+  }
+  SetTotalByteBudget(Saved);
+  EXPECT_FALSE(Miner.RulesMined());
+  EXPECT_EQ(Miner.Rules()->Count(), 0);
+  Miner.MineRules();
+  EXPECT_EQ(Miner.Rules()->Count(), Found);
+}
