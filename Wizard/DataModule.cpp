@@ -56,6 +56,7 @@ TDM::TDM(TfrmWizard& Wizard, TfrmProgress& ProgressWindow, QObject* Parent)
   AssociationRules->SetMaxSupport(20);
   AssociationRules->SetMinConfidence(70);
   AssociationRules->SetMaxConfidence(90);
+  AssociationRules->SetMaxRules(1000000);
   AssociationRules->SetTrainSet(DBAssociationRules);
   AssociationRules->SetIfStr("Если");
   AssociationRules->SetThenStr("То");
@@ -218,6 +219,10 @@ void TDM::SetMinerRanges(double MinSupport, double MaxSupport, double MinConfide
   AssociationRules->SetMinConfidence(MinConfidence);
   AssociationRules->SetMaxConfidence(MaxConfidence);
 }
+
+void TDM::SetMaxRules(int Count) { AssociationRules->SetMaxRules(Count); }
+
+std::string TDM::RulesLimitedMessage() const { return AssociationRules->RulesLimitedMessage(); }
 
 void TDM::MineRules() { AssociationRules->MineRules(); }
 

@@ -67,6 +67,10 @@ public:
   void SetRuleDataSetsActive(bool Active);
   void SetMinerRanges(double MinSupport, double MaxSupport, double MinConfidence, double MaxConfidence);
   void MineRules();
+  // The rule limit of the next run (0: none), and the miner's message when the last run cut the
+  // rules (else empty).
+  void SetMaxRules(int Count);
+  std::string RulesLimitedMessage() const;
   int RuleCount() const;
   void RequestMinerStop();
 

@@ -44,8 +44,14 @@
 #include "PercentField.h"
 #include "PictureWindows.h"
 #include "ProgressForm.h"
+#include "QD_MemoryManager.h"
 
 TfrmWizard* frmWizard = nullptr;
+
+namespace {
+const char* const InterruptedMessage =
+    "Поиск правил прерван !\nЗадайте числовые характеристики и запустите поиск снова.";
+}  // namespace
 
 TWorkGuard::~TWorkGuard() {
   if (--FWizard->FWorkDepth == 0) FWizard->WorkEnded();
@@ -616,6 +622,7 @@ void TfrmWizard::BuildSummary() {
               QStringLiteral("%");
   Text << QStringLiteral("\tМаксимальная достоверность = ") + FRanges.mkeConfidenceMax->displayText() +
               QStringLiteral("%");
+  Text << QStringLiteral("\tМаксимальное количество правил = ") + FRanges.edtMaxRules->text();
   FSummary->setPlainText(Text.join(QLatin1Char('\n')));
 }
 
@@ -623,9 +630,13 @@ void TfrmWizard::tshSummaryHide() {
   if (!FNextCommand || !(DataChanged || ParamsChanged)) return;
   std::exception_ptr Error;
   bool Completed = false;
+  bool OutOfMemory = false;  // its message says why there are no rules
   try {
     StartMining();
     Completed = true;
+  } catch (const EBigBlockMemMgrErr&) {
+    OutOfMemory = true;
+    Error = std::current_exception();
   } catch (...) {
     Error = std::current_exception();
   }
@@ -634,10 +645,14 @@ void TfrmWizard::tshSummaryHide() {
     ParamsChanged = true;
     Interrupted = false;
     PendingPage = tshRanges;
+    if (!FCloseRequested) Dialogs().ShowMessage(QString::fromUtf8(InterruptedMessage));
   } else if (Completed && FData->RuleCount() > 0) {
     ParamsChanged = false;
     DataChanged = false;
-  } else if (FData->RuleCount() == 0) {
+    if (const std::string Limited = FData->RulesLimitedMessage(); !Limited.empty())
+      Dialogs().ShowMessage(
+          QString::fromStdString(Limited).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  } else if (FData->RuleCount() == 0 && !OutOfMemory) {
     Dialogs().ShowMessage(QStringLiteral(
         "Не было найдено ни одного правила !\nПопробуйте задать другие числовые характеристики."));
     PendingPage = tshRanges;
@@ -659,6 +674,7 @@ void TfrmWizard::StartMining() {
                         PercentValue(FRanges.mkeSupportMax->displayText()),
                         PercentValue(FRanges.mkeConfidenceMin->displayText()),
                         PercentValue(FRanges.mkeConfidenceMax->displayText()));
+  FData->SetMaxRules(FRanges.edtMaxRules->text().toInt());
   FData->MineRules();
   FData->SetRuleDataSetsActive(true);
 }

@@ -43,8 +43,8 @@ void TfrmWizard::WireFindDBPage() {
 }
 
 void TfrmWizard::WireRangesPage() {
-  for (QLineEdit* Field :
-       {FRanges.mkeSupportMin, FRanges.mkeSupportMax, FRanges.mkeConfidenceMin, FRanges.mkeConfidenceMax})
+  for (QLineEdit* Field : {FRanges.mkeSupportMin, FRanges.mkeSupportMax, FRanges.mkeConfidenceMin,
+                           FRanges.mkeConfidenceMax, FRanges.edtMaxRules})
     connect(Field, &QLineEdit::textChanged, this, [this] { mkeSupportMinChange(); });
   struct TStepHandlers {
     TSpinButtons* Spin;

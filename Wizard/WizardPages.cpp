@@ -1,6 +1,7 @@
 #include "WizardPages.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -366,6 +368,24 @@ TRangesPage BuildRangesPage(QWidget* Page) {
   MakeFrame("Достоверность", ConfidenceExplanation, P.mkeConfidenceMin, P.spbConfidenceMin,
             "mkeConfidenceMin", "070,00", "spbConfidenceMin", P.mkeConfidenceMax, P.spbConfidenceMax,
             "mkeConfidenceMax", "098,00", "spbConfidenceMax");
+  // The rule limit: a count of up to ten digits, 0 for none.
+  auto* LimitRow = new QHBoxLayout;
+  LimitRow->setSpacing(4);
+  LimitRow->setContentsMargins(10, 0, 0, 0);
+  auto* LimitLabel = new QLabel(QStringLiteral("Максимальное количество правил:"), Page);
+  P.edtMaxRules = new QLineEdit(Page);
+  P.edtMaxRules->setObjectName(QStringLiteral("edtMaxRules"));
+  P.edtMaxRules->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), P.edtMaxRules));
+  P.edtMaxRules->setText(QStringLiteral("1000000"));
+  P.edtMaxRules->setFixedWidth(P.edtMaxRules->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) +
+                               12);
+  LimitLabel->setBuddy(P.edtMaxRules);
+  LimitRow->addWidget(LimitLabel);
+  LimitRow->addWidget(P.edtMaxRules);
+  LimitRow->addSpacing(8);
+  LimitRow->addWidget(new QLabel(QStringLiteral("(0 - без ограничения)"), Page));
+  LimitRow->addStretch(1);
+  Body->addLayout(LimitRow);
   P.cbxColorize = new QCheckBox(QStringLiteral("Раскрашивать текст правил"), Page);
   P.cbxColorize->setObjectName(QStringLiteral("cbxColorize"));
   P.cbxColorize->setChecked(true);

@@ -73,7 +73,8 @@ QString FieldRoleText(int Role);
 // The field list shows pictures of the size of FieldPictures; OpenDialog gets its settings.
 TFindDBPage BuildFindDBPage(QWidget* Page, const TPictureList& FieldPictures, TOpenDialog& OpenDialog);
 
-// Step 2: the four percent fields with their step buttons, and the colouring of the rule text.
+// Step 2: the four percent fields with their step buttons, the rule limit, and the colouring of
+// the rule text.
 struct TRangesPage {
   QLineEdit* mkeSupportMin;
   QLineEdit* mkeSupportMax;
@@ -83,6 +84,7 @@ struct TRangesPage {
   TSpinButtons* spbSupportMax;
   TSpinButtons* spbConfidenceMin;
   TSpinButtons* spbConfidenceMax;
+  QLineEdit* edtMaxRules;  // the most rules a run keeps, 0 for all
   QCheckBox* cbxColorize;
 };
 TRangesPage BuildRangesPage(QWidget* Page);

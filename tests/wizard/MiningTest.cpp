@@ -8,6 +8,7 @@
 
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
+#include "QD_MemoryManager.h"
 #include "WizardTestSupport.h"
 
 class MiningTest : public TWizardTest {
@@ -26,10 +27,24 @@ class MiningTest : public TWizardTest {
   const QStringList Found{"040,00", "100,00", "050,00", "100,00"};
   const QString NoRuleMessage = QStringLiteral(
       "Не было найдено ни одного правила !\nПопробуйте задать другие числовые характеристики.");
+  const QString InterruptedMessage =
+      QStringLiteral("Поиск правил прерван !\nЗадайте числовые характеристики и запустите поиск снова.");
+
+  // Ten purchases: three of the articles 1..14 and seven of 1 and 2. From a support of 30 % down
+  // every subset of the fourteen is large (4.8 million rules); above it only 1 and 2 are.
+  QString Explosion() {
+    QStringList Lines;
+    for (int t = 1; t <= 10; ++t)
+      for (int a = 1; a <= (t <= 3 ? 14 : 2); ++a) Lines << QStringLiteral("%1\t%2").arg(t).arg(a);
+    return WritePurchases(Dir, "explosion.txt", "Чек\tТовар", Lines);
+  }
 
 private slots:
   void init() { CreateWizard(); }
-  void cleanup() { DestroyWizard(); }
+  void cleanup() {
+    DestroyWizard();
+    SetTotalByteBudget(0);
+  }
 
   void NextOnTheSummaryMinesAndShowsTheRules() {
     WalkToSummary(FiveBaskets(), 0, 1, Found);
@@ -167,7 +182,8 @@ private slots:
       QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
     });
     Next();
-    QCOMPARE(Fake.Log, QStringList{QStringLiteral("question: Прервать ?")});  // no other message
+    QCOMPARE(Fake.Log, (QStringList{QStringLiteral("question: Прервать ?"),
+                                    QStringLiteral("message: ") + InterruptedMessage}));
     QCOMPARE(Runs, 1);
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
     QVERIFY(W()->ParamsChanged);
@@ -175,6 +191,94 @@ private slots:
     QVERIFY(!DM->AssociationRules->RulesMined());
     QVERIFY(W()->isEnabled());
     QVERIFY(!frmProgress->isVisible());
+  }
+
+  // A Cancel in the stages after the item sets: the same message, no rules, step 2.
+  void CancelInARuleStageSaysTheRunWasInterrupted_data() {
+    QTest::addColumn<QString>("Stage");
+    QTest::newRow("rules") << QString::fromStdString(AssociationRulesTexts::sGenerateRulesProgressName);
+    QTest::newRow("tree") << QString::fromStdString(AssociationRulesTexts::sBuildRuleTreeProgressName);
+  }
+  void CancelInARuleStageSaysTheRunWasInterrupted() {
+    QFETCH(QString, Stage);
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    Fake.Answers << true;
+    TPercentProgressEvent Old = DM->AssociationRules->OnProgress;
+    bool Clicked = false;
+    DM->AssociationRules->OnProgress = [&, Old](TObject* Sender, int Percent, const std::string& Text) {
+      Old(Sender, Percent, Text);
+      if (!Clicked && QString::fromStdString(Text) == Stage) {
+        Clicked = true;
+        QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
+      }
+    };
+    Next();
+    QVERIFY(Clicked);
+    QCOMPARE(Fake.Log, (QStringList{QStringLiteral("question: Прервать ?"),
+                                    QStringLiteral("message: ") + InterruptedMessage}));
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QVERIFY(!DM->AssociationRules->RulesMined());
+    QCOMPARE(DM->RuleCount(), 0);
+    QVERIFY(W()->isEnabled());
+  }
+
+  // The limit keeps the rules of the highest support, then confidence, and says how many there
+  // were; 0 keeps them all.
+  void TheRuleLimitKeepsTheBestAndSaysHowManyThereWere() {
+    ChooseFileAndRoles(FiveBaskets(), 0, 1);
+    Next();
+    W()->RangesPage().edtMaxRules->setText(QStringLiteral("2"));
+    QLineEdit* Fields[] = {W()->RangesPage().mkeSupportMin, W()->RangesPage().mkeSupportMax,
+                           W()->RangesPage().mkeConfidenceMin, W()->RangesPage().mkeConfidenceMax};
+    for (int i = 0; i < 4; ++i) Fields[i]->setText(Found[i]);
+    Next();
+    Next();
+    QCOMPARE(Fake.Log, QStringList{QStringLiteral(
+                           "message: Найдено правил: 6, показаны 2 лучших по поддержке и достоверности;\n"
+                           "увеличьте минимальную поддержку или достоверность или задайте большее "
+                           "максимальное количество правил.")});
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(DM->RuleCount(), 2);
+    // Bread and milk (support 60 %): milk => bread and bread => milk, both of confidence 75 %.
+    const TRule* A = DM->AssociationRules->Rules()->Rules(0);
+    const TRule* B = DM->AssociationRules->Rules()->Rules(1);
+    QCOMPARE(A->Support, 60.0);
+    QCOMPARE(B->Support, 60.0);
+    QCOMPARE(A->Confidence, 75.0);
+    QCOMPARE(DM->AssociationRules->MaxRules(), 2);
+
+    GoTo(TfrmWizard::tshRanges);
+    W()->RangesPage().edtMaxRules->setText(QStringLiteral("0"));
+    Fake.Log.clear();
+    Next();
+    Next();
+    QVERIFY(Fake.Log.isEmpty());
+    QCOMPARE(DM->RuleCount(), 6);
+  }
+
+  // Beyond the memory budget the run ends on step 2 with the arena's message; the wizard stays
+  // usable, and a run with a higher support within the same budget shows its rules.
+  void ARunBeyondTheBudgetReturnsToStepTwoAndAHigherSupportWorks() {
+    WalkToSummary(Explosion(), 0, 1, {"010,00", "100,00", "000,00", "100,00"});
+    W()->RangesPage().edtMaxRules->setText(QStringLiteral("0"));
+    SetTotalByteBudget(TotalBytesHeld() + BudgetBytesCharged() + (64u << 20));
+    Next();
+    QCOMPARE(Fake.Log.size(), 1);
+    QVERIFY2(Fake.Log[0].startsWith(QStringLiteral("error: Не удается выделить кусок памяти размером ")),
+             qPrintable(Fake.Log[0]));
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+    QVERIFY(!DM->AssociationRules->RulesMined());
+    QCOMPARE(DM->RuleCount(), 0);
+
+    Fake.Log.clear();
+    W()->RangesPage().mkeSupportMin->setText(QStringLiteral("050,00"));
+    Next();
+    Next();
+    QVERIFY(Fake.Log.isEmpty());
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(DM->RuleCount(), 2);
   }
 
   void CancelAnsweredNoLetsTheRunFinish() {
