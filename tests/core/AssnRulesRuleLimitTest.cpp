@@ -40,8 +40,8 @@ TPurchases RandomPurchases(unsigned Seed, int Count, int Articles) {
   TPurchases P(static_cast<std::size_t>(Count));
   for (auto& Purchase : P) {
     for (int A = 0; A < Articles; ++A)
-      if (Rng() % 100 < static_cast<unsigned>(A < 4 ? 70 : 25)) Purchase.push_back("A" + std::to_string(A));
-    if (Purchase.empty()) Purchase.push_back("A0");
+      if (Rng() % 100 < static_cast<unsigned>(A < 4 ? 70 : 25)) Purchase.push_back(std::to_string(A));
+    if (Purchase.empty()) Purchase.push_back("0");
   }
   return P;
 }
@@ -98,11 +98,14 @@ TEST(RuleLimit, MinerKeepsTheFirstRulesOfItsUnlimitedRunAndSaysHowManyThereWere)
       EXPECT_EQ(Kept, Expected) << "seed " << Seed << " limit " << Limit;
       EXPECT_EQ(Miner.FoundRuleCount(), Found);
       EXPECT_EQ(Miner.RulesLimited(), Limit < Found);
-      if (Limit < Found)
-        EXPECT_EQ(Miner.RulesLimitedMessage(),
-                  "Найдено правил: " + std::to_string(Found) + ", показаны " + std::to_string(Limit) +
-                      " лучших по поддержке и достоверности;\r\nувеличьте минимальную поддержку или "
-                      "достоверность или задайте большее максимальное количество правил.");
+      if (Limit < Found) {
+        std::string Expected = "Найдено правил: ";
+        Expected.append(std::to_string(Found)).append(", показаны ").append(std::to_string(Limit));
+        Expected.append(
+            " лучших по поддержке и достоверности;\r\nувеличьте минимальную поддержку или достоверность или "
+            "задайте большее максимальное количество правил.");
+        EXPECT_EQ(Miner.RulesLimitedMessage(), Expected);
+      }
       // The tree holds the kept rules only.
       int InTree = 0;
       std::vector<const TRuleNode*> Stack{Miner.RuleTree()->Root()};
