@@ -45,8 +45,8 @@ void TMemoryTable::Close() {
 void TMemoryTable::EmptyTable() {
   FAppending = false;
   for (auto& F : FFields) {
-    std::string().swap(F->FData);
-    std::vector<std::size_t>().swap(F->FEnds);
+    decltype(F->FData)().swap(F->FData);
+    decltype(F->FEnds)().swap(F->FEnds);
     F->FPending = 0;
   }
   FRecordCount = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "QD_MemoryManager.h"
 
 class TMemoryTable;
 
@@ -46,9 +47,10 @@ private:
   int FSize;
   int FIndex;
   // The column: every record's text back to back; record r spans [Ends[r-1], Ends[r]). The text
-  // of the record being appended follows from FPending on.
-  std::string FData;
-  std::vector<std::size_t> FEnds;
+  // of the record being appended follows from FPending on. Both grow with the data, so they draw
+  // on the memory budget.
+  std::basic_string<char, std::char_traits<char>, TBudgetAllocator<char>> FData;
+  TBudgetVector<std::size_t> FEnds;
   std::size_t FPending = 0;
 };
 
