@@ -256,6 +256,24 @@ private slots:
     QCOMPARE(DM->RuleCount(), 6);
   }
 
+  // Millions of rules at a low support: the limit keeps a thousand of them and says so.
+  void AnExplosionOfRulesEndsWithTheLimitMessage() {
+    WalkToSummary(Explosion(), 0, 1, {"010,00", "100,00", "000,00", "100,00"});
+    W()->RangesPage().edtMaxRules->setText(QStringLiteral("1000"));
+    Next();
+    QCOMPARE(Fake.Log, QStringList{QStringLiteral(
+                           "message: Найдено правил: 4750202, показаны 1000 лучших по поддержке и "
+                           "достоверности;\nувеличьте минимальную поддержку или достоверность или задайте "
+                           "большее максимальное количество правил.")});
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(DM->RuleCount(), 1000);
+    // The two rules of articles 1 and 2 (support 100 %) are among them; the rest have 30 %.
+    int Full = 0;
+    for (int i = 0; i < DM->RuleCount(); ++i)
+      Full += DM->AssociationRules->Rules()->Rules(i)->Support == 100.0;
+    QCOMPARE(Full, 2);
+  }
+
   // Beyond the memory budget the run ends on step 2 with the arena's message; the wizard stays
   // usable, and a run with a higher support within the same budget shows its rules.
   void ARunBeyondTheBudgetReturnsToStepTwoAndAHigherSupportWorks() {

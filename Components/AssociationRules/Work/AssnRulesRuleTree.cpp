@@ -110,7 +110,10 @@ bool TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& Chil
   const int P = Level + 1;
   // The articles that follow the prefix, ascending without duplicates, and their rule counts.
   std::vector<int> Next, Counts;
+  // The passes over the rules poll the stop as well: at the root they take every rule.
+  auto Poll = [&] { return Stage == nullptr || Stage->Step(Settled); };
   for (const TRule* R : FRules) {
+    if (!Poll()) return false;
     if (R->Antecedent->Count() <= P) continue;
     const int X = R->Antecedent->Data()[P];
     if (static_cast<std::size_t>(X) >= ChildOf.size()) ChildOf.resize(X + 1, -1);
@@ -124,7 +127,7 @@ bool TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& Chil
   }
   if (Next.empty()) {
     Settled += RuleCount();
-    return Stage == nullptr || Stage->Step(Settled);
+    return Poll();
   }
   std::vector<int> Order(Next.size());
   for (std::size_t I = 0; I < Order.size(); ++I) Order[I] = static_cast<int>(I);
@@ -138,6 +141,7 @@ bool TRuleNode::Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& Chil
   }
   TBudgetVector<TRule*> Stay;
   for (TRule* R : FRules) {
+    if (!Poll()) return false;
     if (R->Antecedent->Count() > P)
       FSubNodes[ChildOf[R->Antecedent->Data()[P]]]->FRules.push_back(R);
     else

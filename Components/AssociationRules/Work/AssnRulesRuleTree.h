@@ -89,8 +89,9 @@ protected:
 
 private:
   friend class TRuleTree;
-  // ChildOf: scratch, -1 for every article on entry and on return. Settled counts the rules that
-  // have found their node, for Stage; false when the stage was stopped.
+  // ChildOf: scratch, -1 for every article on entry and on a completed return. Settled counts the
+  // rules that have found their node, for Stage; false when the stage was stopped (the tree is
+  // then only fit to be cleared).
   bool Expand(const TAssnRulesLevelIndex* Index, std::vector<int>& ChildOf, TAssnRulesStageProgress* Stage,
               std::int64_t& Settled);
   TBudgetVector<TRuleNode*> FSubNodes;
