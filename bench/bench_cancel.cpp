@@ -69,29 +69,27 @@ void CancelIn(benchmark::State& State, const std::string& File, double MinSuppor
 
 }  // namespace
 
-BENCHMARK_CAPTURE(CancelIn, chess70_count, std::string("chess.dat"), 70.0, 80.0, 1000000,
-                  &AssociationRulesTexts::sCountSupportProgressName)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CancelIn, chess70_rules, std::string("chess.dat"), 70.0, 80.0, 1000000,
-                  &AssociationRulesTexts::sGenerateRulesProgressName)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CancelIn, chess70_tree, std::string("chess.dat"), 70.0, 80.0, 1000000,
-                  &AssociationRulesTexts::sBuildRuleTreeProgressName)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CancelIn, chess70_rules_unlimited, std::string("chess.dat"), 70.0, 80.0, 0,
-                  &AssociationRulesTexts::sGenerateRulesProgressName)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // chess.dat at 70 % / 80 %: 6.7 million rules, a million of them kept by the wizard's default.
+  struct TCase {
+    const char* Name;
+    int MaxRules;
+    const std::string* Stage;
+  };
+  const TCase Cases[] = {
+      {"chess70_count", 1000000, &AssociationRulesTexts::sCountSupportProgressName},
+      {"chess70_rules", 1000000, &AssociationRulesTexts::sGenerateRulesProgressName},
+      {"chess70_tree", 1000000, &AssociationRulesTexts::sBuildRuleTreeProgressName},
+      {"chess70_rules_unlimited", 0, &AssociationRulesTexts::sGenerateRulesProgressName},
+  };
+  for (const TCase& C : Cases)
+    benchmark::RegisterBenchmark(
+        C.Name, [C](benchmark::State& State) { CancelIn(State, "chess.dat", 70, 80, C.MaxRules, C.Stage); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

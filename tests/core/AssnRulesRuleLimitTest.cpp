@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "AssnRulesRuleSelection.h"
-#include "AssnRulesViewsFixture.h"
 #include "AssociationRulesConsts.h"
+#include "MinedRun.h"
 #include "QD_MemoryManager.h"
 
 using namespace AssociationRulesTexts;
@@ -72,8 +72,8 @@ TEST(RuleSelection, KeepsWhatAFullSortPutsFirstInTheOrderOffered) {
 
 TEST(RuleLimit, MinerKeepsTheFirstRulesOfItsUnlimitedRunAndSaysHowManyThereWere) {
   for (unsigned Seed = 1; Seed <= 6; ++Seed) {
-    TMinedRules Mined(RandomPurchases(Seed, 60, 9), 10, 100, 0, 100);
-    TAssociationRules& Miner = Mined.Miner();
+    TMinedRun Mined(RandomPurchases(Seed, 60, 9), 10, 0, 100);
+    TAssociationRules& Miner = *Mined.Miner;
     const TRules& All = *Miner.Rules();
     ASSERT_GT(All.Count(), 50) << "seed " << Seed;
     EXPECT_FALSE(Miner.RulesLimited());
@@ -121,8 +121,8 @@ TEST(RuleLimit, MinerKeepsTheFirstRulesOfItsUnlimitedRunAndSaysHowManyThereWere)
 }
 
 TEST(RuleLimit, AStopInRuleGenerationOrInTheTreeLeavesNoRules) {
-  TMinedRules Mined(RandomPurchases(3, 60, 9), 10, 100, 0, 100);
-  TAssociationRules& Miner = Mined.Miner();
+  TMinedRun Mined(RandomPurchases(3, 60, 9), 10, 0, 100);
+  TAssociationRules& Miner = *Mined.Miner;
   for (const std::string* Stage : {&sGenerateRulesProgressName, &sBuildRuleTreeProgressName}) {
     std::vector<std::string> Stages;
     Miner.OnProgress = [&](TObject*, int Percent, const std::string& Text) {
@@ -166,8 +166,8 @@ TEST(RuleBudget, RulesAndTheirListDrawOnTheBudgetOfTheArenas) {
 }
 
 TEST(RuleBudget, ARunBeyondTheBudgetEndsWithTheArenaErrorAndTheNextRunWorks) {
-  TMinedRules Mined(RandomPurchases(5, 60, 9), 10, 100, 0, 100);
-  TAssociationRules& Miner = Mined.Miner();
+  TMinedRun Mined(RandomPurchases(5, 60, 9), 10, 0, 100);
+  TAssociationRules& Miner = *Mined.Miner;
   const int Found = Miner.Rules()->Count();
   const std::size_t Saved = TotalByteBudget();
   Miner.ClearResults();

@@ -30,6 +30,15 @@ class MiningTest : public TWizardTest {
   const QString InterruptedMessage =
       QStringLiteral("Поиск правил прерван !\nЗадайте числовые характеристики и запустите поиск снова.");
 
+  // The message box of a run that kept Kept of Found rules.
+  static QString LimitMessage(int Found, int Kept) {
+    return QStringLiteral(
+               "message: Найдено правил: %1, показаны %2 лучших по поддержке и достоверности;\n"
+               "увеличьте минимальную поддержку или достоверность или задайте большее "
+               "максимальное количество правил.")
+        .arg(Found)
+        .arg(Kept);
+  }
   // Ten purchases: three of the articles 1..14 and seven of 1 and 2. From a support of 30 % down
   // every subset of the fourteen is large (4.8 million rules); above it only 1 and 2 are.
   QString Explosion() {
@@ -225,18 +234,10 @@ private slots:
   // The limit keeps the rules of the highest support, then confidence, and says how many there
   // were; 0 keeps them all.
   void TheRuleLimitKeepsTheBestAndSaysHowManyThereWere() {
-    ChooseFileAndRoles(FiveBaskets(), 0, 1);
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    W()->RangesPage().edtMaxRules->setText(QStringLiteral("2"));  // the run reads it
     Next();
-    W()->RangesPage().edtMaxRules->setText(QStringLiteral("2"));
-    QLineEdit* Fields[] = {W()->RangesPage().mkeSupportMin, W()->RangesPage().mkeSupportMax,
-                           W()->RangesPage().mkeConfidenceMin, W()->RangesPage().mkeConfidenceMax};
-    for (int i = 0; i < 4; ++i) Fields[i]->setText(Found[i]);
-    Next();
-    Next();
-    QCOMPARE(Fake.Log, QStringList{QStringLiteral(
-                           "message: Найдено правил: 6, показаны 2 лучших по поддержке и достоверности;\n"
-                           "увеличьте минимальную поддержку или достоверность или задайте большее "
-                           "максимальное количество правил.")});
+    QCOMPARE(Fake.Log, QStringList{LimitMessage(6, 2)});
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
     QCOMPARE(DM->RuleCount(), 2);
     // Bread and milk (support 60 %): milk => bread and bread => milk, both of confidence 75 %.
@@ -261,10 +262,7 @@ private slots:
     WalkToSummary(Explosion(), 0, 1, {"010,00", "100,00", "000,00", "100,00"});
     W()->RangesPage().edtMaxRules->setText(QStringLiteral("1000"));
     Next();
-    QCOMPARE(Fake.Log, QStringList{QStringLiteral(
-                           "message: Найдено правил: 4750202, показаны 1000 лучших по поддержке и "
-                           "достоверности;\nувеличьте минимальную поддержку или достоверность или задайте "
-                           "большее максимальное количество правил.")});
+    QCOMPARE(Fake.Log, QStringList{LimitMessage(4750202, 1000)});
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
     QCOMPARE(DM->RuleCount(), 1000);
     // The two rules of articles 1 and 2 (support 100 %) are among them; the rest have 30 %.
