@@ -50,6 +50,12 @@ void ShowPreview(QTableWidget* Grid, const TMemoryTable& Table) {
     for (int f = 0; f < Fields; ++f)
       Grid->setItem(r, f, new QTableWidgetItem(QString::fromStdString(std::string(Table.Value(r, f)))));
   Grid->resizeColumnsToContents();
+  // Sizing the last column to its contents ends its stretch: it fills the rest of the grid again.
+  QHeaderView* Header = Grid->horizontalHeader();
+  if (Header->stretchLastSection()) {
+    Header->setStretchLastSection(false);
+    Header->setStretchLastSection(true);
+  }
 }
 
 // The settings of the user, as Qt keeps them on the platform.

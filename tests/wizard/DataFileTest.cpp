@@ -153,6 +153,20 @@ private slots:
     QCOMPARE(DM->Table->RecordCount(), 10001);
   }
 
+  // The last column of the preview reaches the grid's right edge after every load, also when
+  // the file is loaded again into a grid that is already on the screen.
+  void ThePreviewsLastColumnFillsTheGridOnEveryLoad() {
+    const auto LastColumnEnd = [this] {
+      const QHeaderView* Header = Preview()->horizontalHeader();
+      const int Last = Preview()->columnCount() - 1;
+      return Header->sectionViewportPosition(Last) + Header->sectionSize(Last);
+    };
+    ChooseFile(SpreadsheetCsv());
+    QCOMPARE(LastColumnEnd(), Preview()->viewport()->width());
+    QTest::mouseClick(W()->FindDBPage().cbxAllRecords, Qt::LeftButton, {}, QPoint(6, 6));
+    QCOMPARE(LastColumnEnd(), Preview()->viewport()->width());
+  }
+
   // Step 1 with a file open fits its page at the default font; QT_SHOT_DIR gets the picture.
   void StepOneLooksRightWithAFileOpen() {
     ChooseFile(SpreadsheetCsv());
