@@ -199,12 +199,14 @@ TMineOptions ParseMineOptions(const std::vector<std::string>& Args) {
       std::string Format = TakeValue();
       if (Format == "text")
         Options.Format = TOutputFormat::ofText;
+      else if (Format == "csv")
+        Options.Format = TOutputFormat::ofCsv;
       else if (Format == "tsv")
         Options.Format = TOutputFormat::ofTsv;
       else if (Format == "json")
         Options.Format = TOutputFormat::ofJson;
       else
-        throw EUsageError("--format: unknown format \"" + Format + "\" (text, tsv or json)");
+        throw EUsageError("--format: unknown format \"" + Format + "\" (text, csv, tsv or json)");
     } else if (Name == "--save-results" || Name == "--show-results") {
       std::string File = TakeValue();
       if (File.empty()) throw EUsageError(Name + " needs a file name");
@@ -254,7 +256,7 @@ std::string UsageText() {
   return "Usage: solvane-mine [options] FILE\n"
          "       solvane-mine [options] --sqlite DBFILE (--table NAME | --query SQL)\n"
          "       solvane-mine [options] --postgres CONNINFO (--table NAME | --query SQL)\n"
-         "       solvane-mine --show-results RESULTS.ini [--format text|tsv|json]\n"
+         "       solvane-mine --show-results RESULTS.ini [--format text|csv|tsv|json]\n"
          "Mines association rules from a purchase file (TAB-separated, a header line naming the\n"
          "columns, one line per article bought) or, with --basket, from a basket file (one\n"
          "transaction per line, article ids separated by blanks or TABs, or by commas when the\n"
@@ -278,7 +280,9 @@ std::string UsageText() {
          "  --min-confidence PCT   minimum confidence in percent (default 70)\n"
          "  --max-confidence PCT   maximum confidence in percent (default 98)\n"
          "                         (plain decimal numbers, a point or a comma, 0 to 100)\n"
-         "  --format text|tsv|json output format (default text: the rule template per rule)\n"
+         "  --format FORMAT        output format: text (default: the rule template per rule), csv\n"
+         "                         (a spreadsheet's: UTF-8 with a byte-order mark, separator ';'\n"
+         "                         where the decimal separator is a comma), tsv or json\n"
          "  --itemsets             print the large item sets (items, support, count) instead of\n"
          "                         rules; no rules are made\n"
          "  --max-rules N          keep at most N rules, those of the highest support and then\n"

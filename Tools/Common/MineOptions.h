@@ -17,7 +17,7 @@ public:
   using Exception::Exception;
 };
 
-enum class TOutputFormat { ofText, ofTsv, ofJson };
+enum class TOutputFormat { ofText, ofCsv, ofTsv, ofJson };
 
 struct TMineOptions {
   std::string FileName;

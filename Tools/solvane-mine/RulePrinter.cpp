@@ -11,7 +11,8 @@
 
 #include "AssociationRules.h"
 #include "Interrupt.h"
-#include "RuleOutput.h"
+#include "RuleExport.h"
+#include "RuleExportFields.h"
 #include "SysUtils.h"
 
 namespace {
@@ -108,8 +109,17 @@ TRuleWriter::TRuleWriter(const TAssociationRules& Miner, TOutputFormat Format, s
     case TOutputFormat::ofJson:
       FMaker = [&Miner](const TItemSet* Set) { return JsonArticles(Miner, *Set); };
       break;
+    case TOutputFormat::ofCsv: {
+      // The component library's CSV writer, with the locale's separator.
+      TRuleExportSettings Settings;
+      Settings.CsvSeparator = LocaleCsvSeparator();
+      FExporter = std::make_unique<TRuleExporter>(Miner, TRuleExportFormat::Csv, Settings);
+      break;
+    }
   }
 }
+
+TRuleWriter::~TRuleWriter() { Flush(); }
 
 const std::string& TRuleWriter::SetText(const TItemSet* Set) {
   // Open addressing by the set's address; a slot holds the set and its text's index.
@@ -142,6 +152,7 @@ void TRuleWriter::Flush() {
 void TRuleWriter::Begin() {
   if (FFormat == TOutputFormat::ofTsv) FText += "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT\n";
   if (FFormat == TOutputFormat::ofJson) FText += JsonHead(FMiner, "rules");
+  if (FExporter) FExporter->Begin(FText);
 }
 
 void TRuleWriter::Write(const TRule& Rule) {
@@ -165,6 +176,7 @@ void TRuleWriter::Write(const TRule& Rule) {
       AppendRuleFields(FText, JsonLabels, SetText(Rule.Antecedent), SetText(Rule.Consequent), FMiner, Rule);
       FText += '}';
       break;
+    case TOutputFormat::ofCsv: FExporter->Add(FText, Rule); break;
   }
   ++FCount;
 }
@@ -172,6 +184,7 @@ void TRuleWriter::Write(const TRule& Rule) {
 void TRuleWriter::Finish() {
   if (FCount == 0) Begin();
   if (FFormat == TOutputFormat::ofJson) FText += FCount > 0 ? "\n]}\n" : "]}\n";
+  if (FExporter) FExporter->End(FText);
   Flush();
 }
 
@@ -180,6 +193,9 @@ bool PrintItemSets(const TAssociationRules& Miner, TOutputFormat Format, std::FI
   std::string Text;
   if (Format == TOutputFormat::ofTsv) Text = "ITEMS\tSUPPORT\tCOUNT\n";
   if (Format == TOutputFormat::ofJson) Text = JsonHead(Miner, "itemsets");
+  const char Separator = LocaleCsvSeparator();
+  if (Format == TOutputFormat::ofCsv)
+    Text = std::string("\xEF\xBB\xBFITEMS") + Separator + "SUPPORT" + Separator + "COUNT\r\n";
   for (int i = 0; i < Sets.Count(); ++i) {
     if (InterruptRequested()) {
       std::fwrite(Text.data(), 1, Text.size(), Out);
@@ -202,6 +218,14 @@ bool PrintItemSets(const TAssociationRules& Miner, TOutputFormat Format, std::FI
                             JsonArticles(Miner, Set), Support, Set.SupportCount);
         Text += '}';
         break;
+      case TOutputFormat::ofCsv: {
+        std::string Number = FloatToStrF(Support, 17);
+        Number.erase(Number.find_last_not_of('0') + 1);
+        if (!Number.empty() && !std::isdigit(static_cast<unsigned char>(Number.back()))) Number.pop_back();
+        Text += CsvField(Miner.ItemSetText(&Set), Separator) + Separator + CsvField(Number, Separator) +
+                Separator + std::to_string(Set.SupportCount) + "\r\n";
+        break;
+      }
     }
     if (Text.size() >= 1 << 16) {
       std::fwrite(Text.data(), 1, Text.size(), Out);

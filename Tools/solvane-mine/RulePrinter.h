@@ -4,15 +4,17 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "MineOptions.h"
-#include "RuleOutput.h"
+#include "RuleExportFields.h"
 
 class TAssociationRules;
 class TItemSet;
 class TRule;
+class TRuleExporter;
 
 // Writes rules one at a time in one of the formats of PrintRules, gathered into large writes. The
 // text before the rules (the TSV header, the start of the JSON object) comes with the first rule,
@@ -20,7 +22,7 @@ class TRule;
 class TRuleWriter {
 public:
   TRuleWriter(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out);
-  ~TRuleWriter() { Flush(); }
+  ~TRuleWriter();
   TRuleWriter(const TRuleWriter&) = delete;
   TRuleWriter& operator=(const TRuleWriter&) = delete;
 
@@ -50,14 +52,16 @@ private:
   std::deque<std::string> FTexts;  // stays in place as it grows: callers hold two texts at once
   TRuleTexts FParts;               // text format: the parts of the rule being written
   std::string FTemplate;
-  std::string FText;  // gathered, not yet written
+  std::unique_ptr<TRuleExporter> FExporter;  // CSV: the component library's writer
+  std::string FText;                         // gathered, not yet written
   int FCount = 0;
 };
 
 // Writes every rule of Miner, in rule-list order, to Out:
 // - text: the miner's Template expanded per rule, one line each;
 // - tsv: a header line ANTECEDENT, CONSEQUENT, SUPPORT, CONFIDENCE, LIFT, COUNT, then one line per rule;
-// - json: one object with "transactions", "articles" and "rules".
+// - json: one object with "transactions", "articles" and "rules";
+// - csv: the component library's CSV (RuleExport.h) with the locale's separator.
 // Needs only the miner's own results (rules, item sets, AIDList, TranCount), so it serves a miner
 // that has just mined as well as one whose results were loaded. Stops early, returning false,
 // when a SIGINT arrives (Interrupt.h); returns true when all were written.

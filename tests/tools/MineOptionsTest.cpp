@@ -101,6 +101,7 @@ TEST(MineOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(ParseMineOptions({"--max-rules=2147483647", "f"}).MaxRules, 2147483647);
 
   EXPECT_EQ(ParseMineOptions({"--basket", "--format=tsv", "b.dat"}).Format, TOutputFormat::ofTsv);
+  EXPECT_EQ(ParseMineOptions({"--format", "csv", "b.txt"}).Format, TOutputFormat::ofCsv);
   EXPECT_TRUE(ParseMineOptions({"--basket", "b.dat"}).Basket);
   for (const auto& [Name, Format] :
        {std::pair{"tab", TImportFormat::Tab}, std::pair{"comma", TImportFormat::Comma},
@@ -152,7 +153,7 @@ TEST(MineOptions, UsageErrorsNameTheArgument) {
       {{"--max-support=inf", "a"}, "--max-support: not a plain decimal number: \"inf\""},
       {{"--min-confidence", "5%", "a"}, "--min-confidence: not a plain decimal number: \"5%\""},
       {{"--max-confidence", "1e2", "a"}, "--max-confidence: not a plain decimal number: \"1e2\""},
-      {{"--format", "xml", "a"}, "--format: unknown format \"xml\" (text, tsv or json)"},
+      {{"--format", "xml", "a"}, "--format: unknown format \"xml\" (text, csv, tsv or json)"},
       {{"--memory-limit", "lots", "a"}, "--memory-limit: not a size such as 512M or 2G: \"lots\""},
       {{"--max-rules", "-1", "a"}, "--max-rules: not a whole number from 0 to 2147483647: \"-1\""},
       {{"--max-rules=2147483648", "a"},

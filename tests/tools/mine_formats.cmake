@@ -1,4 +1,4 @@
-# solvane-mine's three output formats on the worked example (five transactions at 40 % support,
+# solvane-mine's four output formats on the worked example (five transactions at 40 % support,
 # 60..100 % confidence: nine rules in rule-list order), the same rules from the basket form of the
 # data and from every way of naming the columns, JSON escaping of decoded Windows-1251 ids, and
 # progress shown on a terminal only.
@@ -35,6 +35,19 @@ A И B\tC\t40\t66.66666666666667\t0.8333333333333334\t2
 A И C\tB\t40\t66.66666666666667\t0.8333333333333334\t2
 B И C\tA\t40\t66.66666666666667\t0.8333333333333334\t2
 " "tsv format")
+
+# CSV: the TSV's fields with the locale's separator (a comma where the decimal separator is a
+# point), CR LF line ends and a UTF-8 byte-order mark.
+# Compared as files: the captured output would have its CR LF turned into LF.
+execute_process(COMMAND ${MINE} ${T} --format csv ${W} OUTPUT_FILE ${WORK_DIR}/rules.csv RESULT_VARIABLE rc)
+expect_equal("${rc}" "0" "status of csv")
+string(REPLACE "\t" "," csv "${tsv}")
+string(REPLACE "\n" "\r\n" csv "${csv}")
+string(ASCII 239 187 191 bom)
+file(WRITE ${WORK_DIR}/expected.csv "${bom}${csv}")
+file(SHA256 ${WORK_DIR}/rules.csv actual_csv)
+file(SHA256 ${WORK_DIR}/expected.csv expected_csv)
+expect_equal("${actual_csv}" "${expected_csv}" "csv format (the files rules.csv and expected.csv in ${WORK_DIR})")
 
 # The same data as a basket file (with a repeated article and other letter case), and the
 # columns named by header or by number: the same rules.

@@ -1,4 +1,4 @@
-// Text building blocks of solvane-mine's three output formats, independent of the miner.
+// Text building blocks of the rule export formats (RuleExport.h), independent of the miner.
 #pragma once
 
 #include <string>
@@ -15,6 +15,13 @@ std::string JsonNumber(double Value);
 
 // Text as one TSV field: TAB, CR and LF become blanks.
 std::string TsvField(std::string_view Text);
+
+// Text as one CSV field (RFC 4180): in double quotes, inner quotes doubled, when it holds the
+// separator, a quote, CR or LF; else unchanged.
+std::string CsvField(std::string_view Text, char Separator);
+
+// Text for HTML content: "&", "<", ">" and '"' as character references.
+std::string HtmlText(std::string_view Text);
 
 // The parts of one rule that a rule template is filled with.
 struct TRuleTexts {

@@ -1,4 +1,4 @@
-#include "RuleOutput.h"
+#include "RuleExportFields.h"
 
 #include <algorithm>
 #include <array>
@@ -105,6 +105,33 @@ std::string TsvField(std::string_view Text) {
   std::string Out(Text);
   std::replace_if(
       Out.begin(), Out.end(), [](char C) { return C == '\t' || C == '\r' || C == '\n'; }, ' ');
+  return Out;
+}
+
+std::string CsvField(std::string_view Text, char Separator) {
+  if (Text.find_first_of(std::string{Separator, '"', '\r', '\n'}) == std::string_view::npos)
+    return std::string(Text);
+  std::string Out = "\"";
+  for (char C : Text) {
+    if (C == '"') Out += '"';
+    Out += C;
+  }
+  Out += '"';
+  return Out;
+}
+
+std::string HtmlText(std::string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (char C : Text) {
+    switch (C) {
+      case '&': Out += "&amp;"; break;
+      case '<': Out += "&lt;"; break;
+      case '>': Out += "&gt;"; break;
+      case '"': Out += "&quot;"; break;
+      default: Out += C;
+    }
+  }
   return Out;
 }
 

@@ -1,17 +1,15 @@
-// solvane-mine's output texts.
-#include <cmath>
+// The text building blocks of the rule export formats.
 #include <cstdlib>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "RuleOutput.h"
+#include "RuleExportFields.h"
 #include "SettingsGuards.h"
 #include "SysUtils.h"
 
-TEST(MineJson, StringsAreEscapedAndAlwaysValidUtf8) {
+TEST(ExportJson, StringsAreEscapedAndAlwaysValidUtf8) {
   struct {
     std::string Text;
     std::string Json;
@@ -39,7 +37,7 @@ TEST(MineJson, StringsAreEscapedAndAlwaysValidUtf8) {
   for (const auto& Case : Cases) EXPECT_EQ(JsonString(Case.Text), Case.Json) << Case.Text;
 }
 
-TEST(MineJson, NumbersRoundTripInFullPrecision) {
+TEST(ExportJson, NumbersRoundTripInFullPrecision) {
   for (double Value : {0.0, 0.1, 100.0, 200.0 / 3, 66.66666666666667, 1e-300, 12345678.125, -2.5}) {
     std::string Text = JsonNumber(Value);
     EXPECT_EQ(std::strtod(Text.c_str(), nullptr), Value) << Text;
@@ -51,7 +49,7 @@ TEST(MineJson, NumbersRoundTripInFullPrecision) {
   EXPECT_EQ(JsonNumber(std::numeric_limits<double>::infinity()), "null");
 }
 
-TEST(MineText, TemplateExpandsFirstPlaceholdersOnly) {
+TEST(ExportText, TemplateExpandsFirstPlaceholdersOnly) {
   DecimalSeparatorGuard Separator(',');
   TRuleTexts Rule{"Если", "То", "A17 И B2", "C", 40, 200.0 / 3};
   EXPECT_EQ(
@@ -72,15 +70,38 @@ TEST(MineText, TemplateExpandsFirstPlaceholdersOnly) {
   EXPECT_EQ(ExpandRuleTemplate("[CONFIDENCE]", Rule), "66.67");
 }
 
-TEST(MineText, TsvFieldsHaveNoSeparators) {
+TEST(ExportText, TsvFieldsHaveNoSeparators) {
   EXPECT_EQ(TsvField("a\tb\r\nc"), "a b  c");
   EXPECT_EQ(TsvField("Хлеб И Чай"), "Хлеб И Чай");
 }
 
-TEST(MineText, LiftFromCounts) {
+TEST(ExportText, LiftFromCounts) {
   // 10 transactions: A in 4, C in 5, both in 2: confidence 50 %, C alone 50 %: lift 1.
   EXPECT_DOUBLE_EQ(RuleLift(2, 4, 5, 10), 1.0);
   EXPECT_DOUBLE_EQ(RuleLift(3, 3, 4, 5), 1.25);
   // Counts whose product passes the 32-bit range.
   EXPECT_DOUBLE_EQ(RuleLift(60000, 60000, 60000, 100000), 100000.0 / 60000);
+}
+
+TEST(ExportCsv, FieldsAreQuotedOnlyWhenNeeded) {
+  struct {
+    std::string Text;
+    char Separator;
+    std::string Field;
+  } Cases[] = {
+      {"Хлеб", ';', "Хлеб"},
+      {"", ',', ""},
+      {"a;b", ';', "\"a;b\""},
+      {"a;b", ',', "a;b"},
+      {"0,5", ',', "\"0,5\""},
+      {"say \"hi\"", ';', "\"say \"\"hi\"\"\""},
+      {"two\r\nlines", ';', "\"two\r\nlines\""},
+      {"lf\n", ',', "\"lf\n\""},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(CsvField(Case.Text, Case.Separator), Case.Field) << Case.Text;
+}
+
+TEST(ExportHtml, MarkupCharactersBecomeReferences) {
+  EXPECT_EQ(HtmlText("<b>Чай & \"сахар\"</b>"), "&lt;b&gt;Чай &amp; &quot;сахар&quot;&lt;/b&gt;");
+  EXPECT_EQ(HtmlText("plain"), "plain");
 }

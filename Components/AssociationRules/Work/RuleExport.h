@@ -1,0 +1,64 @@
+// The rule writers: the rules of a miner as text lines, CSV, TSV, JSON or an HTML page of the
+// text view's blocks. solvane-mine prints with them and the wizard exports the shown rules.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TAssociationRules;
+class TRule;
+class TRuleFormatter;
+
+enum class TRuleExportFormat { Text, Csv, Tsv, Json, Html };
+
+// The CSV separator that suits the locale: a semicolon where the decimal separator is a comma
+// (spreadsheet programs read it so), else a comma.
+char LocaleCsvSeparator();
+
+struct TRuleExportSettings {
+  // CSV: the field separator.
+  char CsvSeparator = ',';
+  // HTML: the text view's block template and "and" template lines (AssnRulesTextView.h);
+  // empty ones take the text view's defaults.
+  std::vector<std::string> BlockTemplate;
+  std::vector<std::string> AndTemplate;
+};
+
+// Writes rules of one miner in one format: Begin, Add for each rule, End, each appending its
+// text to Out. The formats:
+// - Text: the miner's Template expanded per rule, one line each;
+// - Csv (RFC 4180): a UTF-8 byte-order mark, the header ANTECEDENT, CONSEQUENT, SUPPORT,
+//   CONFIDENCE, LIFT, COUNT, a CR LF after every line; numbers in full precision with the
+//   locale's decimal separator;
+// - Tsv: the same header and fields, TAB-separated, LF line ends, numbers with a point;
+// - Json: one object with "transactions", "articles" and "rules";
+// - Html: a page with one text-view block per rule, numbered from 1, reserved words bold.
+class TRuleExporter {
+public:
+  TRuleExporter(const TAssociationRules& Miner, TRuleExportFormat Format, TRuleExportSettings Settings = {});
+  ~TRuleExporter();
+  TRuleExporter(const TRuleExporter&) = delete;
+  TRuleExporter& operator=(const TRuleExporter&) = delete;
+
+  void Begin(std::string& Out);
+  void Add(std::string& Out, const TRule& Rule);
+  void End(std::string& Out);
+
+private:
+  std::unique_ptr<TRuleFormatter> FFormatter;
+  int FCount = 0;
+};
+
+// Writes the rules of Miner's rule list at the positions Order (every rule in list order when
+// Order is none) through Sink, in pieces of about a line. Stopped() is asked before each rule;
+// returns false when it said yes (the output then ends unfinished), true when all were written.
+using TRuleTextSink = std::function<void(const std::string& Text)>;
+bool WriteRules(const TAssociationRules& Miner, TRuleExportFormat Format, const TRuleExportSettings& Settings,
+                const std::vector<int>* Order, const TRuleTextSink& Sink,
+                const std::function<bool()>& Stopped = {});
+
+// The whole output of WriteRules as one text.
+std::string RulesText(const TAssociationRules& Miner, TRuleExportFormat Format,
+                      const TRuleExportSettings& Settings = {}, const std::vector<int>* Order = nullptr);

@@ -1,0 +1,199 @@
+// The rule writers' files read back: CSV and TSV by their grammar, JSON by Qt's reader, HTML as
+// the text view's blocks; every figure compared with the rules it was written from.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include "AssnRulesTextView.h"
+#include "MinedRun.h"
+#include "RuleExport.h"
+#include "RuleExportFields.h"
+#include "SettingsGuards.h"
+#include "SysUtils.h"
+
+namespace {
+
+// Article names that need quoting in CSV, escaping in JSON and HTML, and Cyrillic letters.
+std::vector<std::vector<std::string>> AwkwardBaskets() {
+  const std::string Bread = "Хлеб \"Бородинский\"", Milk = "Молоко; 2,5%", Tea = "Чай <зелёный> & мята",
+                    Two = "две\r\nстроки";
+  return {{Bread, Milk, Tea}, {Bread, Milk}, {Bread, Tea}, {Milk, Tea, Two}, {Bread, Milk, Tea, Two}, {Two}};
+}
+
+// RFC 4180 records: fields split at Separator outside quotes, records at CR LF.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& Text, char Separator) {
+  std::vector<std::vector<std::string>> Records(1, std::vector<std::string>(1));
+  bool Quoted = false;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const char C = Text[i];
+    std::string& Field = Records.back().back();
+    if (Quoted) {
+      if (C == '"' && i + 1 < Text.size() && Text[i + 1] == '"')
+        Field += Text[++i];
+      else if (C == '"')
+        Quoted = false;
+      else
+        Field += C;
+    } else if (C == '"') {
+      Quoted = true;
+    } else if (C == Separator) {
+      Records.back().emplace_back();
+    } else if (C == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') {
+      ++i;
+      Records.emplace_back(1);
+    } else {
+      Field += C;
+    }
+  }
+  if (Records.back() == std::vector<std::string>(1)) Records.pop_back();
+  return Records;
+}
+
+std::vector<std::vector<std::string>> ParseTsv(const std::string& Text) {
+  std::vector<std::vector<std::string>> Records;
+  for (const QString& Line : QString::fromStdString(Text).split('\n', Qt::SkipEmptyParts)) {
+    Records.emplace_back();
+    for (const QString& Field : Line.split('\t')) Records.back().push_back(Field.toStdString());
+  }
+  return Records;
+}
+
+double Number(std::string Text) {
+  std::replace(Text.begin(), Text.end(), ',', '.');
+  bool Ok = false;
+  const double Value = QString::fromStdString(Text).toDouble(&Ok);
+  if (!Ok) qWarning() << "not a number:" << Text.c_str();
+  return Value;
+}
+
+double Lift(const TAssociationRules& Miner, const TRule& Rule) {
+  return RuleLift(Rule.ItemSet->SupportCount, Rule.Antecedent->SupportCount, Rule.Consequent->SupportCount,
+                  Miner.TranCount());
+}
+
+// The six fields of a CSV or TSV record against the rule; exact, since the numbers round-trip.
+void CompareRecord(const std::vector<std::string>& Record, const TAssociationRules& Miner, const TRule& Rule,
+                   bool Tsv) {
+  QCOMPARE(Record.size(), std::size_t(6));
+  auto Text = [&](const TItemSet* Set) {
+    return Tsv ? TsvField(Miner.ItemSetText(Set)) : Miner.ItemSetText(Set);
+  };
+  QCOMPARE(Record[0], Text(Rule.Antecedent));
+  QCOMPARE(Record[1], Text(Rule.Consequent));
+  QCOMPARE(Number(Record[2]), Rule.Support);
+  QCOMPARE(Number(Record[3]), Rule.Confidence);
+  QCOMPARE(Number(Record[4]), Lift(Miner, Rule));
+  QCOMPARE(std::stoi(Record[5]), Rule.ItemSet->SupportCount);
+}
+
+const std::vector<std::string> Header = {"ANTECEDENT", "CONSEQUENT", "SUPPORT",
+                                         "CONFIDENCE", "LIFT",       "COUNT"};
+
+// Back from HTML: tags dropped, references resolved.
+std::string PlainText(const std::string& Html) {
+  QString Text = QString::fromStdString(Html);
+  Text.remove(QRegularExpression("<[^>]*>"));
+  Text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+  return Text.toStdString();
+}
+
+}  // namespace
+
+class RuleExportTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void csvReadsBackWithEitherSeparator() {
+    DecimalSeparatorGuard Comma(',');
+    TMinedRun Run(AwkwardBaskets(), 30, 0);
+    const TRules& Rules = *Run.Miner->Rules();
+    QVERIFY(Rules.Count() > 10);
+    QCOMPARE(LocaleCsvSeparator(), ';');
+    for (char Separator : {';', ','}) {
+      TRuleExportSettings Settings;
+      Settings.CsvSeparator = Separator;
+      const std::string Text = RulesText(*Run.Miner, TRuleExportFormat::Csv, Settings);
+      QVERIFY(Text.starts_with("\xEF\xBB\xBF"));
+      QVERIFY(Text.ends_with("\r\n"));
+      const auto Records = ParseCsv(Text.substr(3), Separator);
+      QCOMPARE(int(Records.size()), Rules.Count() + 1);
+      QCOMPARE(Records[0], Header);
+      for (int i = 0; i < Rules.Count(); ++i)
+        CompareRecord(Records[i + 1], *Run.Miner, *Rules.Rules(i), false);
+    }
+    DecimalSeparatorGuard Point('.');
+    QCOMPARE(LocaleCsvSeparator(), ',');
+  }
+
+  void tsvAndJsonReadBackInTheGivenOrder() {
+    TMinedRun Run(AwkwardBaskets(), 30, 0);
+    const TRules& Rules = *Run.Miner->Rules();
+    // A shown subset, reversed: the order the writer gets is the order written.
+    std::vector<int> Order;
+    for (int i = Rules.Count() - 1; i >= 0; i -= 2) Order.push_back(i);
+
+    const auto Records = ParseTsv(RulesText(*Run.Miner, TRuleExportFormat::Tsv, {}, &Order));
+    QCOMPARE(Records.size(), Order.size() + 1);
+    QCOMPARE(Records[0], Header);
+    for (std::size_t i = 0; i < Order.size(); ++i)
+      CompareRecord(Records[i + 1], *Run.Miner, *Rules.Rules(Order[i]), true);
+
+    QJsonParseError Error;
+    const std::string Json = RulesText(*Run.Miner, TRuleExportFormat::Json, {}, &Order);
+    const QJsonObject Root = QJsonDocument::fromJson(QByteArray::fromStdString(Json), &Error).object();
+    QCOMPARE(Error.error, QJsonParseError::NoError);
+    QCOMPARE(Root["transactions"].toInt(), Run.Miner->TranCount());
+    QCOMPARE(Root["articles"].toInt(), int(Run.Miner->AIDList().size()));
+    const QJsonArray Array = Root["rules"].toArray();
+    QCOMPARE(std::size_t(Array.size()), Order.size());
+    auto Articles = [&](const TItemSet* Set) {
+      QStringList Ids;
+      for (int k = 0; k < Set->Count(); ++k) Ids << QString::fromStdString(Run.Miner->GetAID(Set->Items(k)));
+      return Ids;
+    };
+    for (std::size_t i = 0; i < Order.size(); ++i) {
+      const TRule& Rule = *Rules.Rules(Order[i]);
+      const QJsonObject Object = Array[int(i)].toObject();
+      QCOMPARE(Object["antecedent"].toVariant().toStringList(), Articles(Rule.Antecedent));
+      QCOMPARE(Object["consequent"].toVariant().toStringList(), Articles(Rule.Consequent));
+      QCOMPARE(Object["support"].toDouble(), Rule.Support);
+      QCOMPARE(Object["confidence"].toDouble(), Rule.Confidence);
+      QCOMPARE(Object["lift"].toDouble(), Lift(*Run.Miner, Rule));
+      QCOMPARE(Object["count"].toInt(), Rule.ItemSet->SupportCount);
+    }
+    // No rule at all: still one valid object.
+    const std::vector<int> None;
+    QCOMPARE(RulesText(*Run.Miner, TRuleExportFormat::Json, {}, &None).substr(Json.find("\"rules\"")),
+             std::string("\"rules\": []}\n"));
+    QCOMPARE(ParseTsv(RulesText(*Run.Miner, TRuleExportFormat::Tsv, {}, &None)).size(), std::size_t(1));
+  }
+
+  void htmlHoldsTheTextViewsBlocksWithBoldReservedWords() {
+    TMinedRun Run(AwkwardBaskets(), 30, 0);
+    TAssnRulesTextView View;
+    View.SetAndTempl({" [AND] ", ""});
+    const std::vector<int> Order = {2, 0};
+    TRuleExportSettings Settings;
+    Settings.BlockTemplate = View.Template();
+    Settings.AndTemplate = View.AndTempl();
+    const std::string Html = RulesText(*Run.Miner, TRuleExportFormat::Html, Settings, &Order);
+    QVERIFY(Html.starts_with("<!DOCTYPE html>"));
+    QVERIFY(Html.find("<meta charset=\"utf-8\">") != std::string::npos);
+    const std::size_t Body = Html.find("pre-wrap\">") + 10;
+    const std::size_t BodyEnd = Html.find("</div>");
+    QVERIFY(Html.find("<b>Если</b>") != std::string::npos);
+    QVERIFY(Html.find("<b>То</b>") != std::string::npos);
+    std::string Expected;
+    for (std::size_t i = 0; i < Order.size(); ++i)
+      Expected += View.FormatRule(*Run.Miner->Rules()->Rules(Order[i]), int(i) + 1);
+    // An article name with "<" and "&" is among them: read back unchanged, it was escaped.
+    QVERIFY(Expected.find("<зелёный> & мята") != std::string::npos);
+    QString ExpectedText = QString::fromStdString(Expected);
+    ExpectedText.replace("\r\n", "\n");
+    QCOMPARE(QString::fromStdString(PlainText(Html.substr(Body, BodyEnd - Body))), ExpectedText);
+  }
+};
+
+QTEST_MAIN(RuleExportTest)
+#include "RuleExportTest.moc"
