@@ -17,6 +17,16 @@
 
 namespace {
 
+// "name|pattern|name|pattern" as Qt's name filters "name (pattern)".
+QStringList QtFilters(const QString& Filter) {
+  const QStringList Parts = Filter.split(QLatin1Char('|'));
+  QStringList Filters;
+  for (qsizetype i = 0; i + 1 < Parts.size(); i += 2)
+    Filters << QStringLiteral("%1 (%2)").arg(
+        Parts[i], QString(Parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+  return Filters;
+}
+
 class TQtDialogs : public IDialogs {
 public:
   void ShowMessage(const QString& Text) override {
@@ -42,18 +52,35 @@ public:
 
   std::optional<QString> OpenFileName(const QString& Filter, const QString& DefaultExt,
                                       const QString& InitialDir) override {
-    // "name|pattern|name|pattern" becomes Qt's "name (pattern);;name (pattern)".
-    const QStringList Parts = Filter.split(QLatin1Char('|'));
-    QStringList Filters;
-    for (qsizetype i = 0; i + 1 < Parts.size(); i += 2)
-      Filters << QStringLiteral("%1 (%2)").arg(
-          Parts[i], QString(Parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    const QStringList Filters = QtFilters(Filter);
     QFileDialog Dialog(DialogParent());
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::AnyFile);  // a typed name of a missing file is accepted
     Dialog.setNameFilters(Filters);
     Dialog.setDefaultSuffix(QString(DefaultExt).remove(0, DefaultExt.startsWith(QLatin1Char('.')) ? 1 : 0));
     if (QFileInfo(InitialDir).isDir()) Dialog.setDirectory(InitialDir);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return Dialog.selectedFiles().first();
+  }
+
+  std::optional<QString> SaveFileName(const QString& Filter, const QString& InitialDir,
+                                      const QString& FileName) override {
+    const QStringList Filters = QtFilters(Filter);
+    QFileDialog Dialog(DialogParent());
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setNameFilters(Filters);
+    // The extension of the filter chosen ("*.csv" gives "csv").
+    auto SuffixOf = [](const QString& NameFilter) {
+      const qsizetype Dot = NameFilter.indexOf(QStringLiteral("*."));
+      return Dot < 0 ? QString()
+                     : NameFilter.mid(Dot + 2).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')'));
+    };
+    if (!Filters.isEmpty()) Dialog.setDefaultSuffix(SuffixOf(Filters.first()));
+    QObject::connect(
+        &Dialog, &QFileDialog::filterSelected, &Dialog,
+        [&Dialog, SuffixOf](const QString& Chosen) { Dialog.setDefaultSuffix(SuffixOf(Chosen)); });
+    if (QFileInfo(InitialDir).isDir()) Dialog.setDirectory(InitialDir);
+    Dialog.selectFile(FileName);
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
     return Dialog.selectedFiles().first();
   }

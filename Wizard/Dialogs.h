@@ -25,6 +25,11 @@ public:
   // A typed name of a file that does not exist is accepted.
   virtual std::optional<QString> OpenFileName(const QString& Filter, const QString& DefaultExt,
                                               const QString& InitialDir) = 0;
+  // The save-file dialog, Filter as for OpenFileName, starting with FileName in InitialDir; the
+  // name chosen gets the extension of the chosen filter when it has none. Nothing when cancelled.
+  // Confirms the replacement of an existing file.
+  virtual std::optional<QString> SaveFileName(const QString& Filter, const QString& InitialDir,
+                                              const QString& FileName) = 0;
   // Opens the help topic Context of the help file HelpFile.
   virtual void ShowHelp(const QString& HelpFile, int Context) = 0;
 };

@@ -1,5 +1,6 @@
 // Start-up of the wizard: the application title, the three top-level objects in their order,
-// the command line (a purchase file to open on step 1, --help, --version) and the event loop.
+// the command line (a purchase file to open on step 1 or a saved analysis, --help, --version) and the event
+// loop.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -25,7 +26,8 @@ const char* const Usage =
     "\n"
     "  ФАЙЛ           файл покупок (текст с разделителями TAB, первая строка - имена\n"
     "                 столбцов); открывается на шаге 1 так, как если бы он был выбран\n"
-    "                 в диалоге открытия файла\n"
+    "                 в диалоге открытия файла. Сохраненный анализ или файл результатов\n"
+    "                 solvane-mine --save-results (INI) открывается сразу на шаге 4\n"
     "  -h, --help     показать эту справку и выйти\n"
     "  -v, --version  показать версию и выйти\n";
 

@@ -45,6 +45,7 @@
 #include "PictureWindows.h"
 #include "ProgressForm.h"
 #include "QD_MemoryManager.h"
+#include "UserConfig.h"
 
 TfrmWizard* frmWizard = nullptr;
 
@@ -80,6 +81,7 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   FClientSize = TextClientSize();
   for (QWidget* Page : FFrame.Pages)
     FClientSize = FClientSize.expandedTo(Page->minimumSizeHint() + QSize(0, 48));
+  FClientSize.setWidth(std::max(FClientSize.width(), BarWidth()));
   setFixedSize(FClientSize);
   PlaceFrame();
   tmrShowHint = new QTimer(this);
@@ -130,20 +132,50 @@ void TfrmWizard::keyPressEvent(QKeyEvent* Event) {
   QWidget::keyPressEvent(Event);
 }
 
+namespace {
+
+// The width a bar button needs for its text.
+int BarButtonWidth(const QPushButton* Button) {
+  return std::max(88, Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 24);
+}
+
+}  // namespace
+
+int TfrmWizard::BarWidth() const {
+  int Width = 12 + 16 + 4 + 16 + 12 + BarButtonWidth(FPictureWindows->btnRuleMap) + 4;
+  for (QPushButton* Button : {FFrame.btnSave, FFrame.btnExport}) Width += BarButtonWidth(Button) + 4;
+  int ButtonWidth = 0;
+  for (QPushButton* Button : {FFrame.btnPrev, FFrame.btnNext, FFrame.btnExit})
+    ButtonWidth = std::max(ButtonWidth, BarButtonWidth(Button));
+  return Width + 3 * ButtonWidth;
+}
+
 void TfrmWizard::PlaceFrame() {
   const QSize Size = ClientSize();
   FFrame.pnlBottom->setGeometry(0, Size.height() - 48, Size.width(), 48);
   FFrame.pnlBottom->findChild<QFrame*>(QStringLiteral("pnlBottomRule"))->setGeometry(0, 0, Size.width(), 2);
-  int ButtonWidth = 88;
+  int ButtonWidth = 0;
   for (QPushButton* Button : {FFrame.btnPrev, FFrame.btnNext, FFrame.btnExit})
-    ButtonWidth = std::max(ButtonWidth,
-                           Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 24);
+    ButtonWidth = std::max(ButtonWidth, BarButtonWidth(Button));
   const int ButtonHeight = std::max(28, FFrame.btnNext->sizeHint().height()),
             Top = (48 - ButtonHeight) / 2 + 1;
   FFrame.btnExit->setGeometry(Size.width() - 12 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
   FFrame.btnNext->setGeometry(FFrame.btnExit->x() - 16 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
   FFrame.btnPrev->setGeometry(FFrame.btnNext->x() - 4 - ButtonWidth, Top, ButtonWidth, ButtonHeight);
   FPictureWindows->Place(Top, ButtonHeight);
+  // Right of the rule map's button.
+  int Left = FPictureWindows->btnRuleMap->geometry().right() + 5;
+  for (QPushButton* Button : {FFrame.btnSave, FFrame.btnExport}) {
+    Button->setGeometry(Left, Top, BarButtonWidth(Button), ButtonHeight);
+    Left += Button->width() + 4;
+  }
+  ShowResultButtons();
+}
+
+void TfrmWizard::ShowResultButtons() {
+  const bool Results = ActivePage() >= tshRulesText;
+  FFrame.btnSave->setVisible(Results);
+  FFrame.btnExport->setVisible(Results);
 }
 
 void TfrmWizard::HideTabs() {
@@ -200,6 +232,7 @@ void TfrmWizard::ChangePage(int Index) {
   FActivePage = Index;
   FFrame.PageControl->setCurrentIndex(Index);
   FPictureWindows->PageShown(Index);
+  ShowResultButtons();
   CallShowHandler(Index);
   CallHideHandler(Old);
 }
@@ -389,19 +422,30 @@ bool TfrmWizard::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Drag and drop: a purchase file dropped on step 1 opens as if chosen in the file dialog.
+// Drag and drop: a purchase file dropped on step 1, or an analysis dropped on any page, opens as
+// if chosen in the file dialog.
+
+namespace {
+
+// The one local file dropped, if it is one that Page takes.
+QString DroppedFile(const QMimeData* Mime, int Page) {
+  if (!Mime->hasUrls() || Mime->urls().size() != 1 || !Mime->urls().first().isLocalFile()) return QString();
+  const QString File = Mime->urls().first().toLocalFile();
+  if (!QFileInfo(File).isFile()) return QString();
+  return Page == TfrmWizard::tshFindDB || IsSettingsFile(QFile::encodeName(File).toStdString()) ? File
+                                                                                                : QString();
+}
+
+}  // namespace
 
 void TfrmWizard::dragEnterEvent(QDragEnterEvent* Event) {
-  const QMimeData* Mime = Event->mimeData();
-  if (ActivePage() == tshFindDB && !WorkRunning() && isEnabled() && Mime->hasUrls() &&
-      Mime->urls().size() == 1 && Mime->urls().first().isLocalFile() &&
-      QFileInfo(Mime->urls().first().toLocalFile()).isFile())
+  if (!WorkRunning() && isEnabled() && !DroppedFile(Event->mimeData(), ActivePage()).isEmpty())
     Event->acceptProposedAction();
 }
 
 void TfrmWizard::dropEvent(QDropEvent* Event) {
   const QMimeData* Mime = Event->mimeData();
-  if (ActivePage() != tshFindDB || WorkRunning() || !Mime->hasUrls() || Mime->urls().size() != 1) return;
+  if (WorkRunning() || DroppedFile(Mime, ActivePage()).isEmpty()) return;
   const QString FileName = Mime->urls().first().toLocalFile();
   Event->acceptProposedAction();
   // The import runs after the drop has been answered.
@@ -420,15 +464,22 @@ void TfrmWizard::tshFindDBShow() {
 
 void TfrmWizard::btnOpenFileClick() {
   if (WorkRunning()) return;
+  if (const QString Folder = UserConfig::LastFolder(); !Folder.isEmpty()) FOpenDialog.InitialDir = Folder;
   const std::optional<QString> Name = FOpenDialog.Execute();
   if (!Name) return;
   OpenFile(*Name);
 }
 
 void TfrmWizard::OpenFile(const QString& FileName) {
-  if (WorkRunning() || ActivePage() != tshFindDB || FileName.isEmpty()) return;
+  if (WorkRunning() || FileName.isEmpty()) return;
   const QString Name = QFileInfo(FileName).absoluteFilePath();
-  if (Name == FFindDB.ledFileName->text()) return;  // the same file again: not even a reload
+  if (IsSettingsFile(QFile::encodeName(Name).toStdString())) {
+    OpenAnalysis(Name);
+    return;
+  }
+  if (ActivePage() != tshFindDB) return;
+  // The same file again: not even a reload (unless only an analysis' results are shown).
+  if (Name == FFindDB.ledFileName->text() && !FResultsOnly) return;
   const QString Problem = DataFileProblem(Name);
   if (!Problem.isEmpty()) {
     ForgetFile();
@@ -449,6 +500,8 @@ void TfrmWizard::OpenFile(const QString& FileName) {
 
 void TfrmWizard::LoadFile(const QString& Name) {
   TWorkGuard Guard(this);
+  RememberFile(Name);
+  FResultsOnly = false;
   try {
     DataChanged = true;
     FFindDB.ledFileName->setText(Name);
@@ -506,9 +559,9 @@ void TfrmWizard::cbxAllRecordsClick() {
 
 void TfrmWizard::UpdateFieldImages() {
   const int Count = FFindDB.lvuFields->topLevelItemCount();
-  for (int i = 0; i < Count && i < FData->FieldCount(); ++i) {
+  for (int i = 0; i < Count; ++i) {
     QTreeWidgetItem* Item = FFindDB.lvuFields->topLevelItem(i);
-    const int Role = FData->FieldRole(i);
+    const int Role = FieldRoleShown(i);
     Item->setData(0, Qt::UserRole, Role);
     Item->setIcon(0, QIcon(FFieldPictures.Pictures[static_cast<size_t>(Role)]));
     Item->setToolTip(0, FieldRoleText(Role));
@@ -521,8 +574,8 @@ void TfrmWizard::lvuFieldsClick() {
       FFindDB.lvuFields->selectedItems().isEmpty() ? nullptr : FFindDB.lvuFields->selectedItems().first();
   if (Item) {
     const int Index = FFindDB.lvuFields->indexOfTopLevelItem(Item);
-    if (Index >= 0 && Index < FData->FieldCount())
-      FFindDB.rgpFieldTypeOptions[FData->FieldRole(Index)]->setChecked(true);
+    if (Index >= 0 && Index < FFindDB.lvuFields->topLevelItemCount())
+      FFindDB.rgpFieldTypeOptions[FieldRoleShown(Index)]->setChecked(true);
   }
   UpdateFieldImages();
 }
@@ -533,6 +586,8 @@ void TfrmWizard::rgpFieldTypeClick(int Option) {
   if (Item) {
     const int Index = FFindDB.lvuFields->indexOfTopLevelItem(Item);
     try {
+      // A role changed for the columns of an analysis opened: its purchase file is read first.
+      EnsurePurchaseData();
       FData->SetFieldRole(Index, Option);
     } catch (...) {
       // The column keeps its role; the group keeps the option clicked until the next click.
@@ -609,7 +664,7 @@ void TfrmWizard::BuildSummary() {
   Text << QStringLiteral("Источник данных: ") + FFindDB.ledFileName->text() << QString();
   Text << QStringLiteral("Поля:");
   for (int i = 0; i < FFindDB.lvuFields->topLevelItemCount(); ++i) {
-    const int Role = i < FData->FieldCount() ? FData->FieldRole(i) : 2;
+    const int Role = FieldRoleShown(i);
     Text << QStringLiteral("\t") + FFindDB.lvuFields->topLevelItem(i)->text(0) + QStringLiteral(" - ") +
                 FFindDB.rgpFieldTypeOptions[Role]->text();
   }
@@ -669,6 +724,7 @@ void TfrmWizard::StartMining() {
   // A Cancel confirmed during earlier work (an import) does not turn this run into an
   // interrupted one.
   Interrupted = false;
+  EnsurePurchaseData();
   FData->SetRuleDataSetsActive(false);
   FData->SetMinerRanges(PercentValue(FRanges.mkeSupportMin->displayText()),
                         PercentValue(FRanges.mkeSupportMax->displayText()),

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "AssnRulesAnalysis.h"
 #include "Dialogs.h"
 #include "WizardPages.h"
 #include "WizardPictures.h"
@@ -90,8 +91,18 @@ public:
   // After every page change made by Back or Next: the caption names the step now shown.
   void PageControlChange();
   void btnOpenFileClick();
-  // Opens FileName as if it had been chosen in the file dialog (command line, drop, the dialog).
+  // Opens FileName as if it had been chosen in the file dialog (command line, drop, the dialog,
+  // the recent files): a purchase file on step 1, a saved analysis or results file on any page.
   void OpenFile(const QString& FileName);
+  // Opens the saved analysis FileName: its results on step 4, without mining.
+  void OpenAnalysis(const QString& FileName);
+  // True while the results shown came from a saved analysis and the purchase file is not read.
+  bool ResultsOnly() const { return FResultsOnly; }
+  // The result pages' Save and Export buttons.
+  void btnSaveClick();
+  void btnExportClick();
+  // The recent-files menu of step 1, refilled each time it opens.
+  void FillRecentFilesMenu();
 
   // Step 1.
   void tshFindDBShow();
@@ -183,6 +194,19 @@ private:
   void FocusActivePage();
   void WorkEnded();
   void PlaceFrame();
+  // The width the button bar needs: Save and Export at the left, Back, Next and Exit at the right.
+  int BarWidth() const;
+  // Save and Export are shown on the result pages only.
+  void ShowResultButtons();
+  // Step 1 for an analysis opened: its source file and fields with their stored roles.
+  void ShowAnalysisSource();
+  // The purchase file of an analysis opened, read for a new run with the analysis' column roles;
+  // asks for the file when it is no longer where it was. Raises when there is none.
+  void EnsurePurchaseData();
+  // The shown role of line Index of the field list.
+  int FieldRoleShown(int Index) const;
+  // After a file is opened: first of the recent files.
+  void RememberFile(const QString& FileName);
 
   TDM* FData = nullptr;
   TfrmProgress* FProgress = nullptr;
@@ -197,6 +221,8 @@ private:
   TPictureWindows* FPictureWindows;
 
   QSize FClientSize{551, 457};
+  bool FResultsOnly = false;
+  TAnalysisSettings FAnalysis;  // of the analysis opened while FResultsOnly
   int FActivePage = tshFindDB;
   bool FNextCommand = false;  // the page is being left by the Next command
   int FWorkDepth = 0;

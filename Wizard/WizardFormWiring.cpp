@@ -6,8 +6,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextCursor>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "AssnRulesGridViewWidget.h"
@@ -25,10 +28,13 @@ void TfrmWizard::WireFrame() {
   connect(FFrame.btnPrev, &QPushButton::clicked, this, [this] { btnPrevClick(); });
   connect(FFrame.btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
   connect(FFrame.btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
+  connect(FFrame.btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+  connect(FFrame.btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
 }
 
 void TfrmWizard::WireFindDBPage() {
   connect(FFindDB.btnOpenFile, &QPushButton::clicked, this, [this] { btnOpenFileClick(); });
+  connect(FFindDB.btnRecentFiles->menu(), &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(); });
   connect(FFindDB.ledFileName, &QLineEdit::textChanged, this, [this] { tshFindDBShow(); });
   // A click anywhere in the list, on a line or below the last one.
   FFindDB.lvuFields->viewport()->installEventFilter(this);

@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -181,7 +183,17 @@ TWizardFrame BuildFrame(QWidget* Window) {
   Frame.btnNext->setObjectName(QStringLiteral("btnNext"));
   Frame.btnExit = new QPushButton(QStringLiteral("&Выход"), Frame.pnlBottom);
   Frame.btnExit->setObjectName(QStringLiteral("btnExit"));
-  for (QPushButton* Button : {Frame.btnPrev, Frame.btnNext, Frame.btnExit}) Button->setAutoDefault(false);
+  Frame.btnSave = new QPushButton(QStringLiteral("Со&хранить..."), Frame.pnlBottom);
+  Frame.btnSave->setObjectName(QStringLiteral("btnSave"));
+  Frame.btnSave->setToolTip(
+      QStringLiteral("Сохранить анализ: источник данных, параметры и найденные правила"));
+  SetHelpContext(Frame.btnSave, 210);
+  Frame.btnExport = new QPushButton(QStringLiteral("&Экспорт..."), Frame.pnlBottom);
+  Frame.btnExport->setObjectName(QStringLiteral("btnExport"));
+  Frame.btnExport->setToolTip(QStringLiteral("Записать показанные правила в файл CSV, TSV, JSON или HTML"));
+  SetHelpContext(Frame.btnExport, 220);
+  for (QPushButton* Button : {Frame.btnSave, Frame.btnExport, Frame.btnPrev, Frame.btnNext, Frame.btnExit})
+    Button->setAutoDefault(false);
   return Frame;
 }
 
@@ -211,11 +223,24 @@ TFindDBPage BuildFindDBPage(QWidget* Page, const TPictureList& FieldPictures, TO
   P.btnOpenFile->setObjectName(QStringLiteral("btnOpenFile"));
   P.btnOpenFile->setFixedWidth(28);
   P.btnOpenFile->setAutoDefault(false);
-  OpenDialog.Filter = QStringLiteral("файлы покупок и корзин|*.txt;*.tsv;*.csv;*.dat|все файлы|*.*");
+  P.btnRecentFiles = new QToolButton(Page);
+  P.btnRecentFiles->setObjectName(QStringLiteral("btnRecentFiles"));
+  P.btnRecentFiles->setText(QStringLiteral("Недавние"));
+  P.btnRecentFiles->setToolTip(QStringLiteral("Недавно открытые файлы покупок и анализы"));
+  P.btnRecentFiles->setPopupMode(QToolButton::InstantPopup);
+  // The text and the menu arrow beside it.
+  P.btnRecentFiles->setMinimumWidth(
+      P.btnRecentFiles->fontMetrics().horizontalAdvance(P.btnRecentFiles->text()) +
+      P.btnRecentFiles->iconSize().width() + 12);
+  P.btnRecentFiles->setMenu(new QMenu(P.btnRecentFiles));
+  SetHelpContext(P.btnRecentFiles, 230);
+  OpenDialog.Filter =
+      QStringLiteral("файлы покупок и корзин|*.txt;*.tsv;*.csv;*.dat|анализы|*.ini|все файлы|*.*");
   OpenDialog.DefaultExt = QStringLiteral(".txt");
   OpenDialog.InitialDir = QStringLiteral("data");
   FileRow->addWidget(P.ledFileName, 1);
   FileRow->addWidget(P.btnOpenFile);
+  FileRow->addWidget(P.btnRecentFiles);
   Body->addLayout(FileRow, 1, 0, 1, 2);
 
   auto* FormatRow = new QHBoxLayout;

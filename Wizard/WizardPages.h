@@ -19,6 +19,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTableView;
 class QTableWidget;
+class QToolButton;
 class QTreeWidget;
 class QWidget;
 class TAssnRulesGridViewWidget;
@@ -44,11 +45,14 @@ constexpr int WizardStepCount = 7;
 // more room.
 QSize TextClientSize();
 
-// The page stack and the button bar below it.
+// The page stack and the button bar below it; Save and Export, at the left of the bar, are shown
+// on the result pages only.
 struct TWizardFrame {
   QStackedWidget* PageControl;
   QWidget* Pages[WizardStepCount];
   QWidget* pnlBottom;
+  QPushButton* btnSave;
+  QPushButton* btnExport;
   QPushButton* btnPrev;
   QPushButton* btnNext;
   QPushButton* btnExit;
@@ -61,6 +65,7 @@ struct TFindDBPage {
   QPushButton* btnOpenFile;
   QComboBox* cmbFormat;  // the formats in TImportFormat order
   QCheckBox* cbxAllRecords;
+  QToolButton* btnRecentFiles;  // its menu offers the files opened last
   QTreeWidget* lvuFields;
   QGroupBox* rgpFieldType;
   QButtonGroup* rgpFieldTypeButtons;

@@ -124,7 +124,10 @@ private slots:
                                 .arg(Need.height())));
       }
       for (QAbstractButton* Button : W()->findChildren<QAbstractButton*>()) {
-        if (!Button->isVisibleTo(W()) || Button->text().isEmpty()) continue;
+        // The bar's buttons of the result pages (Save, Export) are measured on every page.
+        if ((!Button->isVisibleTo(W()) && !W()->Frame().pnlBottom->isAncestorOf(Button)) ||
+            Button->text().isEmpty())
+          continue;
         if (!W()->Frame().Pages[Page]->isAncestorOf(Button) && !W()->Frame().pnlBottom->isAncestorOf(Button))
           continue;
         const int Need = Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 6 +
@@ -135,6 +138,9 @@ private slots:
                                                          .arg(Need)));
       }
     }
+    // The bar's buttons keep apart: Export ends before Back begins.
+    QVERIFY(W()->Frame().btnSave->geometry().right() < W()->Frame().btnExport->x());
+    QVERIFY(W()->Frame().btnExport->geometry().right() + 16 <= W()->Frame().btnPrev->x());
     W()->Frame().PageControl->setCurrentIndex(0);
   }
 
@@ -243,6 +249,7 @@ private slots:
     QTest::newRow("open button: the page") << "btnOpenFile" << 20;
     QTest::newRow("format list") << "cmbFormat" << 160;
     QTest::newRow("all records box") << "cbxAllRecords" << 180;
+    QTest::newRow("recent files") << "btnRecentFiles" << 230;
   }
   void F1OpensTheTopicOfTheFocusedControlOrItsPage() {
     QFETCH(QString, Control);
@@ -273,7 +280,7 @@ private slots:
 
   void EveryContextHasAHelpPageBesideTheProgram() {
     const QString HelpFile = QStringLiteral(SOLVANE_WIZARD_DIR) + QStringLiteral("/Solvane.hlp");
-    for (int Context : {20, 30, 40, 50, 60, 70, 80, 130, 140, 150, 160, 170, 180, 190}) {
+    for (int Context : {20, 30, 40, 50, 60, 70, 80, 130, 140, 150, 160, 170, 180, 190, 210, 220, 230}) {
       QFile Page(HelpTopicFile(HelpFile, Context));
       QVERIFY2(Page.open(QIODevice::ReadOnly), qPrintable(Page.fileName()));
       const QString Text = QString::fromUtf8(Page.readAll());

@@ -36,7 +36,8 @@ private slots:
   void FileDialogIsOpenedWithThePurchaseAndBasketFileTypes() {
     QTest::mouseClick(W()->FindDBPage().btnOpenFile, Qt::LeftButton);  // cancelled: nothing happens
     QCOMPARE(Fake.FileFilters,
-             QStringList{QStringLiteral("файлы покупок и корзин|*.txt;*.tsv;*.csv;*.dat|все файлы|*.*")});
+             QStringList{QStringLiteral(
+                 "файлы покупок и корзин|*.txt;*.tsv;*.csv;*.dat|анализы|*.ini|все файлы|*.*")});
     QCOMPARE(QDir::cleanPath(Fake.FileInitialDirs.first()), QDir::current().filePath(QStringLiteral("data")));
     QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
     QVERIFY(!W()->Frame().btnNext->isEnabled());

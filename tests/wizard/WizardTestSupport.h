@@ -37,6 +37,9 @@ public:
   QList<std::optional<QString>> Files;  // answers of the file dialog (cancel when none is left)
   QStringList FileFilters;              // filters the file dialog was opened with
   QStringList FileInitialDirs;
+  QList<std::optional<QString>> SaveFiles;  // answers of the save dialog (cancel when none is left)
+  QStringList SaveFilters;                  // filters the save dialog was opened with
+  QStringList SaveInitialDirs;
   QList<int> HelpContexts;  // topics opened
   QString HelpFile;
   // Called when a question is asked, before it is answered.
@@ -65,6 +68,12 @@ public:
     FileFilters << Filter;
     FileInitialDirs << InitialDir;
     return Files.isEmpty() ? std::nullopt : Files.takeFirst();
+  }
+  std::optional<QString> SaveFileName(const QString& Filter, const QString& InitialDir,
+                                      const QString&) override {
+    SaveFilters << Filter;
+    SaveInitialDirs << InitialDir;
+    return SaveFiles.isEmpty() ? std::nullopt : SaveFiles.takeFirst();
   }
   void ShowHelp(const QString& AHelpFile, int Context) override {
     HelpFile = AHelpFile;
@@ -182,6 +191,8 @@ protected:
   }
 
   void CreateWizard() {
+    // The user's configuration of the tests stays in their own folder.
+    qputenv("XDG_CONFIG_HOME", Dir.filePath(QStringLiteral("config")).toLocal8Bit());
     Fake = TFakeDialogs();
     SetDialogs(&Fake);
     // Settings of the test program's own (test programs run in parallel), each test from the

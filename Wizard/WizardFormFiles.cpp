@@ -1,0 +1,230 @@
+// The wizard window's files: saved analyses opened and saved, the shown rules exported, the
+// purchase file of an analysis read again for a new run, the recent files of step 1.
+#include <cmath>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "AssnRulesTextView.h"
+#include "AssnRulesTextViewWidget.h"
+#include "AssociationRules.h"
+#include "AssociationRulesConsts.h"
+#include "DataFile.h"
+#include "DataModule.h"
+#include "ImportFormat.h"
+#include "MemoryTable.h"
+#include "PercentField.h"
+#include "RuleExport.h"
+#include "SysUtils.h"
+#include "UserConfig.h"
+#include "WizardForm.h"
+
+namespace {
+
+std::string LocalName(const QString& FileName) { return QFile::encodeName(FileName).toStdString(); }
+
+// The percent field text of a threshold.
+QString PercentText(double Percent) { return FormatPercent(static_cast<int>(std::lround(Percent * 100))); }
+
+// The export format of a file name's extension; CSV for any other.
+TRuleExportFormat FormatOfFile(const QString& FileName) {
+  const QString Suffix = QFileInfo(FileName).suffix().toLower();
+  if (Suffix == QLatin1String("tsv") || Suffix == QLatin1String("tab")) return TRuleExportFormat::Tsv;
+  if (Suffix == QLatin1String("json")) return TRuleExportFormat::Json;
+  if (Suffix == QLatin1String("html") || Suffix == QLatin1String("htm")) return TRuleExportFormat::Html;
+  return TRuleExportFormat::Csv;
+}
+
+// The folder a file dialog starts in: the last one used, else the program's "data" folder.
+QString DialogFolder() {
+  const QString Folder = UserConfig::LastFolder();
+  return Folder.isEmpty() ? QStringLiteral("data") : Folder;
+}
+
+}  // namespace
+
+void TfrmWizard::RememberFile(const QString& FileName) { UserConfig::AddRecentFile(FileName); }
+
+void TfrmWizard::FillRecentFilesMenu() {
+  QMenu* Menu = FFindDB.btnRecentFiles->menu();
+  Menu->clear();
+  const QStringList Files = UserConfig::RecentFiles();
+  for (const QString& File : Files) Menu->addAction(File, this, [this, File] { OpenFile(File); });
+  if (Files.isEmpty()) Menu->addAction(QStringLiteral("(нет недавних файлов)"))->setEnabled(false);
+}
+
+void TfrmWizard::OpenAnalysis(const QString& FileName) {
+  if (WorkRunning()) return;
+  TWorkGuard Guard(this);
+  const QString Name = QFileInfo(FileName).absoluteFilePath();
+  try {
+    FData->EmptyRuleDataSets();
+    FData->SetRuleDataSetsActive(false);
+    FAnalysis = LoadAnalysis(LocalName(Name), *FData->AssociationRules);
+  } catch (...) {
+    // Whatever was shown is gone with the miner's results: a new run starts from step 1.
+    FResultsOnly = false;
+    DataChanged = true;
+    ParamsChanged = true;
+    FData->SetRuleDataSetsActive(true);
+    ActivatePage(tshFindDB);
+    FocusActivePage();
+    ReportError(std::current_exception());
+    return;
+  }
+  FData->SetRuleDataSetsActive(true);
+  FResultsOnly = true;
+  const TAssociationRules& Miner = *FData->AssociationRules;
+  auto Threshold = [](const std::string& Stored, double Value) {
+    return Stored.empty() ? PercentText(Value) : QString::fromStdString(Stored);
+  };
+  FRanges.mkeSupportMin->setText(Threshold(FAnalysis.MinSupport, Miner.MinSupport()));
+  FRanges.mkeSupportMax->setText(Threshold(FAnalysis.MaxSupport, Miner.MaxSupport()));
+  FRanges.mkeConfidenceMin->setText(Threshold(FAnalysis.MinConfidence, Miner.MinConfidence()));
+  FRanges.mkeConfidenceMax->setText(Threshold(FAnalysis.MaxConfidence, Miner.MaxConfidence()));
+  FRanges.cbxColorize->setChecked(FAnalysis.Colorize);
+  ShowAnalysisSource();
+  RememberFile(Name);
+  // The results stand for the settings shown: Next on step 3 shows them again without mining.
+  DataChanged = false;
+  ParamsChanged = false;
+  ActivatePage(tshRulesText);
+  FFrame.btnPrev->setEnabled(true);
+  FFrame.btnNext->setEnabled(true);
+  FocusActivePage();
+}
+
+void TfrmWizard::ShowAnalysisSource() {
+  const QSignalBlocker Block(FFindDB.ledFileName);
+  FFindDB.ledFileName->setText(QString::fromStdString(FAnalysis.SourceFile));
+  FFindDB.lvuFields->clear();
+  for (const TAnalysisField& Field : FAnalysis.Fields) {
+    auto* Item = new QTreeWidgetItem(FFindDB.lvuFields, QStringList(QString::fromStdString(Field.Caption)));
+    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  }
+  UpdateFieldImages();
+}
+
+int TfrmWizard::FieldRoleShown(int Index) const {
+  if (FResultsOnly)
+    return Index >= 0 && Index < static_cast<int>(FAnalysis.Fields.size())
+               ? FAnalysis.Fields[static_cast<std::size_t>(Index)].Role
+               : 2;
+  return Index >= 0 && Index < FData->FieldCount() ? FData->FieldRole(Index) : 2;
+}
+
+void TfrmWizard::EnsurePurchaseData() {
+  if (!FResultsOnly) return;
+  QString File = QString::fromStdString(FAnalysis.SourceFile);
+  if (File.isEmpty() || !QFileInfo(File).isFile()) {
+    Dialogs().ShowMessage(
+        File.isEmpty()
+            ? QStringLiteral("Для нового расчета правил укажите файл покупок.")
+            : QStringLiteral("Файл покупок \"%1\" не найден.\nУкажите, где он находится теперь.").arg(File));
+    FOpenDialog.InitialDir = DialogFolder();
+    const std::optional<QString> Chosen = FOpenDialog.Execute();
+    if (!Chosen) throw Exception("Правила не рассчитаны: не указан файл покупок.");
+    File = QFileInfo(*Chosen).absoluteFilePath();
+  }
+  const TImportFormat Format = DetectFileFormat(LocalName(File));
+  {
+    const QSignalBlocker Blocker(FFindDB.cmbFormat);
+    FFindDB.cmbFormat->setCurrentIndex(static_cast<int>(Format));
+  }
+  if (!FData->ImportFile(File, Format, FFindDB.cbxAllRecords->isChecked()))
+    throw Exception("Правила не рассчитаны: файл покупок не прочитан.");
+  FData->RebindAndAddFields();
+  // The analysis' roles, where the columns are those it was made with.
+  for (int i = 0; i < FData->FieldCount() && i < static_cast<int>(FAnalysis.Fields.size()); ++i) {
+    const TAnalysisField& Stored = FAnalysis.Fields[static_cast<std::size_t>(i)];
+    if (FData->FieldCaption(i).toStdString() != Stored.Caption || FData->FieldRole(i) == Stored.Role)
+      continue;
+    try {
+      FData->SetFieldRole(i, Stored.Role);
+    } catch (const Exception&) {
+      // The column no longer takes that role: it keeps the one the source chose.
+    }
+  }
+  FResultsOnly = false;
+  {
+    const QSignalBlocker Block(FFindDB.ledFileName);
+    FFindDB.ledFileName->setText(File);
+  }
+  FFindDB.lvuFields->clear();
+  for (int i = 0; i < FData->FieldCount(); ++i) {
+    auto* Item = new QTreeWidgetItem(FFindDB.lvuFields, QStringList(FData->FieldCaption(i)));
+    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  }
+  UpdateFieldImages();
+  FFindDB.rgpFieldType->setEnabled(Format != TImportFormat::Basket);
+  ShowPreview(FFindDB.grdPreview, *FData->Table);
+  RememberFile(File);
+  BuildTransactions();
+  DataChanged = false;
+}
+
+void TfrmWizard::btnSaveClick() {
+  if (WorkRunning() || !FData->AssociationRules->RulesMined()) return;
+  TWorkGuard Guard(this);
+  const QString Source = FFindDB.ledFileName->text();
+  const QString Suggested =
+      (Source.isEmpty() ? QStringLiteral("анализ") : QFileInfo(Source).completeBaseName()) +
+      QStringLiteral(".ini");
+  const std::optional<QString> Name =
+      Dialogs().SaveFileName(QStringLiteral("анализы|*.ini"), DialogFolder(), Suggested);
+  if (!Name) return;
+  const TAssociationRules& Miner = *FData->AssociationRules;
+  TAnalysisSettings Settings = FResultsOnly ? FAnalysis : TAnalysisSettings();
+  Settings.SourceFile = Source.toStdString();
+  Settings.MinSupport = PercentText(Miner.MinSupport()).toStdString();
+  Settings.MaxSupport = PercentText(Miner.MaxSupport()).toStdString();
+  Settings.MinConfidence = PercentText(Miner.MinConfidence()).toStdString();
+  Settings.MaxConfidence = PercentText(Miner.MaxConfidence()).toStdString();
+  Settings.Colorize = FResults.AssnRulesTextView->View().PaintRules();
+  try {
+    SaveAnalysis(LocalName(*Name), Settings, FResultsOnly ? nullptr : FData->DBAssociationRules,
+                 *FData->AssociationRules);
+    RememberFile(QFileInfo(*Name).absoluteFilePath());
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
+
+void TfrmWizard::btnExportClick() {
+  if (WorkRunning() || !FData->AssociationRules->RulesMined()) return;
+  TWorkGuard Guard(this);
+  const QString Source = FFindDB.ledFileName->text();
+  const QString Suggested =
+      (Source.isEmpty() ? QStringLiteral("правила") : QFileInfo(Source).completeBaseName()) +
+      QStringLiteral(".csv");
+  const std::optional<QString> Name = Dialogs().SaveFileName(
+      QStringLiteral("CSV (Excel и другие)|*.csv|TSV (текст с разделителями TAB)|*.tsv|JSON|*.json|"
+                     "HTML (текст правил)|*.html"),
+      DialogFolder(), Suggested);
+  if (!Name) return;
+  UserConfig::SetLastFolder(QFileInfo(*Name).absolutePath());
+  // The rules as the rule text shows them.
+  TAssnRulesTextView& View = FResults.AssnRulesTextView->View();
+  const TAssociationRules& Miner = *FData->AssociationRules;
+  const TVectorInt Order = ShownRuleOrder(*Miner.Rules(), View.DisplaySettings());
+  TRuleExportSettings Settings;
+  Settings.CsvSeparator = LocaleCsvSeparator();
+  Settings.BlockTemplate = View.Template();
+  Settings.AndTemplate = View.AndTempl();
+  const std::string Text = RulesText(Miner, FormatOfFile(*Name), Settings, &Order);
+  QSaveFile File(*Name);
+  if (!File.open(QIODevice::WriteOnly) || File.write(Text.data(), static_cast<qint64>(Text.size())) < 0 ||
+      !File.commit())
+    Dialogs().ShowError(QStringLiteral("Не удается записать файл \"%1\": %2").arg(*Name, File.errorString()));
+}
