@@ -149,6 +149,11 @@ bool TDM::ImportFile(const QString& FileName, TImportFormat Format, bool AllReco
   };
   Callbacks.ShowMessage = [](const std::string& Message) { Dialogs().ShowMessage(UserText(Message)); };
   Callbacks.Canceled = [this] { return FWizard.Canceled; };
+  RecordsRead = RecordsInFile = -1;
+  Callbacks.Counted = [this](long long Read, long long InFile) {
+    RecordsRead = Read;
+    RecordsInFile = InFile;
+  };
   bool Result = false;
   try {
     Result = ImportPurchaseFile(*Table, QFile::encodeName(FileName).toStdString(), Format, Callbacks,

@@ -45,6 +45,9 @@ public:
   // AllRecords, every record; false when the name is empty, the format is invalid or the user
   // cancelled.
   bool ImportFile(const QString& FileName, TImportFormat Format, bool AllRecords);
+  // The records the last import read and the records of its whole file; -1 before any import.
+  long long RecordsRead = -1;
+  long long RecordsInFile = -1;
 
   // The module's creation handler, run once the components above are set up; it has nothing to add.
   void DataModuleCreate();

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -35,6 +36,8 @@
 
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeWidget.h"
+#include "AssociationRules.h"
+#include "DBAssociationRules.h"
 #include "DataFile.h"
 #include "DataModule.h"
 #include "Dialogs.h"
@@ -45,6 +48,7 @@
 #include "PictureWindows.h"
 #include "ProgressForm.h"
 #include "QD_MemoryManager.h"
+#include "RunCounts.h"
 #include "UserConfig.h"
 
 TfrmWizard* frmWizard = nullptr;
@@ -512,6 +516,7 @@ void TfrmWizard::LoadFile(const QString& Name) {
       return;
     }
     FData->ClearResults();
+    UpdateStatusLines();
     std::exception_ptr Error;
     try {
       FData->RebindAndAddFields();
@@ -661,7 +666,9 @@ void TfrmWizard::tshSummaryShow() {
 void TfrmWizard::BuildSummary() {
   QStringList Text;
   Text << QStringLiteral("Параметы:") << QString();
-  Text << QStringLiteral("Источник данных: ") + FFindDB.ledFileName->text() << QString();
+  Text << QStringLiteral("Источник данных: ") + FFindDB.ledFileName->text();
+  const TRunCounts Run = Counts();
+  Text << CountLines(Run) << QString();
   Text << QStringLiteral("Поля:");
   for (int i = 0; i < FFindDB.lvuFields->topLevelItemCount(); ++i) {
     const int Role = FieldRoleShown(i);
@@ -671,6 +678,10 @@ void TfrmWizard::BuildSummary() {
   Text << QStringLiteral("Параметры расчета правил:");
   Text << QStringLiteral("\tМинимальная поддержка = ") + FRanges.mkeSupportMin->displayText() +
               QStringLiteral("%");
+  Text << QStringLiteral("\tМинимальная поддержка в чеках = ") +
+              SupportCountText(
+                  SupportCountOf(Run.Receipts, PercentValue(FRanges.mkeSupportMin->displayText())),
+                  Run.Receipts);
   Text << QStringLiteral("\tМаксимальная поддержка = ") + FRanges.mkeSupportMax->displayText() +
               QStringLiteral("%");
   Text << QStringLiteral("\tМинимальная достоверность = ") + FRanges.mkeConfidenceMin->displayText() +
@@ -696,6 +707,7 @@ void TfrmWizard::tshSummaryHide() {
     Error = std::current_exception();
   }
   EndProcess();
+  UpdateStatusLines();
   if (Interrupted) {
     ParamsChanged = true;
     Interrupted = false;
@@ -718,6 +730,29 @@ void TfrmWizard::tshSummaryHide() {
     ParamsChanged = true;
     std::rethrow_exception(Error);
   }
+}
+
+TRunCounts TfrmWizard::Counts() const {
+  TRunCounts Run;
+  if (FResultsOnly) {
+    Run.Receipts = FData->AssociationRules->TranCount();
+    Run.Articles = static_cast<int>(FData->AssociationRules->AIDList().size());
+    return Run;
+  }
+  Run.RecordsRead = FData->RecordsRead;
+  Run.RecordsInFile = FData->RecordsInFile;
+  Run.Receipts = FData->DBAssociationRules->Transactions()->Count();
+  Run.Articles = FData->DBAssociationRules->ArticleIDs()->Count();
+  return Run;
+}
+
+void TfrmWizard::UpdateStatusLines() {
+  const TAssociationRules& Miner = *FData->AssociationRules;
+  const QString Text = Miner.RulesMined()
+                           ? RunStatusText(Counts(), SupportCountOf(Miner.TranCount(), Miner.MinSupport()),
+                                           Miner.Rules()->Count())
+                           : QString();
+  for (QLabel* Status : FResults.lblStatus) Status->setText(Text);
 }
 
 void TfrmWizard::StartMining() {

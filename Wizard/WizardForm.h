@@ -11,6 +11,7 @@
 
 #include "AssnRulesAnalysis.h"
 #include "Dialogs.h"
+#include "RunCounts.h"
 #include "WizardPages.h"
 #include "WizardPictures.h"
 
@@ -203,6 +204,10 @@ private:
   // The purchase file of an analysis opened, read for a new run with the analysis' column roles;
   // asks for the file when it is no longer where it was. Raises when there is none.
   void EnsurePurchaseData();
+  // The counts of the data now read (or of the analysis opened).
+  TRunCounts Counts() const;
+  // The status lines of the result pages after a run or an analysis opened.
+  void UpdateStatusLines();
   // The shown role of line Index of the field list.
   int FieldRoleShown(int Index) const;
   // After a file is opened: first of the recent files.

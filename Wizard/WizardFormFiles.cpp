@@ -95,6 +95,7 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
   FRanges.mkeConfidenceMax->setText(Threshold(FAnalysis.MaxConfidence, Miner.MaxConfidence()));
   FRanges.cbxColorize->setChecked(FAnalysis.Colorize);
   ShowAnalysisSource();
+  UpdateStatusLines();
   RememberFile(Name);
   // The results stand for the settings shown: Next on step 3 shows them again without mining.
   DataChanged = false;

@@ -510,6 +510,15 @@ TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TP
     P.grdRules = CreateRuleGrid(Pages[tshRulesTable], "grdRules");
     Layout->addWidget(P.grdRules, 1);
   }
+  for (int Page = tshRulesText; Page <= tshRulesTable; ++Page) {
+    QLabel* Status = new QLabel(Pages[Page]);
+    Status->setObjectName(QStringLiteral("lblStatus%1").arg(Page + 1));
+    Status->setContentsMargins(8, 2, 8, 2);
+    Status->setTextFormat(Qt::PlainText);
+    Status->setWordWrap(true);
+    static_cast<QVBoxLayout*>(Pages[Page]->layout())->addWidget(Status);
+    P.lblStatus[Page - tshRulesText] = Status;
+  }
   return P;
 }
 

@@ -12,6 +12,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -108,6 +109,9 @@ struct TResultPages {
   QTableView* grdRuleNodes;
   TAssnRulesGridViewWidget* AssnRulesGridView;
   QTableView* grdRules;
+  // The status line at the foot of each result page (steps 4 to 7, in page order): the counts of
+  // the run.
+  QLabel* lblStatus[4];
 };
 TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TPictureList& TreePictures,
                               const TPictureList& GridPictures);

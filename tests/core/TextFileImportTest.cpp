@@ -36,11 +36,14 @@ protected:
     };
     C.ShowMessage = [this](const std::string& M) { Messages.push_back(M); };
     C.Canceled = [this] { return CancelFlag; };
+    C.Counted = [this](long long Read, long long InFile) { Counted = {Read, InFile}; };
+    Counted = {-1, -1};
     return ImportTextFile(Table, Path, C, Limit);
   }
 
   std::vector<std::string> Log;
   std::vector<int> Percents;
+  std::pair<long long, long long> Counted{-1, -1};  // records read and in the file
   int CancelAfter = -1;
   bool CancelFlag = false;
 };
@@ -241,6 +244,7 @@ TEST_F(ImportTest, RecordLimit) {
   EXPECT_TRUE(Import(Write(File(9999))));
   EXPECT_EQ(Table.RecordCount(), 9999);
   EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(Counted, std::make_pair(9999LL, 9999LL));
 
   // A file of exactly the limit loses nothing: no message.
   EXPECT_TRUE(Import(Write(File(10000))));
@@ -263,6 +267,11 @@ TEST_F(ImportTest, RecordLimit) {
   EXPECT_TRUE(Import(Write(File(5)), 3));
   EXPECT_EQ(Table.RecordCount(), 3);
   EXPECT_EQ(Messages.back(), "В таблице не может быть больше 3 записей!\nЗаписей в файле: 5, загружено: 3");
+  EXPECT_EQ(Counted, std::make_pair(3LL, 5LL));
+  // The rest of a cut file is counted as the import reads records: blank lines are none, a last
+  // line without its line end is one.
+  EXPECT_TRUE(Import(Write("t\ta\r\n1\tx\r\n2\ty\r\n\r\n\n3\tz\r\n4\tw"), 2));
+  EXPECT_EQ(Counted, std::make_pair(2LL, 4LL));
 }
 
 TEST_F(ImportTest, ProcessBracketAndProgress) {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QTableView>
@@ -98,6 +99,10 @@ private slots:
     Mine();
     const QStringList Rules = RuleTexts();
     const QString Text = W()->ResultPages().AssnRulesTextView->PlainText();
+    for (QLabel* Status : W()->ResultPages().lblStatus)
+      QCOMPARE(Status->text(),
+               QStringLiteral(
+                   "Записей: 11; товаров: 3; минимальная поддержка: 2 из 5 чеков (40,000%); правил: 6"));
     const QString Analysis = Save("analysis.ini");
     QVERIFY(Fake.Errors.isEmpty());
     QCOMPARE(Fake.SaveFilters, QStringList{QStringLiteral("анализы|*.ini")});
@@ -113,6 +118,8 @@ private slots:
     QVERIFY(W()->ResultsOnly());
     QCOMPARE(RuleTexts(), Rules);
     QCOMPARE(W()->ResultPages().AssnRulesTextView->PlainText(), Text);
+    QCOMPARE(W()->ResultPages().lblStatus[0]->text(),
+             QStringLiteral("Товаров: 3; минимальная поддержка: 2 из 5 чеков (40,000%); правил: 6"));
     QCOMPARE(W()->ResultPages().grdRules->model()->rowCount(), 6);
     QVERIFY(W()->ResultPages().AssnRulesTreeView->topLevelItemCount() > 0);
     // The settings of the run: thresholds, source and column roles.

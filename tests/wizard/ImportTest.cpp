@@ -81,6 +81,8 @@ private slots:
     QCOMPARE(Fake.Messages, QStringList{QStringLiteral("В таблице не может быть больше 10000 записей!\n"
                                                        "Записей в файле: 10001, загружено: 10000")});
     QCOMPARE(DM->Table->RecordCount(), 10000);
+    QCOMPARE(DM->RecordsRead, 10000);
+    QCOMPARE(DM->RecordsInFile, 10001);
     QVERIFY(!W()->FindDBPage().ledFileName->text().isEmpty());
     QVERIFY(W()->Frame().btnNext->isEnabled());
   }

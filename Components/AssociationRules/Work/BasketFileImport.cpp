@@ -240,6 +240,7 @@ bool ImportBasketFile(TMemoryTable& Table, const std::string& FileName, const TI
     ReadBasketFile(FileName, OnArticle, OnProgress, nullptr, Canceled);
     if (InFile > Count && !Canceled() && Callbacks.ShowMessage)
       Callbacks.ShowMessage(RecordLimitMessage(RecordLimit, InFile));
+    if (Callbacks.Counted && !Canceled()) Callbacks.Counted(Count, InFile);
   } catch (...) {
     Failure = std::current_exception();
   }

@@ -256,6 +256,7 @@ bool ImportRecords(TMemoryTable& Table, const std::string& FileName, const TImpo
       }
       if (InFile > Count && !Canceled()) Message(RecordLimitMessage(RecordLimit, InFile));
       if (WrongLines > 0 && !Canceled()) Message(Format(msgWrongValueCount, {WrongLines, FirstWrongLine}));
+      if (Callbacks.Counted && !Canceled()) Callbacks.Counted(Count, InFile);
     } catch (const TFormatError& E) {
       Table.EmptyTable();
       Message(msgInvalidFileFormat + "\r\n" + E.Reason);

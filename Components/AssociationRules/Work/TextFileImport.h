@@ -62,6 +62,9 @@ struct TImportCallbacks {
   std::function<void(const std::string& Message)> ShowMessage;
   // The host's Cancel flag, asked before every record and once more at the end.
   std::function<bool()> Canceled;
+  // After a complete read: the records read and the records of the whole file (more when the
+  // record limit cut it; the rest of the file is then counted, not stored).
+  std::function<void(long long Read, long long InFile)> Counted;
 };
 
 // Imports FileName into Table (its fields replaced by one text field per header column, named
