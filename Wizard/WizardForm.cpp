@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -65,9 +66,9 @@ TWorkGuard::~TWorkGuard() {
 TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   GridHinter = new TDBGridHinter(this);
   setObjectName(QStringLiteral("frmWizard"));
-  // A fixed dialog-like window: system menu, context help, close; no minimise or maximise.
+  // A dialog-like window that can grow: system menu, context help, minimise, maximise, close.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
   setAcceptDrops(true);
   FFieldPictures = FieldRolePictures();
   FGridPictures = CrossTablePictures();
@@ -86,7 +87,9 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   for (QWidget* Page : FFrame.Pages)
     FClientSize = FClientSize.expandedTo(Page->minimumSizeHint() + QSize(0, 48));
   FClientSize.setWidth(std::max(FClientSize.width(), BarWidth()));
-  setFixedSize(FClientSize);
+  // The designed size is the smallest; the window opens at the size it had when last closed.
+  setMinimumSize(FClientSize);
+  resize(FClientSize.expandedTo(UserConfig::WindowSize()));
   PlaceFrame();
   tmrShowHint = new QTimer(this);
   tmrShowHint->setObjectName(QStringLiteral("tmrShowHint"));
@@ -154,8 +157,16 @@ int TfrmWizard::BarWidth() const {
   return Width + 3 * ButtonWidth;
 }
 
+void TfrmWizard::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  PlaceFrame();
+  HideTabs();
+  // The rule tree and the grid below it share what the window has grown by.
+  FResults.AssnRulesTreeView->setFixedHeight(185 + std::max(0, height() - FClientSize.height()) / 2);
+}
+
 void TfrmWizard::PlaceFrame() {
-  const QSize Size = ClientSize();
+  const QSize Size = size();
   FFrame.pnlBottom->setGeometry(0, Size.height() - 48, Size.width(), 48);
   FFrame.pnlBottom->findChild<QFrame*>(QStringLiteral("pnlBottomRule"))->setGeometry(0, 0, Size.width(), 2);
   int ButtonWidth = 0;
@@ -184,7 +195,7 @@ void TfrmWizard::ShowResultButtons() {
 
 void TfrmWizard::HideTabs() {
   // The pages have no tab row: the page stack covers the window above the button bar.
-  const QSize Size = ClientSize();
+  const QSize Size = size();
   FFrame.PageControl->setGeometry(0, 0, Size.width(), Size.height() - 48);
 }
 
@@ -377,7 +388,17 @@ void TfrmWizard::closeEvent(QCloseEvent* Event) {
   tmrShowHint->stop();
   GridHinter->HideCellHint();
   if (FProgress) FProgress->hide();
+  RememberLayout();
   Event->accept();
+}
+
+void TfrmWizard::RememberLayout() {
+  UserConfig::SetWindowSize(isMaximized() ? normalGeometry().size() : size());
+  for (QTableView* Grid : {FResults.grdRules, FResults.grdRuleNodes}) {
+    QList<int> Widths;
+    for (int i = 0; Grid->model() && i < Grid->model()->columnCount(); ++i) Widths << Grid->columnWidth(i);
+    UserConfig::SetColumnWidths(Grid->objectName(), Widths);
+  }
 }
 
 void TfrmWizard::WorkEnded() {

@@ -44,7 +44,8 @@ public:
   void ConnectData(TDM& Data, TfrmProgress& Progress);
   void DisconnectData();
 
-  // The fixed client size: 551 x 457, grown where the platform's fonts need more room.
+  // The designed client size, the smallest the window takes: 551 x 457, grown where the
+  // platform's fonts need more room.
   QSize ClientSize() const { return FClientSize; }
 
   // Wizard state.
@@ -172,6 +173,7 @@ public:
 protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
@@ -208,6 +210,8 @@ private:
   TRunCounts Counts() const;
   // The status lines of the result pages after a run or an analysis opened.
   void UpdateStatusLines();
+  // The window's size and the rule grids' column widths into the user's configuration.
+  void RememberLayout();
   // The shown role of line Index of the field list.
   int FieldRoleShown(int Index) const;
   // After a file is opened: first of the recent files.

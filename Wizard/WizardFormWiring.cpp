@@ -22,6 +22,7 @@
 #include "DataModule.h"
 #include "PictureWindows.h"
 #include "SpinButtons.h"
+#include "UserConfig.h"
 #include "WizardForm.h"
 
 void TfrmWizard::WireFrame() {
@@ -89,6 +90,13 @@ void TfrmWizard::ConnectData(TDM& Data, TfrmProgress& Progress) {
   SetUpRuleGrid(FResults.grdRuleNodes, {200, 187, 53, 54});
   SetUpRuleGrid(FResults.grdRules, {197, 190, 51, 58});
   FPictureWindows->Connect(Data);
+  // The widths the user gave the columns when the window was last closed.
+  for (QTableView* Grid : {FResults.grdRules, FResults.grdRuleNodes}) {
+    const QList<int> Widths = UserConfig::ColumnWidths(Grid->objectName());
+    if (Widths.size() != Grid->model()->columnCount()) continue;
+    for (int i = 0; i < Widths.size(); ++i)
+      if (Widths[i] > 0) Grid->setColumnWidth(i, Widths[i]);
+  }
 }
 
 void TfrmWizard::DisconnectData() {

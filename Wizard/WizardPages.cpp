@@ -481,6 +481,7 @@ TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TP
     Layout->addLayout(Options);
     P.AssnRulesTreeView = CreateWizardRuleTree(nullptr, Page);
     P.AssnRulesTreeView->setObjectName(QStringLiteral("AssnRulesTreeView"));
+    // 185 high at the designed size; the window gives it half of what it grows by.
     P.AssnRulesTreeView->setFixedHeight(185);
     P.iltTreeImages = new TImageList;
     P.iltTreeImages->SetWidth(TreePictures.Width);

@@ -23,6 +23,9 @@
 #include <QUrl>
 #include <QWhatsThis>
 
+#include "AssnRulesGridViewWidget.h"
+#include "AssnRulesTextViewWidget.h"
+#include "AssnRulesTreeWidget.h"
 #include "GrdLineHinter.h"
 #include "HelpContext.h"
 #include "PercentField.h"
@@ -55,13 +58,59 @@ private slots:
     QCOMPARE(W()->ResultPages().cmbColorType->currentIndex(), 1);
     QVERIFY(!W()->tmrShowHint->isActive());
     QCOMPARE(W()->tmrShowHint->interval(), 500);
-    // Fixed size, at least the designed client area.
+    // At the designed size, at least the designed client area; it can grow and be maximised.
     QVERIFY(W()->width() >= 551 && W()->height() >= 457);
-    QCOMPARE(W()->minimumSize(), W()->maximumSize());
-    QVERIFY(!(W()->windowFlags() & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(W()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(W()->size(), W()->ClientSize());
+    QCOMPARE(W()->minimumSize(), W()->ClientSize());
+    QVERIFY(W()->maximumSize().width() > 4000);
+    QVERIFY(W()->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(W()->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(W()->windowFlags() & Qt::WindowContextHelpButtonHint);
     QVERIFY(W()->acceptDrops());
+  }
+
+  // The controls of every page grow with the window; its size and the grids' column widths are
+  // there again at the next start.
+  void TheWindowGrowsAndKeepsItsSize() {
+    const QSize Designed = W()->size();
+    struct TGrowing {
+      int Page;
+      QWidget* Widget;
+    } Growing[] = {
+        {TfrmWizard::tshFindDB, W()->FindDBPage().grdPreview},
+        {TfrmWizard::tshRulesText, W()->ResultPages().AssnRulesTextView},
+        {TfrmWizard::tshRulesTree, W()->ResultPages().AssnRulesTreeView},
+        {TfrmWizard::tshRulesTree, W()->ResultPages().grdRuleNodes},
+        {TfrmWizard::tshColorTable, W()->ResultPages().AssnRulesGridView},
+        {TfrmWizard::tshRulesTable, W()->ResultPages().grdRules},
+    };
+    QList<QSize> Before;
+    for (const TGrowing& G : Growing) {
+      W()->Frame().PageControl->setCurrentIndex(G.Page);
+      QCoreApplication::processEvents();
+      Before << G.Widget->size();
+    }
+    W()->resize(Designed + QSize(300, 200));
+    for (qsizetype i = 0; i < std::ssize(Growing); ++i) {
+      W()->Frame().PageControl->setCurrentIndex(Growing[i].Page);
+      QCoreApplication::processEvents();
+      const QSize Now = Growing[i].Widget->size();
+      QVERIFY2(Now.width() >= Before[i].width() + 280 && Now.height() >= Before[i].height() + 90,
+               qPrintable(Growing[i].Widget->objectName()));
+    }
+    QCOMPARE(W()->Frame().btnExit->geometry().right(), W()->width() - 13);
+    QCOMPARE(W()->Frame().pnlBottom->geometry().bottom(), W()->height() - 1);
+    W()->ResultPages().grdRules->setColumnWidth(0, 321);
+    W()->close();
+
+    DestroyWizard();
+    CreateWizard();
+    QCOMPARE(W()->size(), Designed + QSize(300, 200));
+    QCOMPARE(W()->ResultPages().grdRules->columnWidth(0), 321);
+    QCOMPARE(W()->ResultPages().grdRules->columnWidth(1), 190);
+    // Never smaller than designed, whatever the configuration says.
+    W()->resize(100, 100);
+    QCOMPARE(W()->size(), Designed);
   }
 
   void ButtonsAndTextsAreThoseOfTheWizard() {
