@@ -16,6 +16,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "ProgressForm.h"
+#include "SysUtils.h"
 #include "WizardForm.h"
 
 namespace {
@@ -62,6 +63,9 @@ int main(int argc, char* argv[]) {
 
   TApplication Application(argc, argv);
   InitializeApplication();
+  // Numbers and messages take the decimal separator of the user's locale, also where the C
+  // library has no data for that locale.
+  SetDecimalSeparator(QLocale::system().decimalPoint().at(0).toLatin1());
   // The program speaks Russian whatever the desktop's language: Qt's own texts (the file dialog,
   // the text boxes' context menus) too, when Qt's translations are installed.
   QTranslator QtTexts;

@@ -279,6 +279,7 @@ void TfrmWizard::CallShowHandler(int Page) {
 void TfrmWizard::CallHideHandler(int Page) {
   switch (Page) {
     case tshFindDB: tshFindDBHide(); break;
+    case tshRanges: tshRangesHide(); break;
     case tshSummary: tshSummaryHide(); break;
     case tshRulesTree: tshRulesTreeHide(); break;
     case tshRulesTable: tshRulesTableHide(); break;
@@ -680,6 +681,22 @@ void TfrmWizard::cbxColorizeClick() {
 
 void TfrmWizard::SetPaintRules(bool Paint) { FResults.AssnRulesTextView->View().SetPaintRules(Paint); }
 
+void TfrmWizard::tshRangesHide() {
+  if (!FNextCommand) return;
+  // A value out of range is reported where it was typed, before any run, in the miner's words.
+  const std::pair<QLineEdit*, const std::string*> Fields[] = {
+      {FRanges.mkeSupportMin, &AssociationRulesTexts::sMinSupportName},
+      {FRanges.mkeSupportMax, &AssociationRulesTexts::sMaxSupportName},
+      {FRanges.mkeConfidenceMin, &AssociationRulesTexts::sMinConfidenceName},
+      {FRanges.mkeConfidenceMax, &AssociationRulesTexts::sMaxConfidenceName}};
+  for (const auto& [Field, Name] : Fields) {
+    const double Value = PercentValue(Field->displayText());
+    if (Value >= 0 && Value <= 100) continue;
+    PendingPage = tshRanges;
+    throw Exception(Format(AssociationRulesTexts::msgOutOfRangeErrF, {Value, *Name, 0.0, 100.0}));
+  }
+}
+
 void TfrmWizard::tshSummaryShow() {
   if (DataChanged || ParamsChanged) BuildSummary();
 }
@@ -740,7 +757,7 @@ void TfrmWizard::tshSummaryHide() {
     if (const std::string Limited = FData->RulesLimitedMessage(); !Limited.empty())
       Dialogs().ShowMessage(
           QString::fromStdString(Limited).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  } else if (FData->RuleCount() == 0 && !OutOfMemory) {
+  } else if (!Error && FData->RuleCount() == 0 && !OutOfMemory) {
     Dialogs().ShowMessage(QStringLiteral(
         "Не было найдено ни одного правила !\nПопробуйте задать другие числовые характеристики."));
     PendingPage = tshRanges;
@@ -822,24 +839,41 @@ void TfrmWizard::AssnRulesTextViewSelectionChange() {
   if (FResults.AssnRulesTextView->HasSelection()) FResults.AssnRulesTextView->CollapseSelection();
 }
 
-void TfrmWizard::cbxShowPercentClick() {
+void TfrmWizard::RebuildTreeKeepingSelection(const std::function<void(TAssnRulesTreeView&)>& Change) {
   if (WorkRunning()) return;
   TWorkGuard Guard(this);
+  TAssnRulesTreeView& View = *FResults.AssnRulesTreeView->View();
+  // The node shown by its rule node (the caption node has none), found again after the rebuild.
+  const bool CaptionSelected = View.Selected() != nullptr && View.Selected()->Data == nullptr;
+  TRuleNode* Kept = View.SelectedRuleNode();
   try {
-    FResults.AssnRulesTreeView->View()->SetShowPercent(FResults.cbxShowPercent->isChecked());
+    Change(View);
   } catch (...) {
     ReportError(std::current_exception());
+    return;
+  }
+  if (Kept == nullptr && !CaptionSelected) return;
+  for (TTreeNode* Node : View.AllNodes()) {
+    if (Node->Data != Kept || (Kept == nullptr && Node->Parent() != nullptr)) continue;
+    View.SetSelected(Node);
+    for (QTreeWidgetItem* Item = FResults.AssnRulesTreeView->currentItem(); Item && Item->parent();)
+      (Item = Item->parent())->setExpanded(true);
+    break;
   }
 }
 
+void TfrmWizard::cbxShowPercentClick() {
+  RebuildTreeKeepingSelection(
+      [this](TAssnRulesTreeView& View) { View.SetShowPercent(FResults.cbxShowPercent->isChecked()); });
+}
+
 void TfrmWizard::cmbColorTypeChange(int Index) {
-  if (WorkRunning() || Index < 0 || Index > 3) return;
-  TWorkGuard Guard(this);
-  try {
-    FResults.AssnRulesTreeView->View()->SetPaintType(static_cast<TAssnRulesPaintType>(Index));
-  } catch (...) {
-    ReportError(std::current_exception());
-  }
+  if (Index < 0 || Index > 3) return;
+  RebuildTreeKeepingSelection(
+      [Index](TAssnRulesTreeView& View) { View.SetPaintType(static_cast<TAssnRulesPaintType>(Index)); });
+  // Chosen with the mouse, the list had given the focus to its drop-down: it takes it back, so
+  // that the next key reaches the list (which swallows it), not the window.
+  FResults.cmbColorType->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmWizard::cmbColorTypeKeyDown(QKeyEvent* Key) {

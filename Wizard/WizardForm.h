@@ -3,6 +3,7 @@
 // WizardPages; the window wires their controls to the handlers below.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QPoint>
@@ -20,6 +21,7 @@ class QLineEdit;
 class QTableView;
 class QTimer;
 class TDBGridHinter;
+class TAssnRulesTreeView;
 class TDM;
 class TObject;
 class TfrmProgress;
@@ -137,6 +139,8 @@ public:
   void cbxColorizeClick();
   // The text view's PaintRules (taken at its next refresh).
   void SetPaintRules(bool Paint);
+  // Next on step 2: a percent above 100 raises the miner's range error there.
+  void tshRangesHide();
   void tshSummaryShow();
   void tshSummaryHide();
   void BuildSummary();
@@ -150,6 +154,8 @@ public:
   void AssnRulesTextViewExit();
   void AssnRulesTextViewSelectionChange();
   void cbxShowPercentClick();
+  // Runs Change, which rebuilds the rule tree, and selects the node selected before again.
+  void RebuildTreeKeepingSelection(const std::function<void(TAssnRulesTreeView&)>& Change);
   void cmbColorTypeChange(int Index);
   // A key pressed while the colour list has the focus: true when it is discarded (every key but
   // the ones that move the focus on or open help).

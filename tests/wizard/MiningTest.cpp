@@ -146,25 +146,32 @@ private slots:
     QCOMPARE(Runs, 2);
   }
 
-  // A value above 100 fails in the miner: the no-rule message first, then the range error.
-  void AValueAboveOneHundredIsReportedAfterTheNoRuleMessage() {
+  // A value above 100 is reported on leaving step 2, with the decimal separator of the fields;
+  // nothing is mined and no no-rule message comes.
+  void AValueAboveOneHundredIsReportedOnStepTwo() {
     SetDecimalSeparator(',');
-    WalkToSummary(FiveBaskets(), 0, 1, {"040,00", "150,00", "050,00", "100,00"});
+    ChooseFileAndRoles(FiveBaskets(), 0, 1);
     Next();
-    QCOMPARE(Fake.Log.size(), 2);
-    QCOMPARE(Fake.Log[0], QStringLiteral("message: ") + NoRuleMessage);
-    QCOMPARE(Fake.Log[1],
-             QStringLiteral("error: Значение [150,00] свойства [Максимальная Поддержка] выходит за "
-                            "допустимые пределы [0,00; 100,00]"));
+    W()->RangesPage().mkeSupportMin->setText("040,00");
+    W()->RangesPage().mkeSupportMax->setText("999,99");
+    Next();
+    QCOMPARE(Fake.Log,
+             QStringList{QStringLiteral("error: Значение [999,99] свойства [Максимальная Поддержка] "
+                                        "выходит за допустимые пределы [0,00; 100,00]")});
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
-    QVERIFY(W()->ParamsChanged);
-    QCOMPARE(DM->AssociationRules->MinSupport(), 40.0);  // set before the failing one
+    QCOMPARE(W()->windowTitle(), QStringLiteral("Solvane (Шаг 2 из 7)"));
+    QVERIFY(!DM->AssociationRules->RulesMined());
     QVERIFY(W()->isEnabled());
-    QVERIFY(!frmProgress->isVisible());
+    // Put right, the run goes on.
+    W()->RangesPage().mkeSupportMax->setText("100,00");
+    Next();
+    Next();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(Fake.Log.size(), 1);
   }
 
-  // With rules of an earlier run held, a failing run still ends on step 2 (the failed run has
-  // cleared them, so the no-rule message comes first).
+  // With rules of an earlier run held, a failing run still ends on step 2 with its error alone
+  // (not first a no-rule message).
   void AFailingRunAfterASuccessfulOneEndsOnStepTwo() {
     WalkToSummary(FiveBaskets(), 0, 1, Found);
     Next();
@@ -172,11 +179,10 @@ private slots:
     W()->RangesPage().mkeSupportMin->setText(QStringLiteral("000,00"));
     Next();
     Next();
-    QCOMPARE(Fake.Log.size(), 2);
-    QCOMPARE(Fake.Log[0], QStringLiteral("message: ") + NoRuleMessage);
-    QVERIFY(Fake.Log[1].startsWith(
+    QCOMPARE(Fake.Log.size(), 1);
+    QVERIFY(Fake.Log[0].startsWith(
         QStringLiteral("error: Невозможно вычислить правила.\nВозможные причины: \n")));
-    QVERIFY(!Fake.Log[1].contains(QLatin1Char('\r')));
+    QVERIFY(!Fake.Log[0].contains(QLatin1Char('\r')));
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
     QVERIFY(W()->isEnabled());
     QVERIFY(!frmProgress->isVisible());

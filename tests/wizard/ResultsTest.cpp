@@ -1,12 +1,14 @@
 // What the four result pages show after a run: the rule text with its bold reserved words, the
 // tree with its display options and the rules of the selected node, the cross table, the table
 // of all rules with its titles and widths, Next on the last step, and the grid line hints.
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -250,6 +252,70 @@ private slots:
     Next();
     QVERIFY(!W()->ResultPages().cbxShowPercent->isChecked());
     QCOMPARE(W()->ResultPages().cmbColorType->currentIndex(), 3);
+  }
+
+  // A colour type chosen with the mouse, then Down and Esc: the list keeps the focus and swallows
+  // both keys; the wizard stays open.
+  void ColourListKeepsTheFocusAfterAChoiceWithTheMouse() {
+    Mine();
+    Next();
+    QComboBox* List = W()->ResultPages().cmbColorType;
+    QTest::mouseClick(List, Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QAbstractItemView* Popup = List->view();
+    QTest::qWait(QApplication::doubleClickInterval() + 50);  // a click right after opening is the opening one
+    QTest::mouseClick(Popup->viewport(), Qt::LeftButton, {},
+                      Popup->visualRect(Popup->model()->index(2, 0)).center());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(W()->ResultPages().AssnRulesTreeView->View()->PaintType(), ptSupportRule);
+    QApplication::setActiveWindow(W());  // as the window manager does once the drop-down is gone
+    QCOMPARE(QApplication::focusWidget(), List);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(150);  // Exit is pressed with a short animation
+    QVERIFY(W()->isVisible());
+    QCOMPARE(List->currentIndex(), 2);
+  }
+
+  // The percent box and the colour list rebuild the tree; the selected node stays selected and the
+  // grid below keeps its rules.
+  void RebuildingTheTreeKeepsTheSelectedNode() {
+    Mine();
+    Next();
+    QTreeWidgetItem* Milk = TreeItem(QStringLiteral("Молоко"));
+    QVERIFY(Milk);
+    W()->ResultPages().AssnRulesTreeView->setCurrentItem(Milk);
+    const int Rows = W()->ResultPages().grdRuleNodes->model()->rowCount();
+    QVERIFY(Rows > 0);
+    QTest::mouseClick(W()->ResultPages().cbxShowPercent, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(W()->ResultPages().AssnRulesTreeView->currentItem());
+    QCOMPARE(W()->ResultPages().AssnRulesTreeView->currentItem()->text(0), QStringLiteral("Молоко"));
+    QCOMPARE(W()->ResultPages().grdRuleNodes->model()->rowCount(), Rows);
+    W()->ResultPages().cmbColorType->setCurrentIndex(0);
+    emit W()->ResultPages().cmbColorType->activated(0);
+    QCOMPARE(W()->ResultPages().AssnRulesTreeView->currentItem()->text(0), QStringLiteral("Молоко"));
+    QCOMPARE(W()->ResultPages().grdRuleNodes->model()->rowCount(), Rows);
+  }
+
+  // Ctrl+End and Ctrl+Home go to the end and to the start of the rule text.
+  void CtrlEndAndCtrlHomeScrollTheRuleText() {
+    SetDecimalSeparator(',');
+    QStringList Rows;
+    for (int t = 0; t < 40; ++t)
+      for (int a = 0; a < 6; ++a)
+        if ((t + a) % 3 != 0) Rows << QStringLiteral("%1\tТовар %2").arg(t).arg(a);
+    WalkToSummary(WritePurchases(Dir, "many.txt", "Чек\tТовар", Rows), 0, 1,
+                  {"010,00", "100,00", "010,00", "100,00"});
+    Next();
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QScrollBar* Bar = W()->ResultPages().AssnRulesTextView->verticalScrollBar();
+    QVERIFY(Bar->maximum() > 0);
+    QCOMPARE(Bar->value(), 0);
+    W()->ResultPages().AssnRulesTextView->setFocus();
+    QTest::keyClick(W()->ResultPages().AssnRulesTextView, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(Bar->value(), Bar->maximum());
+    QTest::keyClick(W()->ResultPages().AssnRulesTextView, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(Bar->value(), 0);
   }
 
   void CrossTableHasARowPerArticleAndAColumnPerRule() {
