@@ -161,8 +161,9 @@ void TfrmWizard::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
   PlaceFrame();
   HideTabs();
-  // The rule tree and the grid below it share what the window has grown by.
+  // The rule tree and the grid below it share what the window has grown in height.
   FResults.AssnRulesTreeView->setFixedHeight(185 + std::max(0, height() - FClientSize.height()) / 2);
+  GrowRuleGridColumns(std::max(0, width() - FClientSize.width()));
 }
 
 void TfrmWizard::PlaceFrame() {
@@ -393,11 +394,31 @@ void TfrmWizard::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
+namespace {
+
+// The share of a grid's growth Grown that its column Column (condition 0, consequence 1) takes.
+int GrowthShare(int Column, int Grown) {
+  return Column == 0 ? Grown / 2 : Column == 1 ? Grown - Grown / 2 : 0;
+}
+
+}  // namespace
+
+void TfrmWizard::GrowRuleGridColumns(int Grown) {
+  if (FResults.grdRules->model() == nullptr || FResults.grdRuleNodes->model() == nullptr) return;
+  for (QTableView* Grid : {FResults.grdRules, FResults.grdRuleNodes})
+    for (int Column : {0, 1})
+      Grid->setColumnWidth(Column, std::max(24, Grid->columnWidth(Column) + GrowthShare(Column, Grown) -
+                                                    GrowthShare(Column, FGridGrowth)));
+  FGridGrowth = Grown;
+}
+
 void TfrmWizard::RememberLayout() {
   UserConfig::SetWindowSize(isMaximized() ? normalGeometry().size() : size());
+  // The widths as at the designed size: the user's, without what the window's growth added.
   for (QTableView* Grid : {FResults.grdRules, FResults.grdRuleNodes}) {
     QList<int> Widths;
-    for (int i = 0; Grid->model() && i < Grid->model()->columnCount(); ++i) Widths << Grid->columnWidth(i);
+    for (int i = 0; Grid->model() && i < Grid->model()->columnCount(); ++i)
+      Widths << Grid->columnWidth(i) - GrowthShare(i, FGridGrowth);
     UserConfig::SetColumnWidths(Grid->objectName(), Widths);
   }
 }

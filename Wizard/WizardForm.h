@@ -216,6 +216,9 @@ private:
   TRunCounts Counts() const;
   // The status lines of the result pages after a run or an analysis opened.
   void UpdateStatusLines();
+  // The condition and consequence columns of the rule grids take what the window has grown in
+  // width beyond the designed size (Grown), half each, on top of the widths they have there.
+  void GrowRuleGridColumns(int Grown);
   // The window's size and the rule grids' column widths into the user's configuration.
   void RememberLayout();
   // The shown role of line Index of the field list.
@@ -236,6 +239,7 @@ private:
   TPictureWindows* FPictureWindows;
 
   QSize FClientSize{551, 457};
+  int FGridGrowth = 0;  // the growth the rule grids' columns have taken
   bool FResultsOnly = false;
   TAnalysisSettings FAnalysis;  // of the analysis opened while FResultsOnly
   int FActivePage = tshFindDB;

@@ -90,6 +90,8 @@ private slots:
       QCoreApplication::processEvents();
       Before << G.Widget->size();
     }
+    QTableView* Rules = W()->ResultPages().grdRules;
+    const int Widths[3] = {Rules->columnWidth(0), Rules->columnWidth(1), Rules->columnWidth(2)};
     W()->resize(Designed + QSize(300, 200));
     for (qsizetype i = 0; i < std::ssize(Growing); ++i) {
       W()->Frame().PageControl->setCurrentIndex(Growing[i].Page);
@@ -99,15 +101,22 @@ private slots:
                qPrintable(Growing[i].Widget->objectName()));
     }
     QCOMPARE(W()->Frame().btnExit->geometry().right(), W()->width() - 13);
+    // The condition and consequence columns take the width the window has grown by.
+    QCOMPARE(Rules->columnWidth(0), Widths[0] + 150);
+    QCOMPARE(Rules->columnWidth(1), Widths[1] + 150);
+    QCOMPARE(Rules->columnWidth(2), Widths[2]);
     QCOMPARE(W()->Frame().pnlBottom->geometry().bottom(), W()->height() - 1);
     W()->ResultPages().grdRules->setColumnWidth(0, 321);
     W()->close();
 
     DestroyWizard();
     CreateWizard();
+    QCoreApplication::processEvents();
     QCOMPARE(W()->size(), Designed + QSize(300, 200));
     QCOMPARE(W()->ResultPages().grdRules->columnWidth(0), 321);
-    QCOMPARE(W()->ResultPages().grdRules->columnWidth(1), 190);
+    QCOMPARE(W()->ResultPages().grdRules->columnWidth(1), Widths[1] + 150);
+    W()->resize(Designed);
+    QCOMPARE(W()->ResultPages().grdRules->columnWidth(0), 321 - 150);
     // Never smaller than designed, whatever the configuration says.
     W()->resize(100, 100);
     QCOMPARE(W()->size(), Designed);
