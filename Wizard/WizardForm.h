@@ -223,6 +223,8 @@ private:
   void RememberLayout();
   // The shown role of line Index of the field list.
   int FieldRoleShown(int Index) const;
+  // The name the save dialogs offer: the purchase file's base name (else Otherwise) and Suffix.
+  QString SuggestedFileName(const QString& Otherwise, const QString& Suffix) const;
   // After a file is opened: first of the recent files.
   void RememberFile(const QString& FileName);
 

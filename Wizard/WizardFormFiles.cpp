@@ -68,12 +68,27 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
   if (WorkRunning()) return;
   TWorkGuard Guard(this);
   const QString Name = QFileInfo(FileName).absoluteFilePath();
+  QString Thresholds[4];
   try {
     FData->EmptyRuleDataSets();
     FData->SetRuleDataSetsActive(false);
     FAnalysis = LoadAnalysis(LocalName(Name), *FData->AssociationRules);
+    // The miner stores its minimum thresholds only: the maxima are the analysis' (a results file
+    // has none: the widest).
+    TAssociationRules& Miner = *FData->AssociationRules;
+    auto Text = [](const std::string& Stored, const QString& Otherwise) {
+      return Stored.empty() ? Otherwise : QString::fromStdString(Stored);
+    };
+    const QString Widest = QStringLiteral("100,00");
+    Thresholds[0] = Text(FAnalysis.MinSupport, PercentText(Miner.MinSupport()));
+    Thresholds[1] = Text(FAnalysis.MaxSupport, Widest);
+    Thresholds[2] = Text(FAnalysis.MinConfidence, PercentText(Miner.MinConfidence()));
+    Thresholds[3] = Text(FAnalysis.MaxConfidence, Widest);
+    Miner.SetMaxSupport(PercentValue(Thresholds[1]));
+    Miner.SetMaxConfidence(PercentValue(Thresholds[3]));
   } catch (...) {
     // Whatever was shown is gone with the miner's results: a new run starts from step 1.
+    FData->ClearResults();
     FResultsOnly = false;
     DataChanged = true;
     ParamsChanged = true;
@@ -85,14 +100,9 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
   }
   FData->SetRuleDataSetsActive(true);
   FResultsOnly = true;
-  const TAssociationRules& Miner = *FData->AssociationRules;
-  auto Threshold = [](const std::string& Stored, double Value) {
-    return Stored.empty() ? PercentText(Value) : QString::fromStdString(Stored);
-  };
-  FRanges.mkeSupportMin->setText(Threshold(FAnalysis.MinSupport, Miner.MinSupport()));
-  FRanges.mkeSupportMax->setText(Threshold(FAnalysis.MaxSupport, Miner.MaxSupport()));
-  FRanges.mkeConfidenceMin->setText(Threshold(FAnalysis.MinConfidence, Miner.MinConfidence()));
-  FRanges.mkeConfidenceMax->setText(Threshold(FAnalysis.MaxConfidence, Miner.MaxConfidence()));
+  QLineEdit* const Fields[4] = {FRanges.mkeSupportMin, FRanges.mkeSupportMax, FRanges.mkeConfidenceMin,
+                                FRanges.mkeConfidenceMax};
+  for (int i = 0; i < 4; ++i) Fields[i]->setText(Thresholds[i]);
   FRanges.cbxColorize->setChecked(FAnalysis.Colorize);
   ShowAnalysisSource();
   UpdateStatusLines();
@@ -175,19 +185,21 @@ void TfrmWizard::EnsurePurchaseData() {
   DataChanged = false;
 }
 
+QString TfrmWizard::SuggestedFileName(const QString& Otherwise, const QString& Suffix) const {
+  const QString Source = FFindDB.ledFileName->text();
+  return (Source.isEmpty() ? Otherwise : QFileInfo(Source).completeBaseName()) + Suffix;
+}
+
 void TfrmWizard::btnSaveClick() {
   if (WorkRunning() || !FData->AssociationRules->RulesMined()) return;
   TWorkGuard Guard(this);
-  const QString Source = FFindDB.ledFileName->text();
-  const QString Suggested =
-      (Source.isEmpty() ? QStringLiteral("анализ") : QFileInfo(Source).completeBaseName()) +
-      QStringLiteral(".ini");
   const std::optional<QString> Name =
-      Dialogs().SaveFileName(QStringLiteral("анализы|*.ini"), DialogFolder(), Suggested);
+      Dialogs().SaveFileName(QStringLiteral("анализы|*.ini"), DialogFolder(),
+                             SuggestedFileName(QStringLiteral("анализ"), QStringLiteral(".ini")));
   if (!Name) return;
   const TAssociationRules& Miner = *FData->AssociationRules;
   TAnalysisSettings Settings = FResultsOnly ? FAnalysis : TAnalysisSettings();
-  Settings.SourceFile = Source.toStdString();
+  Settings.SourceFile = FFindDB.ledFileName->text().toStdString();
   Settings.MinSupport = PercentText(Miner.MinSupport()).toStdString();
   Settings.MaxSupport = PercentText(Miner.MaxSupport()).toStdString();
   Settings.MinConfidence = PercentText(Miner.MinConfidence()).toStdString();
@@ -205,14 +217,10 @@ void TfrmWizard::btnSaveClick() {
 void TfrmWizard::btnExportClick() {
   if (WorkRunning() || !FData->AssociationRules->RulesMined()) return;
   TWorkGuard Guard(this);
-  const QString Source = FFindDB.ledFileName->text();
-  const QString Suggested =
-      (Source.isEmpty() ? QStringLiteral("правила") : QFileInfo(Source).completeBaseName()) +
-      QStringLiteral(".csv");
   const std::optional<QString> Name = Dialogs().SaveFileName(
       QStringLiteral("CSV (Excel и другие)|*.csv|TSV (текст с разделителями TAB)|*.tsv|JSON|*.json|"
                      "HTML (текст правил)|*.html"),
-      DialogFolder(), Suggested);
+      DialogFolder(), SuggestedFileName(QStringLiteral("правила"), QStringLiteral(".csv")));
   if (!Name) return;
   UserConfig::SetLastFolder(QFileInfo(*Name).absolutePath());
   // The rules as the rule text shows them.

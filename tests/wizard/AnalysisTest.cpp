@@ -139,6 +139,7 @@ private slots:
     Restart();
     W()->OpenFile(Again);
     QCOMPARE(RuleTexts(), Rules);
+    QCOMPARE(PercentTexts(), (QStringList{"040,00", "100,00", "050,00", "100,00"}));
     QCOMPARE(W()->FindDBPage().ledFileName->text(), Purchases);
     QCOMPARE(Lines(), (QStringList{"Чек", "Товар"}));
     QCOMPARE(LineImage(1), 1);
@@ -200,8 +201,8 @@ private slots:
     QVERIFY2(Fake.Errors.isEmpty(), qPrintable(Fake.Errors.join('\n')));
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
     QCOMPARE(RuleTexts(), Rules);
-    QCOMPARE(W()->RangesPage().mkeSupportMin->text(), QStringLiteral("040,00"));
-    QCOMPARE(W()->RangesPage().mkeConfidenceMin->text(), QStringLiteral("050,00"));
+    // The minima the miner stored; the maxima, not stored, the widest.
+    QCOMPARE(PercentTexts(), (QStringList{"040,00", "100,00", "050,00", "100,00"}));
     QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
   }
 
