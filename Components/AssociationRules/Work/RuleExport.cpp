@@ -1,6 +1,7 @@
 #include "RuleExport.h"
 
 #include <charconv>
+#include <cmath>
 #include <unordered_map>
 
 #include "AssnRulesTextView.h"
@@ -12,6 +13,18 @@
 char LocaleCsvSeparator() { return DecimalSeparator() == ',' ? ';' : ','; }
 
 namespace {
+
+// JsonNumber appended without a string of its own (most measures need more than the short-string
+// room).
+void AppendJsonNumber(std::string& Out, double Value) {
+  if (!std::isfinite(Value)) {
+    Out += "null";
+    return;
+  }
+  char Buffer[64];
+  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Out.append(Buffer, End);
+}
 
 void AppendInt(std::string& Out, int Value) {
   char Buffer[16];
@@ -137,7 +150,7 @@ public:
   void Begin(std::string& Out) override { Out += HeaderLine("\t", "\n"); }
   void Add(std::string& Out, const TRule& Rule, int) override {
     AppendRuleFields(Out, Labels, FTexts.Text(Rule.Antecedent), FTexts.Text(Rule.Consequent), FMiner, Rule,
-                     [](std::string& Line, double Value) { Line += JsonNumber(Value); });
+                     AppendJsonNumber);
   }
 
 private:
@@ -189,7 +202,7 @@ public:
   void Add(std::string& Out, const TRule& Rule, int Number) override {
     Out += Number == 0 ? "\n  " : ",\n  ";
     AppendRuleFields(Out, Labels, FTexts.Text(Rule.Antecedent), FTexts.Text(Rule.Consequent), FMiner, Rule,
-                     [](std::string& Line, double Value) { Line += JsonNumber(Value); });
+                     AppendJsonNumber);
   }
   void End(std::string& Out, int Count) override { Out += Count > 0 ? "\n]}\n" : "]}\n"; }
 
@@ -302,13 +315,21 @@ bool WriteRules(const TAssociationRules& Miner, TRuleExportFormat Format, const 
   TRuleExporter Writer(Miner, Format, Settings);
   const TRules& Rules = *Miner.Rules();
   const int Count = Order != nullptr ? static_cast<int>(Order->size()) : Rules.Count();
+  // The text goes to Sink in pieces of about 64 KiB, and before a stop.
+  constexpr std::size_t PieceSize = 64 * 1024;
   std::string Piece;
+  Piece.reserve(PieceSize + 4096);
   Writer.Begin(Piece);
   for (int i = 0; i < Count; ++i) {
-    if (Stopped && Stopped()) return false;
+    if (Stopped && Stopped()) {
+      Sink(Piece);
+      return false;
+    }
     Writer.Add(Piece, *Rules.Rules(Order != nullptr ? (*Order)[static_cast<std::size_t>(i)] : i));
-    Sink(Piece);
-    Piece.clear();
+    if (Piece.size() >= PieceSize) {
+      Sink(Piece);
+      Piece.clear();
+    }
   }
   Writer.End(Piece);
   Sink(Piece);

@@ -52,8 +52,9 @@ private:
 };
 
 // Writes the rules of Miner's rule list at the positions Order (every rule in list order when
-// Order is none) through Sink, in pieces of about a line. Stopped() is asked before each rule;
-// returns false when it said yes (the output then ends unfinished), true when all were written.
+// Order is none) through Sink, in pieces of some kilobytes. Stopped() is asked before each rule;
+// returns false when it said yes (the rules before are written, the output ends unfinished), true
+// when all were written.
 using TRuleTextSink = std::function<void(const std::string& Text)>;
 bool WriteRules(const TAssociationRules& Miner, TRuleExportFormat Format, const TRuleExportSettings& Settings,
                 const std::vector<int>* Order, const TRuleTextSink& Sink,
