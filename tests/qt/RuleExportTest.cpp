@@ -169,6 +169,20 @@ private slots:
     QCOMPARE(ParseTsv(RulesText(*Run.Miner, TRuleExportFormat::Tsv, {}, &None)).size(), std::size_t(1));
   }
 
+  // A stop ends the output after the rules before it, without the end of the format.
+  void aStopEndsTheOutputAfterTheRulesWritten() {
+    TMinedRun Run(AwkwardBaskets(), 30, 0);
+    std::string Text;
+    int Asked = 0;
+    const bool Completed = WriteRules(
+        *Run.Miner, TRuleExportFormat::Tsv, {}, nullptr, [&Text](const std::string& Piece) { Text += Piece; },
+        [&Asked] { return ++Asked == 3; });
+    QVERIFY(!Completed);
+    QCOMPARE(Asked, 3);
+    QCOMPARE(ParseTsv(Text).size(), std::size_t(3));  // the header and two rules
+    QCOMPARE(Text, RulesText(*Run.Miner, TRuleExportFormat::Tsv).substr(0, Text.size()));
+  }
+
   void htmlHoldsTheTextViewsBlocksWithBoldReservedWords() {
     TMinedRun Run(AwkwardBaskets(), 30, 0);
     TAssnRulesTextView View;
