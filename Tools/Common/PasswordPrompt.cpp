@@ -58,13 +58,15 @@ bool AskPasswordOnTerminal(const std::string& Prompt, std::string& Password) {
   TTerminal Terminal;
   const int Fd = Terminal.Fd();
   if (Fd < 0 || ::tcgetattr(Fd, &GSaved) != 0) return false;
-  Write(Fd, Prompt);
   termios Quiet = GSaved;
   Quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   Quiet.c_lflag |= ECHONL;
   GTerminal = Fd;
   SetInterruptHook(&RestoreEcho);
+  // The echo goes off before the prompt shows: what is typed once it shows is neither echoed nor
+  // flushed with the input typed ahead.
   ::tcsetattr(Fd, TCSAFLUSH, &Quiet);
+  Write(Fd, Prompt);
   const bool Read = ReadLine(Fd, Password);
   RestoreEcho();
   SetInterruptHook(nullptr);

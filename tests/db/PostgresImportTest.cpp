@@ -228,3 +228,13 @@ TEST_F(PostgresImportTest, CancelDuringALongReadLeavesNoRecords) {
   EXPECT_EQ(Labels(Table), (TNames{"i", "?column?"}));
   EXPECT_EQ(Log.Events.back(), "end");
 }
+
+TEST_F(PostgresImportTest, TablesOfTheSearchPathAreListedByName) {
+  Server->Execute(
+      "CREATE TABLE \"Чеки\"(a int, b text); CREATE TABLE b(x int); CREATE VIEW a AS SELECT * FROM b;"
+      "CREATE SCHEMA hidden; CREATE TABLE hidden.c(x int); CREATE SEQUENCE s");
+  EXPECT_EQ(DatabaseTables(Source, Callbacks()), (TNames{"a", "b", "Чеки"}));
+  EXPECT_EQ(Log.Events, (std::vector<std::string>{"password for solvane@127.0.0.1"}));
+  GivenPassword.clear();  // declined
+  EXPECT_EQ(DatabaseTables(Source, Callbacks()), TNames{});
+}

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,8 @@ TEST_F(SQLiteImportTest, ErrorsLeaveNoRecords) {
   fs::create_directories(Dir / "folder");
   const std::string Missing = (Dir / "missing.db").string();
   const std::string Folder = (Dir / "folder").string();
+  const std::string Fifo = (Dir / "fifo.db").string();
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
   const std::string Text = (Dir / "receipts.txt").string();
   WriteTabFile(Text, RandomReceipts(1, 10));
   struct TCase {
@@ -99,6 +102,8 @@ TEST_F(SQLiteImportTest, ErrorsLeaveNoRecords) {
       {"no such file", Missing, "n", "",
        "Не удается открыть базу данных \"" + Missing + "\": No such file or directory"},
       {"a folder", Folder, "n", "", "Не удается открыть базу данных \"" + Folder + "\": Is a directory"},
+      // Without a writer SQLite would wait on it for ever.
+      {"a FIFO", Fifo, "n", "", "Файл " + Fifo + " не является обычным файлом"},
       {"no database", Text, "n", "",
        "Не удается открыть базу данных \"" + Text + "\": file is not a database"},
       {"no such table", Source.Database, "nope", "", "Ошибка базы данных: no such table: nope"},
@@ -166,4 +171,24 @@ TEST_F(SQLiteImportTest, RecordLimitStopsTheReadWithItsMessage) {
   EXPECT_TRUE(Log.Messages.empty());
   EXPECT_EQ(Log.Percents.at(5999), 50);
   EXPECT_EQ(Log.Percents.back(), 100);
+}
+
+TEST_F(SQLiteImportTest, TablesAreListedByName) {
+  Execute("");
+  EXPECT_EQ(DatabaseTables(Source), TNames{}) << "an empty database";
+  Execute(
+      "CREATE TABLE \"Чеки\"(a, b); CREATE TABLE b(x INTEGER PRIMARY KEY AUTOINCREMENT, y);"
+      "CREATE VIEW a AS SELECT * FROM b; CREATE INDEX i ON b(y)");
+  // sqlite_sequence, made by AUTOINCREMENT, is SQLite's own.
+  EXPECT_EQ(DatabaseTables(Source), (TNames{"a", "b", "Чеки"}));
+  Source.Database.clear();
+  EXPECT_EQ(DatabaseTables(Source), TNames{});
+  Source.Database = (Dir / "missing.db").string();
+  try {
+    DatabaseTables(Source);
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseSourceError& E) {
+    EXPECT_EQ(E.Message(),
+              "Не удается открыть базу данных \"" + Source.Database + "\": No such file or directory");
+  }
 }

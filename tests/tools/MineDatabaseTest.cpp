@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -278,6 +279,11 @@ TEST_F(MinePostgresTest, PasswordAskedOnTheTerminalIsNotEchoed) {
     if (N <= 0) break;  // EIO once the program has ended
     Screen.append(Buf, static_cast<std::size_t>(N));
     if (!Answered && Screen.find("Password for solvane@127.0.0.1: ") != std::string::npos) {
+      // Once the prompt shows, the echo is off (the master reads the terminal's settings), so
+      // that the answer typed at once is neither echoed nor flushed.
+      termios Settings{};
+      EXPECT_EQ(::tcgetattr(Master, &Settings), 0);
+      EXPECT_FALSE(Settings.c_lflag & ECHO) << "the prompt showed before the echo went off";
       const std::string Typed = std::string(TPostgresTestServer::Password) + "\n";
       ASSERT_EQ(::write(Master, Typed.data(), Typed.size()), static_cast<ssize_t>(Typed.size()));
       Answered = true;

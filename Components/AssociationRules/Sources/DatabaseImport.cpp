@@ -158,3 +158,25 @@ bool ImportDatabase(TMemoryTable& Table, const TDatabaseSource& Source, const TD
   if (Failure) std::rethrow_exception(Failure);
   return Result;
 }
+
+std::vector<std::string> DatabaseTables(const TDatabaseSource& Source, const TDatabaseCallbacks& Callbacks) {
+  std::vector<std::string> Names;
+  if (Source.Engine == TDatabaseEngine::SQLite && Source.Database.empty()) return Names;
+  TDatabaseSource Catalogue{Source.Engine, Source.Database, "", ""};
+  std::unique_ptr<TRowReader> Rows;
+  if (Source.Engine == TDatabaseEngine::SQLite) {
+    Catalogue.Query =
+        "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
+        "ESCAPE '\\' ORDER BY name";
+    Rows = OpenSQLite(Catalogue);
+  } else {
+    Catalogue.Query =
+        "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
+        "c.relnamespace "
+        "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND pg_catalog.pg_table_is_visible(c.oid) "
+        "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY 1";
+    Rows = OpenPostgres(Catalogue, Callbacks);
+  }
+  while (Rows && Rows->Next()) Names.emplace_back(Rows->Value(0));
+  return Names;
+}

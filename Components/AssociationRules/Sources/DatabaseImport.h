@@ -7,8 +7,10 @@
 // Text, integer and real values are read as their text (the engine's own rendering), NULL as no
 // value; values and names are cut to their first 256 characters.
 //
-// SQLite: the file is opened read-only; a table is read whole, a query runs as given (one
-// statement). The number of rows for the progress is counted first in the same read transaction.
+// SQLite: a file that is no regular file is refused with the message of the purchase files
+// (QD_UserFile.h) before SQLite sees it; the file is opened read-only; a table is read whole, a
+// query runs as given (one statement). The number of rows for the progress is counted first in
+// the same read transaction.
 // PostgreSQL: one connection, a read-only transaction, and a server-side cursor fetched in batches,
 // so that millions of rows stream through a small buffer; the progress follows the planner's row
 // estimate. Texts arrive as UTF-8 whatever the server's encoding.
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "MemoryTable.h"
 #include "QD_LangFile.h"
@@ -74,3 +77,10 @@ struct TDatabaseCallbacks : TImportCallbacks {
 // raises EDatabaseSourceError after EndProcess has run, the table left without records.
 bool ImportDatabase(TMemoryTable& Table, const TDatabaseSource& Source,
                     const TDatabaseCallbacks& Callbacks = {}, int RecordLimit = DefaultImportRecordLimit);
+
+// The tables and views a table source of Source's database may name, sorted by name: SQLite's own
+// ones left out; on PostgreSQL those the search path shows, the system catalogues left out.
+// Source's table and query are not used. Raises EDatabaseSourceError as ImportDatabase; an empty list
+// when an SQLite source names no file or the user declined the password.
+std::vector<std::string> DatabaseTables(const TDatabaseSource& Source,
+                                        const TDatabaseCallbacks& Callbacks = {});

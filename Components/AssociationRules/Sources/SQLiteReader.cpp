@@ -2,10 +2,11 @@
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DatabaseReaders.h"
 #include "QD_Text.h"
+#include "QD_UserFile.h"
 
 namespace {
 
@@ -73,10 +74,16 @@ private:
   }
 
   void Open(const std::string& FileName) {
-    // SQLite says "unable to open database file" for a missing file and a folder alike.
-    struct stat St {};
-    if (::stat(FileName.c_str(), &St) != 0) OpenError(FileName, std::strerror(errno));
-    if (S_ISDIR(St.st_mode)) OpenError(FileName, std::strerror(EISDIR));
+    // The user's file check first: SQLite says "unable to open database file" for a missing file
+    // and a folder alike, and would wait on a FIFO without a writer.
+    int Fd = -1;
+    try {
+      Fd = OpenUserFile(FileName);
+    } catch (const ENotRegularFile& E) {
+      throw EDatabaseSourceError(E.Message());
+    }
+    if (Fd < 0) OpenError(FileName, std::strerror(errno));
+    ::close(Fd);
     sqlite3* Db = nullptr;
     int Rc = sqlite3_open_v2(FileName.c_str(), &Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     FDb.reset(Db);
