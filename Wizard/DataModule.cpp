@@ -17,6 +17,8 @@
 #include "AssnRulesTreeNodeDataSet.h"
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
+#include "DatabaseConnections.h"
+#include "DatabaseImport.h"
 #include "Dialogs.h"
 #include "MemoryTable.h"
 #include "ProgressForm.h"
@@ -128,9 +130,7 @@ TDM::~TDM() {
   delete Table;
 }
 
-bool TDM::ImportFile(const QString& FileName, TImportFormat Format, bool AllRecords) {
-  if (FileName.isEmpty()) return false;
-  TImportCallbacks Callbacks;
+void TDM::SetImportCallbacks(TImportCallbacks& Callbacks) {
   Callbacks.BeginProcess = [this] { FWizard.BeginProcess(); };
   Callbacks.EndProcess = [this] { FWizard.EndProcess(); };
   Callbacks.ProgressText = [this](const std::string& Text) {
@@ -138,9 +138,7 @@ bool TDM::ImportFile(const QString& FileName, TImportFormat Format, bool AllReco
   };
   // Events are handled (where a click on Cancel is seen) when the percent moves, at the latest
   // every 20 ms: not for every record of a large file.
-  QElapsedTimer SinceEvents;
-  int LastPercent = -1;
-  Callbacks.Progress = [&](int Percent) {
+  Callbacks.Progress = [this, SinceEvents = QElapsedTimer(), LastPercent = -1](int Percent) mutable {
     if (Percent == LastPercent && SinceEvents.isValid() && SinceEvents.elapsed() < 20) return;
     LastPercent = Percent;
     FProgress.ProgressBar->setValue(Percent);
@@ -154,16 +152,38 @@ bool TDM::ImportFile(const QString& FileName, TImportFormat Format, bool AllReco
     RecordsRead = Read;
     RecordsInFile = InFile;
   };
+}
+
+bool TDM::RunImport(const std::function<bool()>& Import) {
   bool Result = false;
   try {
-    Result = ImportPurchaseFile(*Table, QFile::encodeName(FileName).toStdString(), Format, Callbacks,
-                                AllRecords ? NoImportRecordLimit : DefaultImportRecordLimit);
+    Result = Import();
   } catch (...) {
     if (FWizard.Canceled) FWizard.ActivatePage(TfrmWizard::tshFindDB);
     throw;
   }
   if (FWizard.Canceled) FWizard.ActivatePage(TfrmWizard::tshFindDB);
   return Result;
+}
+
+bool TDM::ImportFile(const QString& FileName, TImportFormat Format, bool AllRecords) {
+  if (FileName.isEmpty()) return false;
+  TImportCallbacks Callbacks;
+  SetImportCallbacks(Callbacks);
+  return RunImport([&] {
+    return ImportPurchaseFile(*Table, QFile::encodeName(FileName).toStdString(), Format, Callbacks,
+                              AllRecords ? NoImportRecordLimit : DefaultImportRecordLimit);
+  });
+}
+
+bool TDM::ImportDatabase(const TDatabaseSource& Source, bool AllRecords) {
+  TDatabaseCallbacks Callbacks;
+  SetImportCallbacks(Callbacks);
+  Callbacks.AskPassword = &AskDatabasePassword;
+  return RunImport([&] {
+    return ::ImportDatabase(*Table, Source, Callbacks,
+                            AllRecords ? NoImportRecordLimit : DefaultImportRecordLimit);
+  });
 }
 
 void TDM::OnBeforeRefresh(TObject*) { FWizard.BeginProcess(); }

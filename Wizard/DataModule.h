@@ -3,6 +3,7 @@
 // that bracket and report every long operation.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QObject>
@@ -17,6 +18,8 @@ class TAssociationRules;
 class TDBAssociationRules;
 class TMemoryTable;
 class TObject;
+struct TDatabaseSource;
+struct TImportCallbacks;
 class TfrmProgress;
 class TfrmWizard;
 
@@ -48,6 +51,10 @@ public:
   // The records the last import read and the records of its whole file; -1 before any import.
   long long RecordsRead = -1;
   long long RecordsInFile = -1;
+  // Reads the database table or query Source into Table as a file is read (the same progress,
+  // Cancel and record limit; the password asked through the dialogs); false when the user
+  // cancelled or declined the password. Raises EDatabaseSourceError.
+  bool ImportDatabase(const TDatabaseSource& Source, bool AllRecords);
 
   // The module's creation handler, run once the components above are set up; it has nothing to add.
   void DataModuleCreate();
@@ -78,6 +85,10 @@ public:
   void RequestMinerStop();
 
 private:
+  // The callbacks of an import: the wizard's process bracket, the progress window, its Cancel.
+  void SetImportCallbacks(TImportCallbacks& Callbacks);
+  // Runs Import; a cancelled one returns to step 1.
+  bool RunImport(const std::function<bool()>& Import);
   // The wizard is never left locked by work that failed inside its bracket.
   void EndOpenBracket();
 

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -83,6 +85,19 @@ public:
     Dialog.selectFile(FileName);
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
     return Dialog.selectedFiles().first();
+  }
+
+  bool AskPassword(const QString& User, const QString& Host, QString& Password) override {
+    QInputDialog Box(DialogParent());
+    Box.setWindowTitle(QApplication::applicationDisplayName());
+    Box.setLabelText(QStringLiteral("Пароль пользователя %1 на сервере %2:").arg(User, Host));
+    Box.setTextEchoMode(QLineEdit::Password);
+    Box.setOkButtonText(QStringLiteral("OK"));
+    Box.setCancelButtonText(QStringLiteral("Отмена"));
+    if (Box.exec() != QDialog::Accepted) return false;
+    Password = Box.textValue();
+    Box.setTextValue(QString());
+    return true;
   }
 
   void ShowHelp(const QString& HelpFile, int Context) override {

@@ -1,5 +1,5 @@
 // The one door through which the wizard talks to the user in boxes: messages, the Yes/No
-// question, the error report, the file dialog and the help viewer. The program uses the Qt
+// question, the error report, the file dialog, the password and the help viewer. The program uses the Qt
 // dialogs; tests put in their own answers.
 #pragma once
 
@@ -30,6 +30,9 @@ public:
   // Confirms the replacement of an existing file.
   virtual std::optional<QString> SaveFileName(const QString& Filter, const QString& InitialDir,
                                               const QString& FileName) = 0;
+  // The password of User on the server Host, typed in a password field (never shown); false when
+  // the user cancels.
+  virtual bool AskPassword(const QString& User, const QString& Host, QString& Password) = 0;
   // Opens the help topic Context of the help file HelpFile.
   virtual void ShowHelp(const QString& HelpFile, int Context) = 0;
 };

@@ -41,6 +41,7 @@
 #include "DBAssociationRules.h"
 #include "DataFile.h"
 #include "DataModule.h"
+#include "DatabaseSourceDialog.h"
 #include "Dialogs.h"
 #include "GrdLineHinter.h"
 #include "HelpContext.h"
@@ -546,17 +547,58 @@ void TfrmWizard::OpenFile(const QString& FileName) {
 }
 
 void TfrmWizard::LoadFile(const QString& Name) {
-  TWorkGuard Guard(this);
+  const auto Format = static_cast<TImportFormat>(FFindDB.cmbFormat->currentIndex());
   RememberFile(Name);
+  FDatabase.reset();
+  FFindDB.cmbFormat->setEnabled(true);
+  // A basket file has its two roles by construction.
+  LoadSource(
+      Name, [&] { return FData->ImportFile(Name, Format, FFindDB.cbxAllRecords->isChecked()); },
+      Format != TImportFormat::Basket);
+}
+
+void TfrmWizard::btnOpenDatabaseClick() {
+  if (WorkRunning()) return;
+  QList<TDatabaseConnection> Recent;
+  try {
+    Recent = RecentConnections(RecentConnectionsFile());
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+  TDatabaseSourceDialog Dialog(this, HelpFile, Recent);
+  if (Dialog.exec() != QDialog::Accepted) return;
+  OpenDatabase(Dialog.Connection());
+}
+
+void TfrmWizard::OpenDatabase(const TDatabaseConnection& Connection) {
+  if (WorkRunning() || ActivePage() != tshFindDB) return;
+  // A database is read again even when it is the same: its data may have changed meanwhile.
+  if (!LoadDatabase(Connection)) return;
+  try {
+    RememberConnection(RecentConnectionsFile(), Connection);
+  } catch (...) {
+    ReportError(std::current_exception());
+  }
+}
+
+bool TfrmWizard::LoadDatabase(const TDatabaseConnection& Connection) {
+  FDatabase = Connection;
+  FFindDB.cmbFormat->setEnabled(false);  // the formats are those of files
+  return LoadSource(
+      Connection.Caption(),
+      [&] { return FData->ImportDatabase(Connection.Source(), FFindDB.cbxAllRecords->isChecked()); }, true);
+}
+
+bool TfrmWizard::LoadSource(const QString& Caption, const std::function<bool()>& Import, bool RolesChosen) {
+  TWorkGuard Guard(this);
   FResultsOnly = false;
   try {
     DataChanged = true;
-    FFindDB.ledFileName->setText(Name);
+    FFindDB.ledFileName->setText(Caption);
     FData->EmptyRuleDataSets();
-    const auto Format = static_cast<TImportFormat>(FFindDB.cmbFormat->currentIndex());
-    if (!FData->ImportFile(Name, Format, FFindDB.cbxAllRecords->isChecked())) {
+    if (!Import()) {
       ForgetFile();
-      return;
+      return false;
     }
     FData->ClearResults();
     UpdateStatusLines();
@@ -574,18 +616,24 @@ void TfrmWizard::LoadFile(const QString& Name) {
       Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
     if (FFindDB.lvuFields->topLevelItemCount() > 0) UpdateFieldImages();
-    // A basket file has its two roles by construction.
-    FFindDB.rgpFieldType->setEnabled(Format != TImportFormat::Basket);
+    FFindDB.rgpFieldType->setEnabled(RolesChosen);
     ShowPreview(FFindDB.grdPreview, *FData->Table);
     tshFindDBShow();
     if (Error) std::rethrow_exception(Error);
-    if (FData->Table->RecordCount() == 0) Dialogs().ShowMessage(NoRecordsMessage(Name));
+    if (FData->Table->RecordCount() == 0) Dialogs().ShowMessage(NoRecordsMessage(Caption));
   } catch (const EInOutError&) {
     ForgetFile();
     ReportError(std::current_exception());
+    return false;
+  } catch (const EDatabaseSourceError&) {
+    ForgetFile();  // nothing was read
+    ReportError(std::current_exception());
+    return false;
   } catch (...) {
     ReportError(std::current_exception());
+    return false;
   }
+  return true;
 }
 
 void TfrmWizard::ForgetFile() {
@@ -597,12 +645,17 @@ void TfrmWizard::ForgetFile() {
 }
 
 void TfrmWizard::cmbFormatChange() {
-  if (!WorkRunning() && !FFindDB.ledFileName->text().isEmpty()) LoadFile(FFindDB.ledFileName->text());
+  if (!WorkRunning() && !FDatabase && !FFindDB.ledFileName->text().isEmpty())
+    LoadFile(FFindDB.ledFileName->text());
 }
 
 void TfrmWizard::cbxAllRecordsClick() {
   SetLoadAllRecordsSetting(FFindDB.cbxAllRecords->isChecked());
-  if (!WorkRunning() && !FFindDB.ledFileName->text().isEmpty()) LoadFile(FFindDB.ledFileName->text());
+  if (WorkRunning() || FFindDB.ledFileName->text().isEmpty()) return;
+  if (FDatabase)
+    LoadDatabase(*FDatabase);
+  else
+    LoadFile(FFindDB.ledFileName->text());
 }
 
 void TfrmWizard::UpdateFieldImages() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QPoint>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include "AssnRulesAnalysis.h"
+#include "DatabaseConnections.h"
 #include "Dialogs.h"
 #include "RunCounts.h"
 #include "WizardPages.h"
@@ -107,6 +109,9 @@ public:
   void btnExportClick();
   // The recent-files menu of step 1, refilled each time it opens.
   void FillRecentFilesMenu();
+  // The database dialog, then its source read as a file is; the source is remembered once read.
+  void btnOpenDatabaseClick();
+  void OpenDatabase(const TDatabaseConnection& Connection);
 
   // Step 1.
   void tshFindDBShow();
@@ -120,7 +125,7 @@ public:
   void LoadFile(const QString& Name);
   // Empties the name, the field list and the preview; Next goes off.
   void ForgetFile();
-  // The format or the record choice changed: the file open is imported again.
+  // The format or the record choice changed: the file or the database source open is read again.
   void cmbFormatChange();
   void cbxAllRecordsClick();
 
@@ -202,6 +207,12 @@ private:
   void CallHideHandler(int Page);
   void FocusActivePage();
   void WorkEnded();
+  // Shows Caption as the source and reads it with Import, then shows its fields (their roles to
+  // choose unless RolesChosen is false) and first records; false when nothing was read (the
+  // errors are reported). An unreadable source is forgotten.
+  bool LoadSource(const QString& Caption, const std::function<bool()>& Import, bool RolesChosen);
+  // Reads Connection's table or query as LoadFile reads a file.
+  bool LoadDatabase(const TDatabaseConnection& Connection);
   void PlaceFrame();
   // The width the button bar needs: Save and Export at the left, Back, Next and Exit at the right.
   int BarWidth() const;
@@ -243,7 +254,8 @@ private:
   QSize FClientSize{551, 457};
   int FGridGrowth = 0;  // the growth the rule grids' columns have taken
   bool FResultsOnly = false;
-  TAnalysisSettings FAnalysis;  // of the analysis opened while FResultsOnly
+  TAnalysisSettings FAnalysis;                   // of the analysis opened while FResultsOnly
+  std::optional<TDatabaseConnection> FDatabase;  // the source of step 1 when it is a database
   int FActivePage = tshFindDB;
   bool FNextCommand = false;  // the page is being left by the Next command
   int FWorkDepth = 0;

@@ -36,6 +36,7 @@ void TfrmWizard::WireFrame() {
 void TfrmWizard::WireFindDBPage() {
   connect(FFindDB.btnOpenFile, &QPushButton::clicked, this, [this] { btnOpenFileClick(); });
   connect(FFindDB.btnRecentFiles->menu(), &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(); });
+  connect(FFindDB.btnOpenDatabase, &QPushButton::clicked, this, [this] { btnOpenDatabaseClick(); });
   connect(FFindDB.ledFileName, &QLineEdit::textChanged, this, [this] { tshFindDBShow(); });
   // A click anywhere in the list, on a line or below the last one.
   FFindDB.lvuFields->viewport()->installEventFilter(this);

@@ -238,9 +238,14 @@ TFindDBPage BuildFindDBPage(QWidget* Page, const TPictureList& FieldPictures, TO
       QStringLiteral("файлы покупок и корзин|*.txt;*.tsv;*.csv;*.dat|анализы|*.ini|все файлы|*.*");
   OpenDialog.DefaultExt = QStringLiteral(".txt");
   OpenDialog.InitialDir = QStringLiteral("data");
+  P.btnOpenDatabase = new QPushButton(QStringLiteral("Из БД..."), Page);
+  P.btnOpenDatabase->setObjectName(QStringLiteral("btnOpenDatabase"));
+  P.btnOpenDatabase->setAutoDefault(false);
+  SetHelpContext(P.btnOpenDatabase, 240);
   FileRow->addWidget(P.ledFileName, 1);
   FileRow->addWidget(P.btnOpenFile);
   FileRow->addWidget(P.btnRecentFiles);
+  FileRow->addWidget(P.btnOpenDatabase);
   Body->addLayout(FileRow, 1, 0, 1, 2);
 
   auto* FormatRow = new QHBoxLayout;

@@ -66,7 +66,8 @@ struct TFindDBPage {
   QPushButton* btnOpenFile;
   QComboBox* cmbFormat;  // the formats in TImportFormat order
   QCheckBox* cbxAllRecords;
-  QToolButton* btnRecentFiles;  // its menu offers the files opened last
+  QToolButton* btnRecentFiles;   // its menu offers the files opened last
+  QPushButton* btnOpenDatabase;  // a database table or query in place of a file
   QTreeWidget* lvuFields;
   QGroupBox* rgpFieldType;
   QButtonGroup* rgpFieldTypeButtons;

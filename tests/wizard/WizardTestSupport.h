@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
@@ -29,7 +30,8 @@
 
 class TFakeDialogs : public IDialogs {
 public:
-  QStringList Log;                      // every box in order: "message: ", "error: ", "question: "
+  QStringList Log;                      // every box in order: "message: ", "error: ", "question: ",
+                                        // "password: "
   QStringList Messages;                 // texts of the plain message boxes, in order
   QStringList Errors;                   // texts of the error boxes, in order
   QStringList Questions;                // texts of the Yes/No questions, in order
@@ -40,7 +42,9 @@ public:
   QList<std::optional<QString>> SaveFiles;  // answers of the save dialog (cancel when none is left)
   QStringList SaveFilters;                  // filters the save dialog was opened with
   QStringList SaveInitialDirs;
-  QList<int> HelpContexts;  // topics opened
+  QStringList Passwords;       // answers of the password field (cancel when none is left)
+  QStringList PasswordsAsked;  // "user@host" of every password asked
+  QList<int> HelpContexts;     // topics opened
   QString HelpFile;
   // Called when a question is asked, before it is answered.
   std::function<void()> OnQuestion;
@@ -75,6 +79,13 @@ public:
     SaveInitialDirs << InitialDir;
     return SaveFiles.isEmpty() ? std::nullopt : SaveFiles.takeFirst();
   }
+  bool AskPassword(const QString& User, const QString& Host, QString& Password) override {
+    PasswordsAsked << User + QLatin1Char('@') + Host;
+    Log << QStringLiteral("password: ") + User + QLatin1Char('@') + Host;
+    if (Passwords.isEmpty()) return false;
+    Password = Passwords.takeFirst();
+    return true;
+  }
   void ShowHelp(const QString& AHelpFile, int Context) override {
     HelpFile = AHelpFile;
     HelpContexts << Context;
@@ -99,6 +110,44 @@ inline QString WriteFixture(const QTemporaryDir& Dir, const QString& Name, const
 inline QString WritePurchases(const QTemporaryDir& Dir, const QString& Name, const QString& Header,
                               const QStringList& Rows) {
   return WriteFixture(Dir, Name, QStringList{Header} + Rows);
+}
+
+// The shown labels and buttons of Area whose text does not fit, each as "label "..." is W x H,
+// needs W x H"; none when every text fits.
+inline QStringList TextsCut(const QWidget* Area) {
+  QStringList Cut;
+  for (QLabel* Label : Area->findChildren<QLabel*>()) {
+    if (!Label->isVisibleTo(Area->window()) || Label->text().isEmpty()) continue;
+    if (Label->wordWrap()) {
+      // A wrapped text needs the height of its lines at the label's width.
+      const int Need = Label->heightForWidth(Label->width());
+      if (Label->height() < Need)
+        Cut << QStringLiteral("label \"%1\" is %2 high, needs %3")
+                   .arg(Label->text())
+                   .arg(Label->height())
+                   .arg(Need);
+      continue;
+    }
+    const QSize Need = Label->sizeHint();
+    if (Label->width() < Need.width() || Label->height() < Need.height() - 1)
+      Cut << QStringLiteral("label \"%1\" is %2 x %3, needs %4 x %5")
+                 .arg(Label->text())
+                 .arg(Label->width())
+                 .arg(Label->height())
+                 .arg(Need.width())
+                 .arg(Need.height());
+  }
+  for (QAbstractButton* Button : Area->findChildren<QAbstractButton*>()) {
+    if (!Button->isVisibleTo(Area->window()) || Button->text().isEmpty()) continue;
+    const int Need = Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 6 +
+                     (qobject_cast<QPushButton*>(Button) ? 0 : Button->iconSize().width() + 4);
+    if (Button->width() < Need)
+      Cut << QStringLiteral("button \"%1\" is %2 wide, needs %3")
+                 .arg(Button->text())
+                 .arg(Button->width())
+                 .arg(Need);
+  }
+  return Cut;
 }
 
 // The wizard, progress window and data module of one test function.
