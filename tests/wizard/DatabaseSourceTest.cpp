@@ -405,7 +405,9 @@ private slots:
     for (double Scale : {1.0, 1.4}) {
       QFont Font = Old;
       Font.setPointSizeF(Old.pointSizeF() * Scale);
+      DestroyWizard();
       QApplication::setFont(Font);
+      CreateWizard();
       InDialog([&](TDatabaseSourceDialog& D) {
         for (QRadioButton* Engine : {D.rbnSQLite, D.rbnPostgres}) {
           QTest::mouseClick(Engine, Qt::LeftButton, {}, QPoint(6, 6));
@@ -415,7 +417,9 @@ private slots:
         }
       });
     }
+    DestroyWizard();
     QApplication::setFont(Old);
+    CreateWizard();
   }
 };
 
