@@ -620,7 +620,9 @@ bool TfrmWizard::LoadSource(const QString& Caption, const std::function<bool()>&
     ShowPreview(FFindDB.grdPreview, *FData->Table);
     tshFindDBShow();
     if (Error) std::rethrow_exception(Error);
-    if (FData->Table->RecordCount() == 0) Dialogs().ShowMessage(NoRecordsMessage(Caption));
+    if (FData->Table->RecordCount() == 0)
+      Dialogs().ShowMessage(FDatabase ? QStringLiteral("В источнике \"%1\" нет ни одной записи").arg(Caption)
+                                      : NoRecordsMessage(Caption));
   } catch (const EInOutError&) {
     ForgetFile();
     ReportError(std::current_exception());

@@ -187,6 +187,20 @@ private slots:
     QCOMPARE(W()->FindDBPage().ledFileName->text(), Shop() + QStringLiteral(", таблица receipts"));
   }
 
+  void AnEmptyResultIsSaidAtOnce() {
+    MakeShop();
+    InDialog([&](TDatabaseSourceDialog& D) {
+      SQLiteQuery(D, Shop(), QStringLiteral("SELECT * FROM receipts WHERE 0"));
+      Load(D);
+    });
+    QCOMPARE(Fake.Messages,
+             QStringList{QStringLiteral("В источнике \"%1, запрос: SELECT * FROM receipts WHERE 0\" нет "
+                                        "ни одной записи")
+                             .arg(Shop())});
+    QCOMPARE(Lines(), (QStringList{QStringLiteral("Чек"), QStringLiteral("Товар")}));
+    QVERIFY(!W()->Frame().btnNext->isEnabled());
+  }
+
   void LoadNeedsAFileAndATableOrAQuery() {
     InDialog([&](TDatabaseSourceDialog& D) {
       QVERIFY(D.rbnSQLite->isChecked() && D.rbnTable->isChecked());
