@@ -1,7 +1,7 @@
 // The dialog of a database source for step 1: the engine and its connection (an SQLite file, or a
 // PostgreSQL server's host, port, database and user), then a table of the database or a query.
-// The last connections are offered to choose from; passwords are asked when a connection is made
-// (Dialogs.h), never here.
+// The last connections are offered to choose from; a password is asked (Dialogs.h) whenever a
+// connection is made, for the table list or the read, and is never kept.
 #pragma once
 
 #include <QDialog>
