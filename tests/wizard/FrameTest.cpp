@@ -161,40 +161,9 @@ private slots:
     for (int Page = 0; Page < TfrmWizard::StepCount; ++Page) {
       W()->Frame().PageControl->setCurrentIndex(Page);
       QCoreApplication::processEvents();
-      for (QLabel* Label : W()->Frame().Pages[Page]->findChildren<QLabel*>()) {
-        if (Label->text().isEmpty()) continue;
-        if (Label->wordWrap()) {
-          // A wrapped text needs the height of its lines at the label's width.
-          const int Need = Label->heightForWidth(Label->width());
-          QVERIFY2(Label->height() >= Need, qPrintable(QStringLiteral("label \"%1\" is %2 high, needs %3")
-                                                           .arg(Label->text())
-                                                           .arg(Label->height())
-                                                           .arg(Need)));
-          continue;
-        }
-        const QSize Need = Label->sizeHint();
-        QVERIFY2(Label->width() >= Need.width() && Label->height() >= Need.height() - 1,
-                 qPrintable(QStringLiteral("label \"%1\" is %2 x %3, needs %4 x %5")
-                                .arg(Label->text())
-                                .arg(Label->width())
-                                .arg(Label->height())
-                                .arg(Need.width())
-                                .arg(Need.height())));
-      }
-      for (QAbstractButton* Button : W()->findChildren<QAbstractButton*>()) {
-        // The bar's buttons of the result pages (Save, Export) are measured on every page.
-        if ((!Button->isVisibleTo(W()) && !W()->Frame().pnlBottom->isAncestorOf(Button)) ||
-            Button->text().isEmpty())
-          continue;
-        if (!W()->Frame().Pages[Page]->isAncestorOf(Button) && !W()->Frame().pnlBottom->isAncestorOf(Button))
-          continue;
-        const int Need = Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 6 +
-                         (qobject_cast<QPushButton*>(Button) ? 0 : Button->iconSize().width() + 4);
-        QVERIFY2(Button->width() >= Need, qPrintable(QStringLiteral("button \"%1\" is %2 wide, needs %3")
-                                                         .arg(Button->text())
-                                                         .arg(Button->width())
-                                                         .arg(Need)));
-      }
+      // The bar's buttons of the result pages (Save, Export) are measured on every page.
+      const QStringList Cut = TextsCut(W()->Frame().Pages[Page]) + TextsCut(W()->Frame().pnlBottom, true);
+      QVERIFY2(Cut.isEmpty(), qPrintable(Cut.join(QLatin1Char('\n'))));
     }
     // The bar's buttons keep apart: Export ends before Back begins.
     QVERIFY(W()->Frame().btnSave->geometry().right() < W()->Frame().btnExport->x());

@@ -112,9 +112,9 @@ inline QString WritePurchases(const QTemporaryDir& Dir, const QString& Name, con
   return WriteFixture(Dir, Name, QStringList{Header} + Rows);
 }
 
-// The shown labels and buttons of Area whose text does not fit, each as "label "..." is W x H,
-// needs W x H"; none when every text fits.
-inline QStringList TextsCut(const QWidget* Area) {
+// The shown labels and buttons of Area (with HiddenButtons also the buttons not shown) whose text
+// does not fit, each as "label "..." is W x H, needs W x H"; none when every text fits.
+inline QStringList TextsCut(const QWidget* Area, bool HiddenButtons = false) {
   QStringList Cut;
   for (QLabel* Label : Area->findChildren<QLabel*>()) {
     if (!Label->isVisibleTo(Area->window()) || Label->text().isEmpty()) continue;
@@ -138,7 +138,7 @@ inline QStringList TextsCut(const QWidget* Area) {
                  .arg(Need.height());
   }
   for (QAbstractButton* Button : Area->findChildren<QAbstractButton*>()) {
-    if (!Button->isVisibleTo(Area->window()) || Button->text().isEmpty()) continue;
+    if ((!HiddenButtons && !Button->isVisibleTo(Area->window())) || Button->text().isEmpty()) continue;
     const int Need = Button->fontMetrics().horizontalAdvance(QString(Button->text()).remove('&')) + 6 +
                      (qobject_cast<QPushButton*>(Button) ? 0 : Button->iconSize().width() + 4);
     if (Button->width() < Need)
