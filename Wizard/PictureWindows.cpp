@@ -247,12 +247,16 @@ std::optional<double> TPictureWindows::MinSupport() const {
 
 void TPictureWindows::ShowBeside(QWidget* Window) {
   if (!Window->isVisible()) {
-    // Right of the wizard, or left of it when the screen has no room there.
+    // Right of the wizard, or left of it when the screen has no room there; on the screen
+    // whatever it leaves (overlapping the wizard rather than out of sight).
     const QRect Wizard = FWizard.frameGeometry();
     QPoint At = Wizard.topRight() + QPoint(8, 0);
-    if (const QScreen* Screen = FWizard.screen())
-      if (At.x() + Window->width() > Screen->availableGeometry().right())
-        At = Wizard.topLeft() - QPoint(Window->width() + 8, 0);
+    if (const QScreen* Screen = FWizard.screen()) {
+      const QRect Free = Screen->availableGeometry();
+      if (At.x() + Window->width() > Free.right()) At = Wizard.topLeft() - QPoint(Window->width() + 8, 0);
+      At.setX(std::clamp(At.x(), Free.left(), std::max(Free.left(), Free.right() - Window->width())));
+      At.setY(std::clamp(At.y(), Free.top(), std::max(Free.top(), Free.bottom() - Window->height())));
+    }
     Window->move(At);
   }
   Window->show();

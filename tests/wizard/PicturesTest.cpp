@@ -53,9 +53,14 @@ private slots:
     QVERIFY(Pictures().btnRuleMap->isVisible());
     QVERIFY(!Pictures().btnArticles->isVisible());
     OpenMapByKey();
-    // Beside the wizard and not modal: the wizard still takes Back.
+    // Not modal: the wizard still takes Back.
     QVERIFY(!Pictures().RuleMapWindow()->isModal());
-    QVERIFY(!Pictures().RuleMapWindow()->geometry().intersects(W()->geometry()));
+    // On the screen, and beside the wizard where the screen has room for both.
+    const QRect MapRect = Pictures().RuleMapWindow()->geometry();
+    const QRect Free = W()->screen()->availableGeometry();
+    QVERIFY(Free.contains(MapRect.topLeft()));
+    if (Free.width() >= W()->frameGeometry().width() + MapRect.width() + 8)
+      QVERIFY(!MapRect.intersects(W()->geometry()));
     QCOMPARE(Map()->Map().Count(), 6);
     QCOMPARE(Pictures().RuleMapWindow()->lblCount->text(), QStringLiteral("Правил на карте: 6"));
     Back();
