@@ -103,8 +103,10 @@ TfrmRuleMap::TfrmRuleMap(TfrmWizard& Wizard, TDM& Data)
 void TfrmRuleMap::FollowTables() {
   const TResultPages& Results = FWizard.ResultPages();
   connect(Results.grdRules->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& Current) {
-            if (Current.isValid()) RuleMap->SetSelectedRule(Current.row());
+          [this, Grid = Results.grdRules](const QModelIndex& Current) {
+            if (!Current.isValid()) return;
+            const auto* Model = static_cast<const TAssnRulesRecordModel*>(Grid->model());
+            RuleMap->SetSelectedRule(Model->SourceRow(Current.row()));
           });
   TAssnRulesGridViewWidget* Cross = Results.AssnRulesGridView;
   connect(Cross->RulesTable()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -129,8 +131,9 @@ void TfrmRuleMap::Refresh() {
 void TfrmRuleMap::SelectRuleInTables(int Rule) {
   const TResultPages& Results = FWizard.ResultPages();
   QTableView* Table = Results.grdRules;
-  if (Rule < Table->model()->rowCount()) {
-    const QModelIndex Index = Table->model()->index(Rule, 0);
+  const auto* Model = static_cast<const TAssnRulesRecordModel*>(Table->model());
+  if (Rule < Model->rowCount()) {
+    const QModelIndex Index = Model->index(Model->RowOf(Rule), 0);
     Table->selectionModel()->setCurrentIndex(Index,
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     Table->scrollTo(Index);

@@ -88,8 +88,8 @@ void TfrmWizard::ConnectData(TDM& Data, TfrmProgress& Progress) {
   Data.AssnRulesTreeNodeDataSet->SetAssnRulesTreeView(FResults.AssnRulesTreeView->View());
   FResults.grdRules->setModel(Data.dsrRules);
   FResults.grdRuleNodes->setModel(Data.dsrRuleNodes);
-  SetUpRuleGrid(FResults.grdRuleNodes, {200, 187, 53, 54});
-  SetUpRuleGrid(FResults.grdRules, {197, 190, 51, 58});
+  SetUpRuleGrid(FResults.grdRuleNodes, {160, 137, 53, 54, 42, 48});
+  SetUpRuleGrid(FResults.grdRules, {157, 140, 51, 58, 42, 48});
   FPictureWindows->Connect(Data);
   // The widths the user gave the columns when the window was last closed.
   for (QTableView* Grid : {FResults.grdRules, FResults.grdRuleNodes}) {

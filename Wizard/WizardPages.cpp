@@ -528,14 +528,19 @@ TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TP
   return P;
 }
 
-void SetUpRuleGrid(QTableView* Grid, const int (&Widths)[4]) {
-  // Titles from the fields' labels except the two numbers.
+void SetUpRuleGrid(QTableView* Grid, const int (&Widths)[RuleGridColumns]) {
+  // Titles from the fields' labels except the numbers.
   if (auto* Model = qobject_cast<TAssnRulesRecordModel*>(Grid->model())) {
     Model->SetColumnTitle(2, QStringLiteral("Под-ка"));
     Model->SetColumnTitle(3, QStringLiteral("Дост-ть"));
+    Model->SetColumnTitle(4, QStringLiteral("Лифт"));
+    Model->SetColumnTitle(5, QStringLiteral("Чеков"));
   }
+  // A header click sorts; no arrow at first, so the rules start in the miner's order.
+  Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  Grid->setSortingEnabled(true);
   const QFontMetrics Metrics(Grid->horizontalHeader()->font());
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < RuleGridColumns; ++i) {
     const QString Title = Grid->model() ? Grid->model()->headerData(i, Qt::Horizontal).toString() : QString();
     Grid->setColumnWidth(i, std::max(Widths[i], Metrics.horizontalAdvance(Title) + 8));
   }

@@ -119,4 +119,5 @@ TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TP
 
 // Column titles and widths of a rule grid once its data source is set: Widths as designed,
 // wider where a title needs more room; the row indicator follows the current record.
-void SetUpRuleGrid(QTableView* Grid, const int (&Widths)[4]);
+inline constexpr int RuleGridColumns = 6;
+void SetUpRuleGrid(QTableView* Grid, const int (&Widths)[RuleGridColumns]);

@@ -51,8 +51,8 @@ protected:
 TEST_F(DataSetTest, RuleTableHoldsEveryRuleInListOrderRoundedToTwoDecimals) {
   TMinedRun Mined(WorkedBaskets(), 40, 60);
   TAssnRulesDataSetView Rules;
-  EXPECT_EQ(Labels(Rules),
-            (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0", "Достоверность/0"}));
+  EXPECT_EQ(Labels(Rules), (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0",
+                                                     "Достоверность/0", "Лифт/0", "Чеков/0"}));
   Rules.SetReadOnly(true);
   Rules.SetActive(true);
   std::vector<std::string> Log;
@@ -69,6 +69,20 @@ TEST_F(DataSetTest, RuleTableHoldsEveryRuleInListOrderRoundedToTwoDecimals) {
   EXPECT_EQ(Log, (std::vector<std::string>{"before", "0", "100", "after 9"}));
   EXPECT_TRUE(Rules.ReadOnly());
   EXPECT_THROW(Rules.Append({}), EDatabaseError);
+}
+
+TEST_F(DataSetTest, RuleRowsCarryTheLiftAndTheReceiptCountFromTheMinersCounts) {
+  TMinedRun Mined(WorkedBaskets(), 40, 60);
+  TAssnRulesDataSetView Rules;
+  Rules.SetActive(true);
+  Rules.SetAssnRules(Mined.Miner);
+  ASSERT_EQ(Rules.RecordCount(), 9);
+  // A => B: 3 of 5 receipts hold A and B, 4 hold A, 4 hold B: 3 * 5 / (4 * 4) = 0.9375.
+  EXPECT_EQ(Rules.Records(0).Lift, 0.94);
+  EXPECT_EQ(Rules.Records(0).Count, 3);
+  // A И B => C: 2 * 5 / (3 * 4) = 0.8333.
+  EXPECT_EQ(Rules.Records(6).Lift, 0.83);
+  EXPECT_EQ(Rules.Records(6).Count, 2);
 }
 
 TEST_F(DataSetTest, RuleTableWithoutMinedRulesIsEmptyButStillFiresItsRefreshEvents) {
@@ -270,8 +284,8 @@ TEST_F(DataSetTest, TreeNodeTableFollowsTheSelectedNode) {
   TAssnRulesTreeView Tree;
   TAssnRulesTreeNodeDataSet Nodes;
   EXPECT_TRUE(Nodes.ReadOnly());
-  EXPECT_EQ(Labels(Nodes),
-            (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0", "Достоверность/0"}));
+  EXPECT_EQ(Labels(Nodes), (std::vector<std::string>{"Условие/30", "Следствие/30", "Поддержка/0",
+                                                     "Достоверность/0", "Лифт/0", "Чеков/0"}));
   Nodes.SetActive(true);
   Nodes.SetAssnRulesTreeView(&Tree);
   Tree.SetAssnRules(Mined.Miner);

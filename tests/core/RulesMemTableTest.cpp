@@ -1,8 +1,15 @@
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ImageList.h"
 #include "QD_Text.h"
 #include "RulesMemTable.h"
+#include "SettingsGuards.h"
 
 namespace {
 
@@ -48,21 +55,86 @@ TEST(ImageList, KeepsPicturesWithTheirMasksAndCopiesThem) {
   EXPECT_THROW(B.Pictures(0), EAssertionFailed);
 }
 
-TEST(RulesMemTable, FieldsAreTheFourRuleFields) {
+TEST(RulesMemTable, FieldsAreTheSixRuleFields) {
   TRulesMemTable T;
-  ASSERT_EQ(T.Fields().size(), 4u);
+  ASSERT_EQ(T.Fields().size(), 6u);
   EXPECT_EQ(T.Fields()[0].FieldName, "ANTECEDENT");
   EXPECT_EQ(T.Fields()[0].Size, 1024);
   EXPECT_EQ(T.Fields()[1].FieldName, "CONSEQUENT");
   EXPECT_EQ(T.Fields()[2].FieldName, "SUPPORT");
   EXPECT_EQ(T.Fields()[2].DataType, TFieldType::ftFloat);
   EXPECT_EQ(T.Fields()[3].FieldName, "CONFIDENCE");
+  EXPECT_EQ(T.Fields()[4].FieldName, "LIFT");
+  EXPECT_EQ(T.Fields()[4].DataType, TFieldType::ftFloat);
+  EXPECT_EQ(T.Fields()[5].FieldName, "COUNT");
+  EXPECT_EQ(T.Fields()[5].DataType, TFieldType::ftInteger);
   try {
-    T.FieldByName("LIFT");
+    T.FieldByName("LEVERAGE");
     FAIL();
   } catch (const EDatabaseError& E) {
-    EXPECT_EQ(E.Message(), "Field 'LIFT' not found");
+    EXPECT_EQ(E.Message(), "Field 'LEVERAGE' not found");
   }
+}
+
+TEST(RulesMemTable, FieldTextsShowEveryFigureWithTwoDecimalsAndTheCountWhole) {
+  struct TCase {
+    char Separator;
+    TRuleRecord Record;
+    std::vector<std::string> Texts;
+  };
+  const TCase Cases[] = {
+      {',',
+       {"Хлеб", "Молоко; Чай", 80, 1.1, 54.14, 12},
+       {"Хлеб", "Молоко; Чай", "80,00", "1,10", "54,14", "12"}},
+      {'.', {"a", "b", 0.005, 100, 0.994, 0}, {"a", "b", "0.01", "100.00", "0.99", "0"}},
+  };
+  for (const TCase& C : Cases) {
+    DecimalSeparatorGuard Separator{C.Separator};
+    for (int F = 0; F < TRulesMemTable::FieldCount; ++F)
+      EXPECT_EQ(RuleRecordFieldText(C.Record, F), C.Texts[static_cast<std::size_t>(F)]) << "field " << F;
+  }
+}
+
+// Reference: an unstable sort that breaks ties by the row, comparing texts through ICU itself.
+std::vector<int> ReferenceOrder(const TRulesMemTable& T, int Field, bool Descending) {
+  std::vector<TRuleRecord> Records;
+  for (int R = 0; R < T.RecordCount(); ++R) Records.push_back(T.Records(R));
+  auto Number = [Field](const TRuleRecord& R) -> double {
+    return Field == 2 ? R.Support : Field == 3 ? R.Confidence : Field == 4 ? R.Lift : R.Count;
+  };
+  auto Compare = [&](int A, int B) {
+    const TRuleRecord &RA = Records[std::size_t(A)], &RB = Records[std::size_t(B)];
+    if (Field == 0) return CompareTextCIByIcu(RA.Antecedent, RB.Antecedent);
+    if (Field == 1) return CompareTextCIByIcu(RA.Consequent, RB.Consequent);
+    return Number(RA) < Number(RB) ? -1 : Number(RA) > Number(RB) ? 1 : 0;
+  };
+  std::vector<int> Order(Records.size());
+  std::iota(Order.begin(), Order.end(), 0);
+  std::sort(Order.begin(), Order.end(), [&](int A, int B) {
+    const int Cmp = Descending ? -Compare(A, B) : Compare(A, B);
+    return Cmp != 0 ? Cmp < 0 : A < B;
+  });
+  return Order;
+}
+
+TEST(RulesMemTable, SortedOrderIsTheStableOrderOfEveryFieldBothWays) {
+  constexpr int Rows = 200000;
+  TRulesMemTable T;
+  T.Open();
+  std::mt19937 Random(20261219);
+  const std::vector<std::string> Words{"хлеб",  "Хлеб", "молоко", "Мёд",  "apple",
+                                       "Apple", "чай",  "ёлка",   "zebra"};
+  auto Pick = [&] { return Words[Random() % Words.size()]; };
+  for (int I = 0; I < Rows; ++I)
+    T.Append({Pick(), Pick() + " " + Pick(), double(Random() % 50) / 4, double(Random() % 7),
+              double(Random() % 9) / 8, int(Random() % 20)});
+  for (int Field = 0; Field < TRulesMemTable::FieldCount; ++Field)
+    for (bool Descending : {false, true})
+      EXPECT_EQ(SortedRecordOrder(T, Field, Descending), ReferenceOrder(T, Field, Descending))
+          << "field " << Field << (Descending ? " descending" : " ascending");
+  std::vector<int> TableOrder(Rows);
+  std::iota(TableOrder.begin(), TableOrder.end(), 0);
+  EXPECT_EQ(SortedRecordOrder(T, -1, false), TableOrder);
 }
 
 TEST(RulesMemTable, ClosedOrReadOnlyTableRefusesChanges) {

@@ -92,7 +92,7 @@ private slots:
     QCOMPARE(Tree->View()->Selected(), Tree->View()->Items(0)->Item(0));
     QCOMPARE(Model.rowCount(), 2);
     QCOMPARE(Model.data(Model.index(1, 1)).toString(), QString("C"));
-    QCOMPARE(Model.data(Model.index(1, 3)).toString(), QString("75"));
+    QCOMPARE(Model.data(Model.index(1, 3)).toString(), QString("75,00"));
     QCOMPARE(Model.headerData(0, Qt::Horizontal).toString(), QString("Условие"));
     Tree->View()->SetSelected(Tree->View()->Items(0));  // and the other way
     QCOMPARE(Tree->currentItem(), Tree->topLevelItem(0));

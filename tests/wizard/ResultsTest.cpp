@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextBlock>
@@ -217,12 +219,14 @@ private slots:
     QCOMPARE(W()->ResultPages().grdRuleNodes->model()->index(0, 0).data().toString(), QStringLiteral("Хлеб"));
     // Titles and widths of the node grid.
     QHeaderView* Header = W()->ResultPages().grdRuleNodes->horizontalHeader();
-    const QStringList Titles{"Условие", "Следствие", "Под-ка", "Дост-ть"};
-    const int Widths[] = {200, 187, 53, 54};
-    for (int i = 0; i < 4; ++i) {
+    const QStringList Titles{"Условие", "Следствие", "Под-ка", "Дост-ть", "Лифт", "Чеков"};
+    const int Widths[] = {160, 137, 53, 54, 42, 48};
+    for (int i = 0; i < 6; ++i) {
       QCOMPARE(W()->ResultPages().grdRuleNodes->model()->headerData(i, Qt::Horizontal).toString(), Titles[i]);
       CheckColumnWidth(Header, i, Widths[i]);
     }
+    const QByteArray ShotDir = qgetenv("QT_SHOT_DIR");
+    if (!ShotDir.isEmpty()) W()->grab().save(QDir(QString::fromLocal8Bit(ShotDir)).filePath("step5.png"));
   }
 
   void ColourListAndPercentBoxRebuildTheTree() {
@@ -337,17 +341,29 @@ private slots:
     QVERIFY(W()->Frame().btnPrev->isEnabled());
     QAbstractItemModel* Model = W()->ResultPages().grdRules->model();
     QCOMPARE(Model->rowCount(), 6);
-    const QStringList Titles{"Условие", "Следствие", "Под-ка", "Дост-ть"};
-    const int Widths[] = {197, 190, 51, 58};
-    for (int i = 0; i < 4; ++i) {
+    const QStringList Titles{"Условие", "Следствие", "Под-ка", "Дост-ть", "Лифт", "Чеков"};
+    const int Widths[] = {157, 140, 51, 58, 42, 48};
+    for (int i = 0; i < 6; ++i) {
       QCOMPARE(Model->headerData(i, Qt::Horizontal).toString(), Titles[i]);
       CheckColumnWidth(W()->ResultPages().grdRules->horizontalHeader(), i, Widths[i]);
     }
-    // A rule of confidence 66.67 % shows two decimals at most.
+    // A rule of confidence 66.67 % shows two decimals; every figure has two, the count none.
     bool Found = false;
-    for (int Row = 0; Row < 6; ++Row)
+    for (int Row = 0; Row < 6; ++Row) {
       Found |= Model->index(Row, 3).data().toString() == QStringLiteral("66,67");
+      for (int Column : {2, 3, 4})
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+,\\d\\d$"))
+                    .match(Model->index(Row, Column).data().toString())
+                    .hasMatch());
+      QVERIFY(QRegularExpression(QStringLiteral("^\\d+$"))
+                  .match(Model->index(Row, 5).data().toString())
+                  .hasMatch());
+    }
     QVERIFY(Found);
+    // No arrow at first: the rules in the miner's order.
+    QCOMPARE(W()->ResultPages().grdRules->horizontalHeader()->sortIndicatorSection(), -1);
+    const QByteArray ShotDir = qgetenv("QT_SHOT_DIR");
+    if (!ShotDir.isEmpty()) W()->grab().save(QDir(QString::fromLocal8Bit(ShotDir)).filePath("step7.png"));
     QVERIFY(W()->tmrShowHint->isActive());
     QCOMPARE(W()->GridHinter->Grid, W()->ResultPages().grdRules);
     Back();

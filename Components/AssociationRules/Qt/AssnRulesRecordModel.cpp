@@ -1,6 +1,6 @@
 #include "AssnRulesRecordModel.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "SysUtils.h"
 
@@ -37,6 +37,8 @@ TAssnRulesRecordModel::~TAssnRulesRecordModel() {
 
 void TAssnRulesRecordModel::TableChanged() {
   beginResetModel();
+  FOrder = FSortColumn >= 0 ? SortedRecordOrder(*FTable, FSortColumn, FSortOrder == Qt::DescendingOrder)
+                            : std::vector<int>();
   endResetModel();
   emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
@@ -44,7 +46,41 @@ void TAssnRulesRecordModel::TableChanged() {
 void TAssnRulesRecordModel::TableGone() {
   beginResetModel();
   FTable = nullptr;
+  FOrder.clear();
   endResetModel();
+}
+
+int TAssnRulesRecordModel::SourceRow(int Row) const {
+  return FOrder.empty() ? Row : FOrder[static_cast<std::size_t>(Row)];
+}
+
+int TAssnRulesRecordModel::RowOf(int Source) const {
+  if (FOrder.empty()) return Source;
+  return static_cast<int>(std::find(FOrder.begin(), FOrder.end(), Source) - FOrder.begin());
+}
+
+void TAssnRulesRecordModel::sort(int Column, Qt::SortOrder Order) {
+  if (Column >= TRulesMemTable::FieldCount) return;
+  FSortColumn = Column < 0 ? -1 : Column;
+  FSortOrder = Order;
+  if (FTable == nullptr) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList Before = persistentIndexList();
+  std::vector<int> SourceRows;
+  for (const QModelIndex& I : Before) SourceRows.push_back(SourceRow(I.row()));
+  FOrder = FSortColumn >= 0 ? SortedRecordOrder(*FTable, FSortColumn, Order == Qt::DescendingOrder)
+                            : std::vector<int>();
+  // Persistent indexes (the current row, the selection) stay on their records.
+  std::vector<int> RowOf(FOrder.size());
+  for (std::size_t R = 0; R < FOrder.size(); ++R)
+    RowOf[static_cast<std::size_t>(FOrder[R])] = static_cast<int>(R);
+  QModelIndexList After;
+  for (qsizetype K = 0; K < Before.size(); ++K) {
+    const int Source = SourceRows[static_cast<std::size_t>(K)];
+    After << index(FOrder.empty() ? Source : RowOf[static_cast<std::size_t>(Source)], Before[K].column());
+  }
+  changePersistentIndexList(Before, After);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TAssnRulesRecordModel::SetColumnTitle(int Column, const QString& Title) {
@@ -54,19 +90,7 @@ void TAssnRulesRecordModel::SetColumnTitle(int Column, const QString& Title) {
 }
 
 QString TAssnRulesRecordModel::FieldText(const TRuleRecord& Record, int Column) {
-  switch (Column) {
-    case 0: return QString::fromStdString(Record.Antecedent);
-    case 1: return QString::fromStdString(Record.Consequent);
-    case 2:
-    case 3: {
-      char Buffer[64];
-      std::snprintf(Buffer, sizeof Buffer, "%.15g", Column == 2 ? Record.Support : Record.Confidence);
-      QString Text = QString::fromLatin1(Buffer);
-      Text.replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator()));
-      return Text;
-    }
-  }
-  return QString();
+  return QString::fromStdString(RuleRecordFieldText(Record, Column));
 }
 
 int TAssnRulesRecordModel::rowCount(const QModelIndex& Parent) const {
@@ -80,12 +104,14 @@ int TAssnRulesRecordModel::columnCount(const QModelIndex& Parent) const {
 
 QVariant TAssnRulesRecordModel::data(const QModelIndex& Index, int Role) const {
   if (FTable == nullptr || !Index.isValid() || Index.row() >= FTable->RecordCount()) return {};
-  const TRuleRecord R = FTable->Records(Index.row());
+  const TRuleRecord R = FTable->Records(SourceRow(Index.row()));
   switch (Role) {
     case Qt::DisplayRole: return FieldText(R, Index.column());
     case Qt::EditRole:
       if (Index.column() == 2) return R.Support;
       if (Index.column() == 3) return R.Confidence;
+      if (Index.column() == 4) return R.Lift;
+      if (Index.column() == 5) return R.Count;
       return FieldText(R, Index.column());
     case Qt::TextAlignmentRole:
       return Index.column() >= 2 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))

@@ -1,10 +1,12 @@
 // An item model over a rule record table (the rule table dataset or the tree-node rule dataset)
-// for ordinary table views: one row per record, the four fields as columns titled with their
+// for ordinary table views: one row per record, the six fields as columns titled with their
 // display labels, read-only. The model follows every refill of the table and forgets the table
-// when it is destroyed.
+// when it is destroyed. It can be sorted by a column (a header click with sorting enabled): it
+// keeps a permutation of the table's rows, made again after each refill.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -22,9 +24,14 @@ public:
   TRulesMemTable* Table() const { return FTable; }
   // A column title that replaces the field's display label (an empty title gives the label back).
   void SetColumnTitle(int Column, const QString& Title);
-  // The text a view shows for a field of a record: the text fields as they are, the numbers in
-  // their shortest form with the locale's decimal separator (66.67 as "66,67" for a comma).
+  // The text a view shows for a field of a record (RuleRecordFieldText).
   static QString FieldText(const TRuleRecord& Record, int Column);
+  // The table row shown at a row of the model.
+  int SourceRow(int Row) const;
+  // The model row that shows a table row (its inverse).
+  int RowOf(int SourceRow) const;
+  // Orders the rows by a column (stable, see SortedRecordOrder); column -1 gives the table order.
+  void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
 
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
@@ -41,4 +48,7 @@ private:
   int FObserver = 0;
   std::unique_ptr<TTableWatch> FWatch;
   QStringList FTitles;
+  int FSortColumn = -1;
+  Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+  std::vector<int> FOrder;  // empty: the table order
 };

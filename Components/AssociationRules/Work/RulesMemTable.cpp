@@ -1,8 +1,13 @@
 #include "RulesMemTable.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "AssociationRules.h"
 #include "QD_Text.h"
 #include "QD_Utils.h"
+#include "RuleExportFields.h"
+#include "SysUtils.h"
 
 TRulesMemTable::TRulesMemTable(TComponent* AOwner) : TComponent(AOwner) {
   FFields = {
@@ -10,6 +15,8 @@ TRulesMemTable::TRulesMemTable(TComponent* AOwner) : TComponent(AOwner) {
       {"CONSEQUENT", TFieldType::ftString, TextFieldSize, false, "CONSEQUENT", 0},
       {"SUPPORT", TFieldType::ftFloat, 0, false, "SUPPORT", 0},
       {"CONFIDENCE", TFieldType::ftFloat, 0, false, "CONFIDENCE", 0},
+      {"LIFT", TFieldType::ftFloat, 0, false, "LIFT", 0},
+      {"COUNT", TFieldType::ftInteger, 0, false, "COUNT", 0},
   };
 }
 
@@ -36,9 +43,29 @@ TRuleRecord TRulesMemTable::Records(int Index) const {
   const TRule& Rule =
       Row < FRuleRows.size() ? *FRuleRows[Row] : *FRuleList->Rules(static_cast<int>(Row - FRuleRows.size()));
   bool Truncated = false;
-  return FitRecord({Rule.AntecedentText(), Rule.ConsequentText(), RoundToDigits(Rule.Support, 2),
-                    RoundToDigits(Rule.Confidence, 2)},
-                   Truncated);
+  return FitRecord(
+      {Rule.AntecedentText(), Rule.ConsequentText(), RoundToDigits(Rule.Support, 2),
+       RoundToDigits(Rule.Confidence, 2), RoundToDigits(LiftOf(Rule), 2), Rule.ItemSet->SupportCount},
+      Truncated);
+}
+
+double TRulesMemTable::LiftOf(const TRule& Rule) {
+  const int TranCount = Rule.Owner != nullptr ? Rule.Owner->TranCount() : 0;
+  if (TranCount == 0 || Rule.Antecedent->SupportCount == 0 || Rule.Consequent->SupportCount == 0) return 0;
+  return RuleLift(Rule.ItemSet->SupportCount, Rule.Antecedent->SupportCount, Rule.Consequent->SupportCount,
+                  TranCount);
+}
+
+std::string RuleRecordFieldText(const TRuleRecord& Record, int Field) {
+  switch (Field) {
+    case 0: return Record.Antecedent;
+    case 1: return Record.Consequent;
+    case 2: return FloatToStrF(Record.Support, 2);
+    case 3: return FloatToStrF(Record.Confidence, 2);
+    case 4: return FloatToStrF(Record.Lift, 2);
+    case 5: return std::to_string(Record.Count);
+  }
+  return {};
 }
 
 TRuleRecord TRulesMemTable::FitRecord(TRuleRecord Record, bool& Truncated) {
@@ -120,6 +147,8 @@ void TRulesMemTable::SetDisplayLabels(const std::string& Antecedent, const std::
   FieldByName("CONSEQUENT").DisplayLabel = Consequent;
   FieldByName("SUPPORT").DisplayLabel = Support;
   FieldByName("CONFIDENCE").DisplayLabel = Confidence;
+  FieldByName("LIFT").DisplayLabel = "Лифт";
+  FieldByName("COUNT").DisplayLabel = "Чеков";
   DataChanged();
 }
 
@@ -166,4 +195,48 @@ void TRulesMemTable::AppendRules(const TRules& Rules) {
   Assert(FRuleList == nullptr, "one rule list per table");
   FRuleList = &Rules;
   DataChanged();
+}
+
+namespace {
+
+template <typename TKey>
+std::vector<int> StableOrder(std::vector<TKey> Keys, bool Descending) {
+  std::vector<int> Order(Keys.size());
+  std::iota(Order.begin(), Order.end(), 0);
+  if (Descending)
+    std::stable_sort(Order.begin(), Order.end(), [&Keys](int A, int B) { return Keys[B] < Keys[A]; });
+  else
+    std::stable_sort(Order.begin(), Order.end(), [&Keys](int A, int B) { return Keys[A] < Keys[B]; });
+  return Order;
+}
+
+double NumberOf(const TRuleRecord& R, int Field) {
+  switch (Field) {
+    case 2: return R.Support;
+    case 3: return R.Confidence;
+    case 4: return R.Lift;
+  }
+  return R.Count;
+}
+
+}  // namespace
+
+std::vector<int> SortedRecordOrder(const TRulesMemTable& Table, int Field, bool Descending) {
+  const auto N = static_cast<std::size_t>(Table.RecordCount());
+  if (Field < 0 || Field >= TRulesMemTable::FieldCount) {
+    std::vector<int> Order(N);
+    std::iota(Order.begin(), Order.end(), 0);
+    return Order;
+  }
+  if (Field <= 1) {
+    std::vector<std::string> Keys(N);
+    for (std::size_t I = 0; I < N; ++I) {
+      const TRuleRecord R = Table.Records(static_cast<int>(I));
+      Keys[I] = CollationKey(Field == 0 ? R.Antecedent : R.Consequent);
+    }
+    return StableOrder(std::move(Keys), Descending);
+  }
+  std::vector<double> Keys(N);
+  for (std::size_t I = 0; I < N; ++I) Keys[I] = NumberOf(Table.Records(static_cast<int>(I)), Field);
+  return StableOrder(std::move(Keys), Descending);
 }

@@ -1,8 +1,8 @@
-// The small in-memory table the two rule datasets are made of: four fixed fields (two texts and
-// two floating-point numbers), records that are appended or emptied, a read-only flag, an active
-// state, and bound views that can be suspended while the table is refilled. It also holds the
-// way both datasets empty and refill themselves: their rows are the miner's rules themselves,
-// each row's record made from its rule when it is asked for.
+// The small in-memory table the two rule datasets are made of: six fixed fields (two texts, three
+// floating-point numbers and a whole number), records that are appended or emptied, a read-only flag, an
+// active state, and bound views that can be suspended while the table is refilled. It also holds the way both
+// datasets empty and refill themselves: their rows are the miner's rules themselves, each row's record made
+// from its rule when it is asked for.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,7 @@
 class TRule;
 class TRules;
 
-enum class TFieldType { ftString, ftFloat };
+enum class TFieldType { ftString, ftFloat, ftInteger };
 
 // The description of one field of the table.
 struct TFieldDef {
@@ -26,14 +26,28 @@ struct TFieldDef {
   int DisplayWidth = 0;  // characters; 0 is the view's own choice
 };
 
-// One record: "ANTECEDENT", "CONSEQUENT", "SUPPORT", "CONFIDENCE".
+// One record: "ANTECEDENT", "CONSEQUENT", "SUPPORT", "CONFIDENCE", "LIFT", "COUNT" (the receipts
+// that contain the rule).
 struct TRuleRecord {
   std::string Antecedent;
   std::string Consequent;
   double Support = 0;
   double Confidence = 0;
+  double Lift = 0;
+  int Count = 0;
   bool operator==(const TRuleRecord&) const = default;
 };
+
+// The text a view shows for a field of a record: the texts as they are, the three percentages and
+// the lift with two decimals and DecimalSeparator(), the count as a whole number.
+std::string RuleRecordFieldText(const TRuleRecord& Record, int Field);
+
+// The rows of Table (0 to RecordCount()-1) ordered by a field: the texts by their collation keys
+// (CollationKey, letter case ignored), the numbers as numbers, ascending or descending. The sort
+// is stable: rows that tie keep their table order in both directions. Field -1 gives the table
+// order.
+class TRulesMemTable;
+std::vector<int> SortedRecordOrder(const TRulesMemTable& Table, int Field, bool Descending);
 
 // Raised by table operations that the table's state forbids.
 class EDatabaseError : public Exception {
@@ -46,13 +60,13 @@ public:
   // Field sizes of the two text fields, in characters.
   static constexpr int TextFieldSize = 1024;
   // The number of fields.
-  static constexpr int FieldCount = 4;
+  static constexpr int FieldCount = 6;
 
   explicit TRulesMemTable(TComponent* AOwner = nullptr);
   ~TRulesMemTable() override;
   std::string ClassName() const override { return "TRulesMemTable"; }
 
-  // The four fields in order; index 0 "ANTECEDENT" to 3 "CONFIDENCE".
+  // The six fields in order; index 0 "ANTECEDENT" to 5 "COUNT".
   const std::vector<TFieldDef>& Fields() const { return FFields; }
   // Raises EDatabaseError naming the field when there is none of that name.
   TFieldDef& FieldByName(const std::string& Name);
@@ -99,7 +113,8 @@ protected:
   // Display width of "ANTECEDENT" and "CONSEQUENT" once a dataset is opened, in characters.
   static constexpr int RuleTextDisplayWidth = 30;
   void SetRuleTextDisplayWidths();
-  // Sets the four display labels, in field order, and tells the observers.
+  // Sets the four display labels, in field order, and tells the observers (the lift and count
+  // labels are the same in both datasets).
   void SetDisplayLabels(const std::string& Antecedent, const std::string& Consequent,
                         const std::string& Support, const std::string& Confidence);
   // Unless the dataset is being loaded or destroyed: opens the table if it is closed, deletes
@@ -110,8 +125,9 @@ protected:
   // views (also when Fill raises), and returns true. A closed table is opened instead (its
   // activation refills it) and false returned.
   bool Refill(const std::function<void()>& Fill);
-  // Appends a row of Rule, whose record is its two texts (cut as Append cuts them), and its
-  // support and confidence in percent rounded to two decimals. The rule must outlive the row.
+  // Appends a row of Rule, whose record is its two texts (cut as Append cuts them), its support
+  // and confidence in percent and its lift rounded to two decimals, and its receipt count. The rule must
+  // outlive the row.
   void AppendRule(const TRule& Rule);
   // Appends a row for every rule of Rules, in list order, without memory per row: the list is
   // read when a record is asked for and must keep its rules while the rows are there.
@@ -120,6 +136,8 @@ protected:
 private:
   void ForgetRows();
   void CheckWritable() const;
+  // The lift of a rule row from its miner's counts (0 without a miner or counts).
+  static double LiftOf(const TRule& Rule);
   // A record with each text cut to the field size; Truncated tells whether one was.
   static TRuleRecord FitRecord(TRuleRecord Record, bool& Truncated);
 
