@@ -1,6 +1,7 @@
 #include "RulesMemTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 #include "AssociationRules.h"
@@ -199,15 +200,39 @@ void TRulesMemTable::AppendRules(const TRules& Rules) {
 
 namespace {
 
+// A row with its key, or for a text the key's first sixteen bytes as numbers: comparing those
+// first keeps most comparisons inside the array being sorted.
 template <typename TKey>
-std::vector<int> StableOrder(std::vector<TKey> Keys, bool Descending) {
-  std::vector<int> Order(Keys.size());
-  std::iota(Order.begin(), Order.end(), 0);
+struct TKeyedRow {
+  TKey Key;
+  int Row;
+};
+
+template <typename TKey, typename TLess>
+std::vector<int> StableOrder(std::vector<TKeyedRow<TKey>> Rows, TLess Less, bool Descending) {
   if (Descending)
-    std::stable_sort(Order.begin(), Order.end(), [&Keys](int A, int B) { return Keys[B] < Keys[A]; });
+    std::stable_sort(Rows.begin(), Rows.end(), [&Less](const auto& A, const auto& B) { return Less(B, A); });
   else
-    std::stable_sort(Order.begin(), Order.end(), [&Keys](int A, int B) { return Keys[A] < Keys[B]; });
+    std::stable_sort(Rows.begin(), Rows.end(), Less);
+  std::vector<int> Order(Rows.size());
+  for (std::size_t I = 0; I < Rows.size(); ++I) Order[I] = Rows[I].Row;
   return Order;
+}
+
+// The first sixteen bytes of a key as two numbers that compare as the bytes do.
+struct TKeyPrefix {
+  std::uint64_t High = 0, Low = 0;
+  auto operator<=>(const TKeyPrefix&) const = default;
+};
+
+TKeyPrefix KeyPrefix(const std::string& Key) {
+  auto Word = [&Key](std::size_t From) {
+    std::uint64_t W = 0;
+    for (std::size_t I = From; I < From + 8; ++I)
+      W = W << 8 | (I < Key.size() ? static_cast<unsigned char>(Key[I]) : 0u);
+    return W;
+  };
+  return {Word(0), Word(8)};
 }
 
 double NumberOf(const TRuleRecord& R, int Field) {
@@ -230,13 +255,22 @@ std::vector<int> SortedRecordOrder(const TRulesMemTable& Table, int Field, bool 
   }
   if (Field <= 1) {
     std::vector<std::string> Keys(N);
+    std::vector<TKeyedRow<TKeyPrefix>> Rows(N);
     for (std::size_t I = 0; I < N; ++I) {
       const TRuleRecord R = Table.Records(static_cast<int>(I));
       Keys[I] = CollationKey(Field == 0 ? R.Antecedent : R.Consequent);
+      Rows[I] = {KeyPrefix(Keys[I]), static_cast<int>(I)};
     }
-    return StableOrder(std::move(Keys), Descending);
+    // Equal prefixes of keys shorter than sixteen bytes mean equal keys: the full compare settles it.
+    auto Less = [&Keys](const auto& A, const auto& B) {
+      if (A.Key != B.Key) return A.Key < B.Key;
+      return Keys[static_cast<std::size_t>(A.Row)] < Keys[static_cast<std::size_t>(B.Row)];
+    };
+    return StableOrder(std::move(Rows), Less, Descending);
   }
-  std::vector<double> Keys(N);
-  for (std::size_t I = 0; I < N; ++I) Keys[I] = NumberOf(Table.Records(static_cast<int>(I)), Field);
-  return StableOrder(std::move(Keys), Descending);
+  std::vector<TKeyedRow<double>> Rows(N);
+  for (std::size_t I = 0; I < N; ++I)
+    Rows[I] = {NumberOf(Table.Records(static_cast<int>(I)), Field), static_cast<int>(I)};
+  return StableOrder(
+      std::move(Rows), [](const auto& A, const auto& B) { return A.Key < B.Key; }, Descending);
 }
