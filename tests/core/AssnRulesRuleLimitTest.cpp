@@ -1,14 +1,18 @@
 // The rule limit: the bounded selection against a full sort on seeded data, the miner's kept rules
 // against its unlimited run, the message, a stop in the stages after the item sets, and the memory
-// budget that rules draw on.
+// budget that rules, the counting structures and the views' display order draw on.
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "AssnRulesPrefixTree.h"
 #include "AssnRulesRuleSelection.h"
+#include "AssnRulesTransactionGroups.h"
 #include "AssociationRulesConsts.h"
 #include "MinedRun.h"
 #include "QD_MemoryManager.h"
@@ -183,4 +187,61 @@ TEST(RuleBudget, ARunBeyondTheBudgetEndsWithTheArenaErrorAndTheNextRunWorks) {
   EXPECT_EQ(Miner.Rules()->Count(), 0);
   Miner.MineRules();
   EXPECT_EQ(Miner.Rules()->Count(), Found);
+}
+
+// Each builds a structure of some hundreds of kilobytes that grows with the data or the rules.
+TEST(RuleBudget, CountingStructuresAndTheDisplayOrderEndWithTheBudgetErrorAndTheNextRunWorks) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const TCase Cases[] = {
+      {"transaction groups",
+       [] {
+         std::vector<int> Items(100000);
+         std::iota(Items.begin(), Items.end(), 0);
+         TTransactionGroups Groups;
+         for (const int& Item : Items) Groups.Add(&Item, 1);
+         EXPECT_EQ(Groups.Count(), 100000);
+       }},
+      {"candidate prefix tree",
+       [] {
+         const int Articles = 300;
+         std::vector<int> CodeOf(Articles);
+         std::iota(CodeOf.begin(), CodeOf.end(), 0);
+         std::vector<int> Pairs;
+         for (int A = 0; A < Articles; ++A)
+           for (int B = A + 1; B < Articles; ++B) Pairs.insert(Pairs.end(), {A, B});
+         TCandidatePrefixTree Tree(CodeOf);
+         Tree.Build(Pairs.data(), static_cast<int>(Pairs.size() / 2), 2);
+         EXPECT_FALSE(Tree.Count(Pairs.data(), 2, 3));
+         EXPECT_EQ(Tree.CountOf(0), 3);
+       }},
+      {"display order",
+       [] {
+         const TVectorInt Order = AssnRulesShownOrder(
+             100000,
+             [](int I) {
+               return std::pair{double(I % 7), double(I % 5)};
+             },
+             TAssnRulesDisplaySettings());
+         EXPECT_EQ(Order.size(), 100000u);
+       }},
+  };
+  const std::size_t Saved = TotalByteBudget();
+  const std::size_t Charged = BudgetBytesCharged();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SetTotalByteBudget(TotalBytesHeld() + Charged + (64u << 10));
+    try {
+      Case.Run();
+      ADD_FAILURE() << "no error beyond the budget";
+    } catch (const EBigBlockMemMgrErr& E) {
+      EXPECT_TRUE(E.Message().starts_with("Не удается выделить кусок памяти размером ")) << E.Message();
+    }
+    SetTotalByteBudget(Saved);
+    EXPECT_EQ(BudgetBytesCharged(), Charged);
+    Case.Run();
+    EXPECT_EQ(BudgetBytesCharged(), Charged);
+  }
 }

@@ -125,6 +125,7 @@ void TAssnRulesGridView::RefreshRules() {
   FLastPercent = -1;
 
   FColumnMap = ShownRuleOrder(Rules, FSettings);
+  FColumnMapCharge.Set(FColumnMap.capacity() * sizeof(int));
   const int n = static_cast<int>(FColumnMap.size());
 
   int W = -1;

@@ -17,6 +17,7 @@
 #include "Graphics.h"
 #include "QD_BigSet.h"
 #include "QD_LangFile.h"
+#include "QD_MemoryManager.h"
 #include "QD_Types.h"
 
 class TAssociationRules;
@@ -222,5 +223,6 @@ private:
   TVectorString FArticleTexts;
   TVectorInt FRowOrder;
   TVectorInt FColumnMap;
+  TBudgetCharge FColumnMapCharge;
   int FLastPercent = -1;
 };

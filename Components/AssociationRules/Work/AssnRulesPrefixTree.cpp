@@ -14,14 +14,14 @@ void TCandidatePrefixTree::Build(const int* Items, int Count, int K) {
   FK = K;
   const std::size_t Width = static_cast<std::size_t>(K);
   // The candidates in codes, each ascending, then in lexicographic order of their codes.
-  std::vector<int> Keys(static_cast<std::size_t>(Count) * Width);
+  TBudgetVector<int> Keys(static_cast<std::size_t>(Count) * Width);
   for (std::size_t I = 0; I < Keys.size(); ++I) {
     const int Code = FCodeOf[static_cast<std::size_t>(Items[I])];
     Assert(Code >= 0, "TCandidatePrefixTree.Build: every article of a candidate has a code");
     Keys[I] = Code;
   }
   for (int I = 0; I < Count; ++I) std::sort(Keys.begin() + I * K, Keys.begin() + (I + 1) * K);
-  std::vector<int> Order(static_cast<std::size_t>(Count));
+  TBudgetVector<int> Order(static_cast<std::size_t>(Count));
   std::iota(Order.begin(), Order.end(), 0);
   const int* Key = Keys.data();
   std::sort(Order.begin(), Order.end(), [&](int A, int B) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "QD_MemoryManager.h"
+
 class TCandidatePrefixTree {
 public:
   // CodeOf: per article its code (distinct, below the size of CodeOf), or -1 for an article that
@@ -37,10 +39,10 @@ private:
   // Per depth the nodes' codes, in ascending order among siblings; below the last depth the
   // children of node N of depth D are the nodes FChildren[D][N] .. FChildren[D][N + 1] - 1 of
   // depth D + 1. The nodes of the last depth are the leaves.
-  std::vector<std::vector<int>> FCode;
-  std::vector<std::vector<int>> FChildren;
-  std::vector<int> FLeafCount;
-  std::vector<int> FLeafOf;  // per candidate its leaf
+  std::vector<TBudgetVector<int>> FCode;
+  std::vector<TBudgetVector<int>> FChildren;
+  TBudgetVector<int> FLeafCount;
+  TBudgetVector<int> FLeafOf;  // per candidate its leaf
   // The transaction being counted: its codes ascending, and per code its position there or -1.
   std::vector<int> FCodes;
   std::vector<int> FPosition;

@@ -6,7 +6,7 @@ inline std::size_t SlotOf(std::uint64_t Mask) {
 }
 }  // namespace
 
-void TRuleSplits::HashLevel(const std::vector<std::uint64_t>& Level) {
+void TRuleSplits::HashLevel(const TBudgetVector<std::uint64_t>& Level) {
   std::size_t Size = 16;
   while (Size < Level.size() * 2) Size *= 2;
   FSlots.assign(Size, 0);

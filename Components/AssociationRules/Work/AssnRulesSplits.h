@@ -15,6 +15,7 @@
 
 #include "AssnRulesItemSets.h"
 #include "Classes.h"
+#include "QD_MemoryManager.h"
 
 class TRuleSplits {
 public:
@@ -33,11 +34,11 @@ private:
   // Per consequent size C (from 1): the consequents that passed the minimum as masks of positions
   // in the set, in lexicographic order of their positions, with a hash set of them; and their
   // splits.
-  std::vector<std::vector<std::uint64_t>> FPassed;
-  std::vector<std::vector<TSplit>> FSplits;
-  std::vector<std::uint64_t> FSlots;  // the hash set of the level being grown; 0 is empty
+  std::vector<TBudgetVector<std::uint64_t>> FPassed;
+  std::vector<TBudgetVector<TSplit>> FSplits;
+  TBudgetVector<std::uint64_t> FSlots;  // the hash set of the level being grown; 0 is empty
   std::vector<int> FAntecedent, FConsequent;
-  void HashLevel(const std::vector<std::uint64_t>& Level);
+  void HashLevel(const TBudgetVector<std::uint64_t>& Level);
   bool Passed(std::uint64_t Consequent) const;
   // Tries the consequent Mask of C positions of the set Items[0..N-1].
   template <class FFind>
@@ -93,7 +94,7 @@ void TRuleSplits::Make(const TItemSet& Set, double MinConfidence, double MaxConf
   // Consequents of C + 1 positions: two of C that share their first C - 1 (all but the highest
   // bit), whose other subsets of C positions passed as well.
   for (int C = 1; C + 1 < N; ++C) {
-    const std::vector<std::uint64_t>& Level = FPassed[static_cast<std::size_t>(C)];
+    const TBudgetVector<std::uint64_t>& Level = FPassed[static_cast<std::size_t>(C)];
     const std::size_t Count = Level.size();
     if (Count < 2) break;
     if (C >= 2) HashLevel(Level);
@@ -115,7 +116,7 @@ void TRuleSplits::Make(const TItemSet& Set, double MinConfidence, double MaxConf
   // Largest consequents (smallest antecedents) first; among equal sizes the antecedents ascend
   // when their complements, the consequents, descend.
   for (int C = N - 1; C >= 1; --C) {
-    const std::vector<TSplit>& Splits = FSplits[static_cast<std::size_t>(C)];
+    const TBudgetVector<TSplit>& Splits = FSplits[static_cast<std::size_t>(C)];
     for (auto It = Splits.rbegin(); It != Splits.rend(); ++It)
       if (It->Consequent != nullptr) Emit(It->Antecedent, It->Consequent, It->Confidence);
   }

@@ -260,6 +260,7 @@ void TAssnRulesTextView::SetSortByConfidence(TAssnRulesSortOrder Value) {
 }
 
 void TAssnRulesTextView::SetBlocks(TVectorInt Shown) {
+  FShownCharge.Set(Shown.capacity() * sizeof(int));
   FShown = std::move(Shown);
   FFirstLines.clear();
   if (FShown.empty()) {

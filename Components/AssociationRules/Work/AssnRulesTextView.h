@@ -13,6 +13,7 @@
 #include "Classes.h"
 #include "Graphics.h"
 #include "QD_LangFile.h"
+#include "QD_MemoryManager.h"
 #include "QD_Types.h"
 
 class TAssociationRules;
@@ -213,7 +214,8 @@ private:
   TAssociationRules* FRulesOwner = nullptr;
   const TRules* FRules = nullptr;
   TVectorInt FShown;
+  TBudgetCharge FShownCharge;
   // Entry i: the first line of block i, one entry past the end; empty while all blocks have the
   // template's line count.
-  std::vector<long long> FFirstLines;
+  TBudgetVector<long long> FFirstLines;
 };

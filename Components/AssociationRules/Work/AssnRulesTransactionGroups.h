@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "QD_MemoryManager.h"
+
 class TTransactionGroups {
 public:
   void Clear();
@@ -23,6 +25,6 @@ private:
   };
   static std::uint64_t HashOf(const int* Items, int M);
   void Grow();
-  std::vector<TGroup> FGroups;
-  std::vector<int> FSlots;  // open addressing by hash: a group, or -1
+  TBudgetVector<TGroup> FGroups;
+  TBudgetVector<int> FSlots;  // open addressing by hash: a group, or -1
 };

@@ -13,6 +13,7 @@
 #include "Classes.h"
 #include "ImageList.h"
 #include "QD_LangFile.h"
+#include "QD_MemoryManager.h"
 #include "QD_Types.h"
 
 // What the bars show (stored by name: the names below).
@@ -97,8 +98,8 @@ private:
 };
 
 // One node of the tree: its caption, the rule node it shows (none for the caption node), its
-// picture indexes and whether it is expanded.
-class TTreeNode {
+// picture indexes and whether it is expanded. Nodes grow with the rules: they draw on the budget.
+class TTreeNode : public TBudgetAllocated {
 public:
   std::string Text;
   TRuleNode* Data = nullptr;
@@ -117,7 +118,7 @@ public:
 private:
   friend class TAssnRulesTreeView;
   TTreeNode* FParent = nullptr;
-  std::vector<std::unique_ptr<TTreeNode>> FChildren;
+  TBudgetVector<std::unique_ptr<TTreeNode>> FChildren;
 };
 
 class TAssnRulesTreeView : public TComponent, public ILocalizable {
@@ -258,7 +259,7 @@ private:
   bool FShowPercent = true;
 
   int FIndent = 19;
-  std::vector<std::unique_ptr<TTreeNode>> FItems;
+  TBudgetVector<std::unique_ptr<TTreeNode>> FItems;
   TTreeNode* FSelected = nullptr;
   TImageList* FImages = nullptr;
   int FUpdateCount = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "QD_MemoryManager.h"
 #include "QD_Utils.h"
 #include "SysUtils.h"
 
@@ -51,6 +52,7 @@ bool AssnRulesPassesFilter(double Support, double Confidence, const TAssnRulesDi
 TVectorInt AssnRulesDisplayOrder(const TVectorFloat& Supports, const TVectorFloat& Confidences,
                                  const TAssnRulesDisplaySettings& Settings) {
   Assert(Supports.size() == Confidences.size(), "one confidence per support");
+  TBudgetCharge Buffers(Supports.size() * (sizeof(double) + sizeof(int)));
   TVectorFloat Keys(Supports.size());
   for (std::size_t i = 0; i < Supports.size(); ++i)
     Keys[i] = AssnRulesSortKey(Supports[i], Confidences[i], Settings);
@@ -79,6 +81,8 @@ TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, 
   }
   // With every rule shown, a rule's position among the shown is its index.
   const bool All = Passing == Count;
+  // The shown rules, their keys and the order: per rule data, drawn on the budget while sorted.
+  TBudgetCharge Buffers(static_cast<std::size_t>(Passing) * (2 * sizeof(int) + sizeof(double)));
   TVectorInt Shown;
   TVectorFloat Keys;
   if (!All) Shown.reserve(static_cast<std::size_t>(Passing));

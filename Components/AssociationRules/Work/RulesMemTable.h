@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "QD_MemoryManager.h"
 
 class TRule;
 class TRules;
@@ -142,8 +143,8 @@ private:
   static TRuleRecord FitRecord(TRuleRecord Record, bool& Truncated);
 
   std::vector<TFieldDef> FFields;
-  std::vector<TRuleRecord> FRecords;
-  std::vector<const TRule*> FRuleRows;
+  TBudgetVector<TRuleRecord> FRecords;
+  TBudgetVector<const TRule*> FRuleRows;
   const TRules* FRuleList = nullptr;
   bool FActive = false;
   bool FReadOnly = false;

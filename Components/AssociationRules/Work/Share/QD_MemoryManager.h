@@ -243,6 +243,26 @@ struct TBudgetAllocator {
 template <class T>
 using TBudgetVector = std::vector<T, TBudgetAllocator<T>>;
 
+// A charge of a size that is known only as a whole (a container whose type is shared with code
+// outside the budget): Set replaces what it held, and it releases it when destroyed.
+class TBudgetCharge {
+public:
+  TBudgetCharge() = default;
+  explicit TBudgetCharge(std::size_t Bytes) { Set(Bytes); }
+  TBudgetCharge(const TBudgetCharge&) = delete;
+  TBudgetCharge& operator=(const TBudgetCharge&) = delete;
+  ~TBudgetCharge() { ReleaseBudget(FBytes); }
+  void Set(std::size_t Bytes) {
+    ReleaseBudget(FBytes);
+    FBytes = 0;
+    ChargeBudget(Bytes);
+    FBytes = Bytes;
+  }
+
+private:
+  std::size_t FBytes = 0;
+};
+
 namespace QDMemoryManagerDetail {
 extern TBigBlockMemMgr* GServing;
 extern int GLiveBlocks;  // blocks held by all managers together
