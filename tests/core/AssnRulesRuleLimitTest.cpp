@@ -50,6 +50,15 @@ TPurchases RandomPurchases(unsigned Seed, int Count, int Articles) {
   return P;
 }
 
+void ExpectBudgetError(const std::function<void()>& Run) {
+  try {
+    Run();
+    ADD_FAILURE() << "no error beyond the budget";
+  } catch (const EBigBlockMemMgrErr& E) {
+    EXPECT_TRUE(E.Message().starts_with("Не удается выделить кусок памяти размером ")) << E.Message();
+  }
+}
+
 }  // namespace
 
 TEST(RuleSelection, KeepsWhatAFullSortPutsFirstInTheOrderOffered) {
@@ -176,12 +185,7 @@ TEST(RuleBudget, ARunBeyondTheBudgetEndsWithTheArenaErrorAndTheNextRunWorks) {
   const std::size_t Saved = TotalByteBudget();
   Miner.ClearResults();
   SetTotalByteBudget(TotalBytesHeld() + BudgetBytesCharged() + (64u << 10));
-  try {
-    Miner.MineRules();
-    ADD_FAILURE() << "no error beyond the budget";
-  } catch (const EBigBlockMemMgrErr& E) {
-    EXPECT_TRUE(E.Message().starts_with("Не удается выделить кусок памяти размером ")) << E.Message();
-  }
+  ExpectBudgetError([&] { Miner.MineRules(); });
   SetTotalByteBudget(Saved);
   EXPECT_FALSE(Miner.RulesMined());
   EXPECT_EQ(Miner.Rules()->Count(), 0);
@@ -233,12 +237,7 @@ TEST(RuleBudget, CountingStructuresAndTheDisplayOrderEndWithTheBudgetErrorAndThe
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     SetTotalByteBudget(TotalBytesHeld() + Charged + (64u << 10));
-    try {
-      Case.Run();
-      ADD_FAILURE() << "no error beyond the budget";
-    } catch (const EBigBlockMemMgrErr& E) {
-      EXPECT_TRUE(E.Message().starts_with("Не удается выделить кусок памяти размером ")) << E.Message();
-    }
+    ExpectBudgetError(Case.Run);
     SetTotalByteBudget(Saved);
     EXPECT_EQ(BudgetBytesCharged(), Charged);
     Case.Run();
