@@ -28,28 +28,6 @@ std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set) {
   return Out;
 }
 
-// JsonNumber's text, formed in place.
-void AppendNumber(std::string& Line, double Value) {
-  if (!std::isfinite(Value)) {
-    Line += JsonNumber(Value);
-    return;
-  }
-  char Buffer[32];
-  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  Line.append(Buffer, End);
-}
-
-void AppendInt(std::string& Line, int Value) {
-  char Buffer[16];
-  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  Line.append(Buffer, End);
-}
-
-double Lift(const TAssociationRules& Miner, const TRule& Rule) {
-  return RuleLift(Rule.ItemSet->SupportCount, Rule.Antecedent->SupportCount, Rule.Consequent->SupportCount,
-                  Miner.TranCount());
-}
-
 // The labels before the six fields of a TSV and of a JSON rule line.
 using TFieldLabels = std::array<std::string_view, 6>;
 constexpr TFieldLabels TsvLabels = {"", "\t", "\t", "\t", "\t", "\t"};
@@ -65,11 +43,11 @@ void AppendRuleFields(std::string& Line, const TFieldLabels& Labels, const std::
   Line += Labels[1];
   Line += Consequent;
   Line += Labels[2];
-  AppendNumber(Line, Rule.Support);
+  AppendJsonNumber(Line, Rule.Support);
   Line += Labels[3];
-  AppendNumber(Line, Rule.Confidence);
+  AppendJsonNumber(Line, Rule.Confidence);
   Line += Labels[4];
-  AppendNumber(Line, Lift(Miner, Rule));
+  AppendJsonNumber(Line, RuleLift(Miner, Rule));
   Line += Labels[5];
   AppendInt(Line, Rule.ItemSet->SupportCount);
 }
@@ -80,7 +58,7 @@ void AppendItemSetFields(std::string& Line, const std::array<std::string_view, 3
   Line += Labels[0];
   Line += Items;
   Line += Labels[1];
-  AppendNumber(Line, Support);
+  AppendJsonNumber(Line, Support);
   Line += Labels[2];
   AppendInt(Line, Count);
 }

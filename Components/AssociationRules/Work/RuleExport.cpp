@@ -10,32 +10,14 @@
 #include "RuleExportFields.h"
 #include "SysUtils.h"
 
-char LocaleCsvSeparator() { return DecimalSeparator() == ',' ? ';' : ','; }
-
-namespace {
-
-// JsonNumber appended without a string of its own (most measures need more than the short-string
-// room).
-void AppendJsonNumber(std::string& Out, double Value) {
-  if (!std::isfinite(Value)) {
-    Out += "null";
-    return;
-  }
-  char Buffer[64];
-  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  Out.append(Buffer, End);
-}
-
-void AppendInt(std::string& Out, int Value) {
-  char Buffer[16];
-  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  Out.append(Buffer, End);
-}
-
-double Lift(const TAssociationRules& Miner, const TRule& Rule) {
+double RuleLift(const TAssociationRules& Miner, const TRule& Rule) {
   return RuleLift(Rule.ItemSet->SupportCount, Rule.Antecedent->SupportCount, Rule.Consequent->SupportCount,
                   Miner.TranCount());
 }
+
+char LocaleCsvSeparator() { return DecimalSeparator() == ',' ? ';' : ','; }
+
+namespace {
 
 // The text of each item set in a format's form, made once: the same antecedents and
 // consequents recur in many rules.
@@ -86,7 +68,7 @@ void AppendRuleFields(std::string& Line, const TFieldLabels& Labels, const std::
   Line += Labels.Before[3];
   Number(Line, Rule.Confidence);
   Line += Labels.Before[4];
-  Number(Line, Lift(Miner, Rule));
+  Number(Line, RuleLift(Miner, Rule));
   Line += Labels.Before[5];
   AppendInt(Line, Rule.ItemSet->SupportCount);
   Line += Labels.LineEnd;

@@ -60,6 +60,9 @@ bool WriteRules(const TAssociationRules& Miner, TRuleExportFormat Format, const 
                 const std::vector<int>* Order, const TRuleTextSink& Sink,
                 const std::function<bool()>& Stopped = {});
 
+// The lift of a rule of Miner from the support counts, as every rule writer gives it.
+double RuleLift(const TAssociationRules& Miner, const TRule& Rule);
+
 // The whole output of WriteRules as one text.
 std::string RulesText(const TAssociationRules& Miner, TRuleExportFormat Format,
                       const TRuleExportSettings& Settings = {}, const std::vector<int>* Order = nullptr);

@@ -101,6 +101,22 @@ std::string JsonNumber(double Value) {
   return std::string(Buffer.data(), End);
 }
 
+void AppendJsonNumber(std::string& Out, double Value) {
+  if (!std::isfinite(Value)) {
+    Out += "null";
+    return;
+  }
+  char Buffer[64];
+  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Out.append(Buffer, End);
+}
+
+void AppendInt(std::string& Out, int Value) {
+  char Buffer[16];
+  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Out.append(Buffer, End);
+}
+
 std::string TsvField(std::string_view Text) {
   std::string Out(Text);
   std::replace_if(

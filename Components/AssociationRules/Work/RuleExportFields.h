@@ -13,6 +13,11 @@ std::string JsonString(std::string_view Text);
 // "null" for a value that is not finite, which JSON cannot write.
 std::string JsonNumber(double Value);
 
+// JsonNumber(Value) and a whole number, appended to Out without a string of their own (the rule
+// writers form their lines in place).
+void AppendJsonNumber(std::string& Out, double Value);
+void AppendInt(std::string& Out, int Value);
+
 // Text as one TSV field: TAB, CR and LF become blanks.
 std::string TsvField(std::string_view Text);
 
