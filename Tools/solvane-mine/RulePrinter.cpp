@@ -17,17 +17,6 @@
 
 namespace {
 
-// The article id texts of an item set as a JSON array, in ascending article-index order.
-std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set) {
-  std::string Out = "[";
-  for (int i = 0; i < Set.Count(); ++i) {
-    if (i > 0) Out += ", ";
-    Out += JsonString(Miner.GetAID(Set.Items(i)));
-  }
-  Out += "]";
-  return Out;
-}
-
 // The labels before the six fields of a TSV and of a JSON rule line.
 using TFieldLabels = std::array<std::string_view, 6>;
 constexpr TFieldLabels TsvLabels = {"", "\t", "\t", "\t", "\t", "\t"};

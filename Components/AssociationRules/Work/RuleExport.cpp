@@ -10,6 +10,16 @@
 #include "RuleExportFields.h"
 #include "SysUtils.h"
 
+std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set) {
+  std::string Out = "[";
+  for (int i = 0; i < Set.Count(); ++i) {
+    if (i > 0) Out += ", ";
+    Out += JsonString(Miner.GetAID(Set.Items(i)));
+  }
+  Out += "]";
+  return Out;
+}
+
 double RuleLift(const TAssociationRules& Miner, const TRule& Rule) {
   return RuleLift(Rule.ItemSet->SupportCount, Rule.Antecedent->SupportCount, Rule.Consequent->SupportCount,
                   Miner.TranCount());
@@ -35,17 +45,6 @@ private:
   TMaker FMaker;
   std::unordered_map<const TItemSet*, std::string> FTexts;
 };
-
-// The article id texts of an item set as a JSON array, in ascending article-index order.
-std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set) {
-  std::string Out = "[";
-  for (int i = 0; i < Set.Count(); ++i) {
-    if (i > 0) Out += ", ";
-    Out += JsonString(Miner.GetAID(Set.Items(i)));
-  }
-  Out += "]";
-  return Out;
-}
 
 // The labels before the six fields of a table rule line (CSV, TSV and JSON), and its end.
 struct TFieldLabels {

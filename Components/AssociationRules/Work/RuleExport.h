@@ -8,6 +8,7 @@
 #include <vector>
 
 class TAssociationRules;
+class TItemSet;
 class TRule;
 class TRuleFormatter;
 
@@ -59,6 +60,9 @@ using TRuleTextSink = std::function<void(const std::string& Text)>;
 bool WriteRules(const TAssociationRules& Miner, TRuleExportFormat Format, const TRuleExportSettings& Settings,
                 const std::vector<int>* Order, const TRuleTextSink& Sink,
                 const std::function<bool()>& Stopped = {});
+
+// The article id texts of Set as a JSON array, in ascending article-index order.
+std::string JsonArticles(const TAssociationRules& Miner, const TItemSet& Set);
 
 // The lift of a rule of Miner from the support counts, as every rule writer gives it.
 double RuleLift(const TAssociationRules& Miner, const TRule& Rule);
