@@ -4,7 +4,7 @@
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -28,6 +28,7 @@
 #include "Dialogs.h"
 #include "HelpContext.h"
 #include "PercentField.h"
+#include "UserConfig.h"
 #include "WizardForm.h"
 
 namespace {
@@ -84,13 +85,6 @@ TfrmRuleMap::TfrmRuleMap(TfrmWizard& Wizard, TDM& Data)
 
   RuleMap->SetHintSource(
       [this](int Rule) { return QString::fromStdString(RuleMapHint(*FData.AssociationRules, Rule)); });
-  ChooseSaveFile = [this]() -> std::optional<QString> {
-    const QString Name =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить рисунок"), QString(),
-                                     QStringLiteral("Рисунок PNG (*.png);;Рисунок SVG (*.svg)"));
-    if (Name.isEmpty()) return std::nullopt;
-    return Name;
-  };
   connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
   connect(RuleMap, &TAssnRulesRuleMapWidget::RuleClicked, this,
           [this](int Rule) { SelectRuleInTables(Rule); });
@@ -151,8 +145,11 @@ void TfrmRuleMap::SelectRuleInTables(int Rule) {
 }
 
 void TfrmRuleMap::btnSaveClick() {
-  const std::optional<QString> Name = ChooseSaveFile();
+  const std::optional<QString> Name =
+      Dialogs().SaveFileName(QStringLiteral("Рисунок PNG|*.png|Рисунок SVG|*.svg"), UserConfig::LastFolder(),
+                             QStringLiteral("карта правил.png"));
   if (!Name) return;
+  UserConfig::SetLastFolder(QFileInfo(*Name).absolutePath());
   if (!RuleMap->SavePicture(*Name))
     Dialogs().ShowError(QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(*Name)));
 }

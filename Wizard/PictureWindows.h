@@ -4,7 +4,6 @@
 // sit on the left of the button bar, each shown on its own pages.
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QObject>
@@ -28,8 +27,6 @@ public:
   TAssnRulesRuleMapWidget* RuleMap;
   QPushButton* btnSave;
   QLabel* lblCount;
-  // Asks for the file to save the picture in; the Qt save dialog unless a test puts in its own.
-  std::function<std::optional<QString>()> ChooseSaveFile;
 
   // Takes the rules the wizard shows now.
   void Refresh();

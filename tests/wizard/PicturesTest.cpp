@@ -105,11 +105,12 @@ private slots:
     OpenMapByKey();
     TfrmRuleMap* Window = Pictures().RuleMapWindow();
     const QString Png = Dir.filePath("map.png");
-    Window->ChooseSaveFile = [&] { return std::optional<QString>(Png); };
+    Fake.SaveFiles << Png;
     QTest::mouseClick(Window->btnSave, Qt::LeftButton);
+    QCOMPARE(Fake.SaveFilters.last(), QStringLiteral("Рисунок PNG|*.png|Рисунок SVG|*.svg"));
     QCOMPARE(QImage(Png).size(), Map()->size());
     const QString Missing = Dir.filePath("missing/map.svg");
-    Window->ChooseSaveFile = [&] { return std::optional<QString>(Missing); };
+    Fake.SaveFiles << Missing;
     QTest::mouseClick(Window->btnSave, Qt::LeftButton);
     QCOMPARE(Fake.Errors,
              QStringList{QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(Missing)});
