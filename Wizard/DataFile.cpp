@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QSettings>
 #include <QTableWidget>
 
 #include "MemoryTable.h"
@@ -15,8 +14,6 @@ namespace {
 const char* const FormatTexts[ImportFormatCount] = {
     "Покупки, значения через табуляцию", "Покупки, значения через «;» (CSV)",
     "Покупки, значения через «,» (CSV)", "Покупки, значения через «|»", "Корзины: один чек в строке"};
-
-const char* const LoadAllRecordsKey = "Import/LoadAllRecords";
 
 }  // namespace
 
@@ -56,15 +53,4 @@ void ShowPreview(QTableWidget* Grid, const TMemoryTable& Table) {
     Header->setStretchLastSection(false);
     Header->setStretchLastSection(true);
   }
-}
-
-// The settings of the user, as Qt keeps them on the platform.
-bool LoadAllRecordsSetting() {
-  const QSettings Settings(QStringLiteral("Solvane"), QStringLiteral("Solvane"));
-  return Settings.value(QLatin1String(LoadAllRecordsKey), false).toBool();
-}
-
-void SetLoadAllRecordsSetting(bool All) {
-  QSettings Settings(QStringLiteral("Solvane"), QStringLiteral("Solvane"));
-  Settings.setValue(QLatin1String(LoadAllRecordsKey), All);
 }

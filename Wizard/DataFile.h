@@ -1,5 +1,5 @@
 // What step 1 knows of a data file before and after its import: why it cannot be read, the
-// names of the formats, the preview of the first records and the setting "load all records".
+// names of the formats and the preview of the first records.
 #pragma once
 
 #include <QString>
@@ -24,7 +24,3 @@ constexpr int PreviewRecords = 20;
 // Fills Grid with the field labels of Table as column titles and its first PreviewRecords
 // records; an inactive or field-less table empties it.
 void ShowPreview(QTableWidget* Grid, const TMemoryTable& Table);
-
-// The remembered choice of step 1's check box "load all records" (off by default).
-bool LoadAllRecordsSetting();
-void SetLoadAllRecordsSetting(bool All);

@@ -14,10 +14,6 @@ constexpr int RememberedCount = 8;
 
 std::string Utf8(const QString& Text) { return Text.toStdString(); }
 
-QString Read(TIniFileStore& Ini, const std::string& Section, const char* Key) {
-  return QString::fromStdString(Ini.ReadString(Section, Key, ""));
-}
-
 std::string SectionOf(int Index) { return "Connection" + std::to_string(Index + 1); }
 
 }  // namespace
@@ -41,25 +37,36 @@ QString TDatabaseConnection::Caption() const {
                          : Where + QStringLiteral(", таблица ") + Table;
 }
 
+TAnalysisDatabase TDatabaseConnection::Stored() const {
+  return {Engine == TDatabaseEngine::PostgreSQL,
+          Utf8(File),
+          Utf8(Host),
+          Utf8(Port),
+          Utf8(Database),
+          Utf8(User),
+          Utf8(Table),
+          Utf8(Query)};
+}
+
+TDatabaseConnection TDatabaseConnection::FromStored(const TAnalysisDatabase& Stored) {
+  auto Text = [](const std::string& Part) { return QString::fromStdString(Part); };
+  return {Stored.PostgreSQL ? TDatabaseEngine::PostgreSQL : TDatabaseEngine::SQLite,
+          Text(Stored.File),
+          Text(Stored.Host),
+          Text(Stored.Port),
+          Text(Stored.Database),
+          Text(Stored.User),
+          Text(Stored.Table),
+          Text(Stored.Query)};
+}
+
 QString RecentConnectionsFile() { return UserConfig::FileName(); }
 
 QList<TDatabaseConnection> RecentConnections(const QString& FileName) {
   TIniFileStore Ini(QFile::encodeName(FileName).toStdString());
   QList<TDatabaseConnection> Result;
-  for (int i = 0; i < RememberedCount && Ini.SectionExists(SectionOf(i)); ++i) {
-    const std::string Section = SectionOf(i);
-    TDatabaseConnection C;
-    C.Engine = Read(Ini, Section, "Engine") == QStringLiteral("postgresql") ? TDatabaseEngine::PostgreSQL
-                                                                            : TDatabaseEngine::SQLite;
-    C.File = Read(Ini, Section, "File");
-    C.Host = Read(Ini, Section, "Host");
-    C.Port = Read(Ini, Section, "Port");
-    C.Database = Read(Ini, Section, "Database");
-    C.User = Read(Ini, Section, "User");
-    C.Table = Read(Ini, Section, "Table");
-    C.Query = Read(Ini, Section, "Query");
-    Result << C;
-  }
+  for (int i = 0; i < RememberedCount && Ini.SectionExists(SectionOf(i)); ++i)
+    Result << TDatabaseConnection::FromStored(ReadAnalysisDatabase(Ini, SectionOf(i)));
   return Result;
 }
 
@@ -70,17 +77,8 @@ void RememberConnection(const QString& FileName, const TDatabaseConnection& Conn
   QDir().mkpath(QFileInfo(FileName).absolutePath());
   TIniFileStore Ini(QFile::encodeName(FileName).toStdString());
   for (int i = 0; i < RememberedCount; ++i) Ini.EraseSection(SectionOf(i));
-  for (int i = 0; i < List.size() && i < RememberedCount; ++i) {
-    const TDatabaseConnection& C = List[i];
-    const std::string Section = SectionOf(i);
-    const bool SQLite = C.Engine == TDatabaseEngine::SQLite;
-    Ini.WriteString(Section, "Engine", SQLite ? "sqlite" : "postgresql");
-    const std::pair<const char*, const QString*> Parts[] = {
-        {"File", &C.File}, {"Host", &C.Host},   {"Port", &C.Port},  {"Database", &C.Database},
-        {"User", &C.User}, {"Table", &C.Table}, {"Query", &C.Query}};
-    for (const auto& [Key, Value] : Parts)
-      if (!Value->isEmpty()) Ini.WriteString(Section, Key, Utf8(*Value));
-  }
+  for (int i = 0; i < List.size() && i < RememberedCount; ++i)
+    WriteAnalysisDatabase(Ini, SectionOf(i), List[i].Stored());
   Ini.UpdateFile();
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "AssnRulesAnalysis.h"
 #include "DatabaseImport.h"
 
 struct TDatabaseConnection {
@@ -18,6 +19,9 @@ struct TDatabaseConnection {
   TDatabaseSource Source() const;
   // The connection and the table or query on one line, as step 1 and the list of recent ones show it.
   QString Caption() const;
+  // As a saved analysis and the list of recent ones keep it.
+  TAnalysisDatabase Stored() const;
+  static TDatabaseConnection FromStored(const TAnalysisDatabase& Stored);
   bool operator==(const TDatabaseConnection&) const = default;
 };
 

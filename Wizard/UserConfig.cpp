@@ -12,6 +12,7 @@
 namespace {
 
 const char* const RecentSection = "Recent";
+const char* const ImportSection = "Import";
 const char* const WindowSection = "Window";
 
 std::string Utf8(const QString& Text) { return Text.toStdString(); }
@@ -77,6 +78,17 @@ QString LastFolder() {
 
 void SetLastFolder(const QString& Folder) {
   WithStore(true, [&](TIniFileStore& Store) { Store.WriteString(RecentSection, "Folder", Utf8(Folder)); });
+}
+
+bool LoadAllRecords() {
+  bool All = false;
+  WithStore(false,
+            [&](TIniFileStore& Store) { All = Store.ReadBool(ImportSection, "LoadAllRecords", false); });
+  return All;
+}
+
+void SetLoadAllRecords(bool All) {
+  WithStore(true, [&](TIniFileStore& Store) { Store.WriteBool(ImportSection, "LoadAllRecords", All); });
 }
 
 QSize WindowSize() {

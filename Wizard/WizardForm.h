@@ -213,6 +213,16 @@ private:
   bool LoadSource(const QString& Caption, const std::function<bool()>& Import, bool RolesChosen);
   // Reads Connection's table or query as LoadFile reads a file.
   bool LoadDatabase(const TDatabaseConnection& Connection);
+  // Puts Connection first of the recent ones (an error of the configuration is reported).
+  void RememberDatabase(const TDatabaseConnection& Connection);
+  // Step 1 for the source read: its fields (their roles to choose unless RolesChosen is false)
+  // and its first records under their title.
+  void ShowSourceFields(bool RolesChosen);
+  // The field list of Captions with their roles shown; no line selected, no role option checked.
+  void ShowFieldLines(const QStringList& Captions);
+  void ClearRoleOptions();
+  // The preview's title: of a file, a table or a query.
+  void ShowPreviewTitle();
   void PlaceFrame();
   // The width the button bar needs: Save and Export at the left, Back, Next and Exit at the right.
   int BarWidth() const;
@@ -220,9 +230,15 @@ private:
   void ShowResultButtons();
   // Step 1 for an analysis opened: its source file and fields with their stored roles.
   void ShowAnalysisSource();
-  // The purchase file of an analysis opened, read for a new run with the analysis' column roles;
-  // asks for the file when it is no longer where it was. Raises when there is none.
+  // The source of an analysis opened, read for a new run with the analysis' column roles.
+  // Raises when it cannot be read.
   void EnsurePurchaseData();
+  // The analysis' purchase file, asked for when it is no longer where it was, read; its name.
+  QString ReadAnalysisFile();
+  // The analysis' database read again (the password asked when the server wants one).
+  void ReadSourceDatabase();
+  // The analysis' roles, where the columns are those it was made with.
+  void ApplyAnalysisRoles();
   // The counts of the data now read (or of the analysis opened).
   TRunCounts Counts() const;
   // The status lines of the result pages after a run or an analysis opened.

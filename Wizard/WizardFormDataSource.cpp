@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -108,6 +109,38 @@ void TfrmWizard::LoadFile(const QString& Name) {
       Format != TImportFormat::Basket);
 }
 
+void TfrmWizard::ShowSourceFields(bool RolesChosen) {
+  QStringList Captions;
+  for (int i = 0; i < FData->FieldCount(); ++i) Captions << FData->FieldCaption(i);
+  ShowFieldLines(Captions);
+  FFindDB.rgpFieldType->setEnabled(RolesChosen);
+  ShowPreview(FFindDB.grdPreview, *FData->Table);
+  ShowPreviewTitle();
+}
+
+void TfrmWizard::ShowFieldLines(const QStringList& Captions) {
+  FFindDB.lvuFields->clear();
+  for (const QString& Caption : Captions) {
+    auto* Item = new QTreeWidgetItem(FFindDB.lvuFields, QStringList(Caption));
+    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  }
+  if (!Captions.isEmpty()) UpdateFieldImages();
+  ClearRoleOptions();
+}
+
+void TfrmWizard::ClearRoleOptions() {
+  // An exclusive group keeps one option checked: it lets go for a moment.
+  FFindDB.rgpFieldTypeButtons->setExclusive(false);
+  for (QRadioButton* Option : FFindDB.rgpFieldTypeOptions) Option->setChecked(false);
+  FFindDB.rgpFieldTypeButtons->setExclusive(true);
+}
+
+void TfrmWizard::ShowPreviewTitle() {
+  FFindDB.lblPreview->setText(!FDatabase ? QStringLiteral("Первые записи файла:")
+                              : FDatabase->Table.isEmpty() ? QStringLiteral("Первые записи запроса:")
+                                                           : QStringLiteral("Первые записи таблицы:"));
+}
+
 void TfrmWizard::btnOpenDatabaseClick() {
   if (WorkRunning()) return;
   QList<TDatabaseConnection> Recent;
@@ -124,7 +157,10 @@ void TfrmWizard::btnOpenDatabaseClick() {
 void TfrmWizard::OpenDatabase(const TDatabaseConnection& Connection) {
   if (WorkRunning() || ActivePage() != tshFindDB) return;
   // A database is read again even when it is the same: its data may have changed meanwhile.
-  if (!LoadDatabase(Connection)) return;
+  if (LoadDatabase(Connection)) RememberDatabase(Connection);
+}
+
+void TfrmWizard::RememberDatabase(const TDatabaseConnection& Connection) {
   try {
     RememberConnection(RecentConnectionsFile(), Connection);
   } catch (...) {
@@ -161,14 +197,7 @@ bool TfrmWizard::LoadSource(const QString& Caption, const std::function<bool()>&
     }
     // The list shows the descriptors the source holds now, also when choosing the default roles
     // failed, so that every line stands for the column of its position.
-    FFindDB.lvuFields->clear();
-    for (int i = 0; i < FData->FieldCount(); ++i) {
-      auto* Item = new QTreeWidgetItem(FFindDB.lvuFields, QStringList(FData->FieldCaption(i)));
-      Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    }
-    if (FFindDB.lvuFields->topLevelItemCount() > 0) UpdateFieldImages();
-    FFindDB.rgpFieldType->setEnabled(RolesChosen);
-    ShowPreview(FFindDB.grdPreview, *FData->Table);
+    ShowSourceFields(RolesChosen);
     tshFindDBShow();
     if (Error) std::rethrow_exception(Error);
     if (FData->Table->RecordCount() == 0)
@@ -191,7 +220,7 @@ bool TfrmWizard::LoadSource(const QString& Caption, const std::function<bool()>&
 
 void TfrmWizard::ForgetFile() {
   FFindDB.ledFileName->clear();
-  FFindDB.lvuFields->clear();
+  ShowFieldLines({});
   FFindDB.grdPreview->setRowCount(0);
   FFindDB.grdPreview->setColumnCount(0);
   tshFindDBShow();
@@ -203,7 +232,7 @@ void TfrmWizard::cmbFormatChange() {
 }
 
 void TfrmWizard::cbxAllRecordsClick() {
-  SetLoadAllRecordsSetting(FFindDB.cbxAllRecords->isChecked());
+  UserConfig::SetLoadAllRecords(FFindDB.cbxAllRecords->isChecked());
   if (WorkRunning() || FFindDB.ledFileName->text().isEmpty()) return;
   if (FDatabase)
     LoadDatabase(*FDatabase);

@@ -117,14 +117,20 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
 }
 
 void TfrmWizard::ShowAnalysisSource() {
-  const QSignalBlocker Block(FFindDB.ledFileName);
-  FFindDB.ledFileName->setText(QString::fromStdString(FAnalysis.SourceFile));
-  FFindDB.lvuFields->clear();
-  for (const TAnalysisField& Field : FAnalysis.Fields) {
-    auto* Item = new QTreeWidgetItem(FFindDB.lvuFields, QStringList(QString::fromStdString(Field.Caption)));
-    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  if (FAnalysis.SourceDatabase)
+    FDatabase = TDatabaseConnection::FromStored(*FAnalysis.SourceDatabase);
+  else
+    FDatabase.reset();
+  FFindDB.cmbFormat->setEnabled(!FDatabase);  // the formats are those of files
+  {
+    const QSignalBlocker Block(FFindDB.ledFileName);
+    FFindDB.ledFileName->setText(FDatabase ? FDatabase->Caption()
+                                           : QString::fromStdString(FAnalysis.SourceFile));
   }
-  UpdateFieldImages();
+  QStringList Captions;
+  for (const TAnalysisField& Field : FAnalysis.Fields) Captions << QString::fromStdString(Field.Caption);
+  ShowFieldLines(Captions);
+  ShowPreviewTitle();
 }
 
 int TfrmWizard::FieldRoleShown(int Index) const {
@@ -137,6 +143,30 @@ int TfrmWizard::FieldRoleShown(int Index) const {
 
 void TfrmWizard::EnsurePurchaseData() {
   if (!FResultsOnly) return;
+  QString Caption;
+  if (FDatabase) {
+    ReadSourceDatabase();
+    Caption = FDatabase->Caption();
+  } else {
+    Caption = ReadAnalysisFile();
+  }
+  FData->RebindAndAddFields();
+  ApplyAnalysisRoles();
+  FResultsOnly = false;
+  {
+    const QSignalBlocker Block(FFindDB.ledFileName);
+    FFindDB.ledFileName->setText(Caption);
+  }
+  ShowSourceFields(FDatabase || FFindDB.cmbFormat->currentIndex() != static_cast<int>(TImportFormat::Basket));
+  if (FDatabase)
+    RememberDatabase(*FDatabase);
+  else
+    RememberFile(Caption);
+  BuildTransactions();
+  DataChanged = false;
+}
+
+QString TfrmWizard::ReadAnalysisFile() {
   QString File = QString::fromStdString(FAnalysis.SourceFile);
   if (File.isEmpty() || !QFileInfo(File).isFile()) {
     Dialogs().ShowMessage(
@@ -155,8 +185,16 @@ void TfrmWizard::EnsurePurchaseData() {
   }
   if (!FData->ImportFile(File, Format, FFindDB.cbxAllRecords->isChecked()))
     throw Exception("Правила не рассчитаны: файл покупок не прочитан.");
-  FData->RebindAndAddFields();
-  // The analysis' roles, where the columns are those it was made with.
+  return File;
+}
+
+void TfrmWizard::ReadSourceDatabase() {
+  // Declining the password reads nothing; the errors of the database are its own.
+  if (!FData->ImportDatabase(FDatabase->Source(), FFindDB.cbxAllRecords->isChecked()))
+    throw Exception("Правила не рассчитаны: база данных не прочитана.");
+}
+
+void TfrmWizard::ApplyAnalysisRoles() {
   for (int i = 0; i < FData->FieldCount() && i < static_cast<int>(FAnalysis.Fields.size()); ++i) {
     const TAnalysisField& Stored = FAnalysis.Fields[static_cast<std::size_t>(i)];
     if (FData->FieldCaption(i).toStdString() != Stored.Caption || FData->FieldRole(i) == Stored.Role)
@@ -167,26 +205,13 @@ void TfrmWizard::EnsurePurchaseData() {
       // The column no longer takes that role: it keeps the one the source chose.
     }
   }
-  FResultsOnly = false;
-  {
-    const QSignalBlocker Block(FFindDB.ledFileName);
-    FFindDB.ledFileName->setText(File);
-  }
-  FFindDB.lvuFields->clear();
-  for (int i = 0; i < FData->FieldCount(); ++i) {
-    auto* Item = new QTreeWidgetItem(FFindDB.lvuFields, QStringList(FData->FieldCaption(i)));
-    Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  }
-  UpdateFieldImages();
-  FFindDB.rgpFieldType->setEnabled(Format != TImportFormat::Basket);
-  ShowPreview(FFindDB.grdPreview, *FData->Table);
-  RememberFile(File);
-  BuildTransactions();
-  DataChanged = false;
 }
 
 QString TfrmWizard::SuggestedFileName(const QString& Otherwise, const QString& Suffix) const {
-  const QString Source = FFindDB.ledFileName->text();
+  // A database's: the SQLite file's base name, the server's database name.
+  const QString Source = !FDatabase                                     ? FFindDB.ledFileName->text()
+                         : FDatabase->Engine == TDatabaseEngine::SQLite ? FDatabase->File
+                                                                        : FDatabase->Database;
   return (Source.isEmpty() ? Otherwise : QFileInfo(Source).completeBaseName()) + Suffix;
 }
 
@@ -199,7 +224,9 @@ void TfrmWizard::btnSaveClick() {
   if (!Name) return;
   const TAssociationRules& Miner = *FData->AssociationRules;
   TAnalysisSettings Settings = FResultsOnly ? FAnalysis : TAnalysisSettings();
-  Settings.SourceFile = FFindDB.ledFileName->text().toStdString();
+  Settings.SourceFile = FDatabase ? std::string() : FFindDB.ledFileName->text().toStdString();
+  Settings.SourceDatabase.reset();
+  if (FDatabase) Settings.SourceDatabase = FDatabase->Stored();
   Settings.MinSupport = PercentText(Miner.MinSupport()).toStdString();
   Settings.MaxSupport = PercentText(Miner.MaxSupport()).toStdString();
   Settings.MinConfidence = PercentText(Miner.MinConfidence()).toStdString();

@@ -46,7 +46,7 @@ void TfrmWizard::WireFindDBPage() {
   connect(FFindDB.rgpFieldTypeButtons, &QButtonGroup::idClicked, this,
           [this](int Id) { rgpFieldTypeClick(Id); });
   connect(FFindDB.cmbFormat, &QComboBox::currentIndexChanged, this, [this] { cmbFormatChange(); });
-  FFindDB.cbxAllRecords->setChecked(LoadAllRecordsSetting());
+  FFindDB.cbxAllRecords->setChecked(UserConfig::LoadAllRecords());
   connect(FFindDB.cbxAllRecords, &QCheckBox::clicked, this, [this] { cbxAllRecordsClick(); });
 }
 

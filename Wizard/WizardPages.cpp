@@ -321,7 +321,9 @@ TFindDBPage BuildFindDBPage(QWidget* Page, const TPictureList& FieldPictures, TO
   FieldsRow->addWidget(P.pnlLegend);
   Body->addLayout(FieldsRow, 3, 0, 1, 2);
 
-  Body->addWidget(new QLabel(QStringLiteral("Первые записи файла:"), Page), 6, 0, 1, 2);
+  P.lblPreview = new QLabel(QStringLiteral("Первые записи файла:"), Page);
+  P.lblPreview->setObjectName(QStringLiteral("lblPreview"));
+  Body->addWidget(P.lblPreview, 6, 0, 1, 2);
   P.grdPreview = new QTableWidget(Page);
   P.grdPreview->setObjectName(QStringLiteral("grdPreview"));
   P.grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -73,6 +73,7 @@ struct TFindDBPage {
   QButtonGroup* rgpFieldTypeButtons;
   QRadioButton* rgpFieldTypeOptions[3];
   QWidget* pnlLegend;  // the role pictures with their meaning
+  QLabel* lblPreview;  // the preview's title, of a file or a database
   QTableWidget* grdPreview;
 };
 // The meaning of a role picture (the roles' option texts).

@@ -22,6 +22,10 @@ TDatabaseCallbacks TReadLog::Callbacks() {
   };
   C.ShowMessage = [this](const std::string& M) { Messages.push_back(M); };
   C.Canceled = [this] { return Canceled; };
+  C.Counted = [this](long long R, long long N) {
+    Read = R;
+    InSource = N;
+  };
   return C;
 }
 
@@ -29,6 +33,7 @@ void TReadLog::Clear() {
   Events.clear();
   Messages.clear();
   Percents.clear();
+  Read = InSource = -1;
   Canceled = false;
 }
 

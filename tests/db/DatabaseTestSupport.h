@@ -19,6 +19,7 @@ using TNames = std::vector<std::string>;
 struct TReadLog {
   std::vector<std::string> Events, Messages;
   std::vector<int> Percents;
+  long long Read = -1, InSource = -1;  // as a complete read counted them
   int CancelAt = -1;
   bool Canceled = false;
   std::function<void(int Reports)> OnProgress;

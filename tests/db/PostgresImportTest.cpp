@@ -110,11 +110,33 @@ TEST_F(PostgresImportTest, EveryRowOfEveryBatchArrivesInOrder) {
   }
 }
 
-TEST_F(PostgresImportTest, RecordLimitStopsTheReadWithItsMessage) {
-  ASSERT_TRUE(ReadQuery("SELECT i, i * 2 FROM generate_series(1, 12000) AS i", DefaultImportRecordLimit));
-  EXPECT_EQ(Table.RecordCount(), DefaultImportRecordLimit);
-  EXPECT_EQ(Records(Table).back(), (std::vector<std::string>{"10000", "20000"}));
-  EXPECT_EQ(Log.Messages, (std::vector<std::string>{"В таблице не может быть больше 10000 записей!"}));
+TEST_F(PostgresImportTest, RecordLimitStopsTheReadAndSaysHowManyTheSourceHas) {
+  // The rest is counted past a batch boundary, in the batch the limit fell in, and not at all.
+  struct TCase {
+    int Rows, Limit;
+    std::vector<std::string> Messages;
+  };
+  const TCase Cases[] = {
+      {25003,
+       DefaultImportRecordLimit,
+       {"В таблице не может быть больше 10000 записей!\nЗаписей в источнике: 25003, загружено: 10000"}},
+      {12000,
+       7000,
+       {"В таблице не может быть больше 7000 записей!\nЗаписей в источнике: 12000, загружено: 7000"}},
+      {10000, DefaultImportRecordLimit, {}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Rows);
+    Log.Clear();
+    ASSERT_TRUE(
+        ReadQuery("SELECT i, i * 2 FROM generate_series(1, " + std::to_string(C.Rows) + ") AS i", C.Limit));
+    EXPECT_EQ(Table.RecordCount(), C.Limit);
+    EXPECT_EQ(Records(Table).back(),
+              (std::vector<std::string>{std::to_string(C.Limit), std::to_string(C.Limit * 2)}));
+    EXPECT_EQ(Log.Messages, C.Messages);
+    EXPECT_EQ(Log.Read, C.Limit);
+    EXPECT_EQ(Log.InSource, C.Rows);
+  }
 }
 
 TEST_F(PostgresImportTest, PasswordsComeFromTheUserThePasswordFileOrTheEnvironment) {

@@ -152,25 +152,53 @@ TEST_F(SQLiteImportTest, CancelDuringALongReadLeavesNoRecords) {
   EXPECT_EQ(Log.Events.back(), "end");
 }
 
-TEST_F(SQLiteImportTest, RecordLimitStopsTheReadWithItsMessage) {
+TEST_F(SQLiteImportTest, RecordLimitStopsTheReadAndSaysHowManyTheSourceHas) {
   MakeNumbers(12000);
-  for (const bool WholeTable : {true, false}) {
-    SCOPED_TRACE(WholeTable ? "table" : "query");
+  const std::string Cut =
+      "В таблице не может быть больше 10000 записей!\nЗаписей в источнике: 12000, загружено: 10000";
+  struct TCase {
+    const char* What;
+    std::string Table, Query;
+    int Limit;
+    int Loaded;
+    long long InSource;
+    std::vector<std::string> Messages;
+  };
+  // A PRAGMA cannot be wrapped in a count: its rest is stepped over.
+  const TCase Cases[] = {
+      {"table", "n", "", DefaultImportRecordLimit, 10000, 12000, {Cut}},
+      {"query", "", "SELECT * FROM n", DefaultImportRecordLimit, 10000, 12000, {Cut}},
+      {"exactly the limit",
+       "",
+       "SELECT * FROM n WHERE i <= 10000",
+       DefaultImportRecordLimit,
+       10000,
+       10000,
+       {}},
+      {"no limit", "n", "", NoImportRecordLimit, 12000, 12000, {}},
+      {"uncounted query",
+       "",
+       "PRAGMA table_info(n)",
+       1,
+       1,
+       2,
+       {"В таблице не может быть больше 1 записей!\nЗаписей в источнике: 2, загружено: 1"}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
     Log.Clear();
-    ASSERT_TRUE(WholeTable ? ReadTable("n", DefaultImportRecordLimit)
-                           : ReadQuery("SELECT * FROM n", DefaultImportRecordLimit));
-    EXPECT_EQ(Table.RecordCount(), DefaultImportRecordLimit);
-    EXPECT_EQ(Records(Table).back(), (std::vector<std::string>{"10000", "row 10000"}));
-    EXPECT_EQ(Log.Messages, (std::vector<std::string>{"В таблице не может быть больше 10000 записей!"}));
+    ASSERT_TRUE(C.Table.empty() ? ReadQuery(C.Query, C.Limit) : ReadTable(C.Table, C.Limit));
+    EXPECT_EQ(Table.RecordCount(), C.Loaded);
+    EXPECT_EQ(Log.Messages, C.Messages);
+    EXPECT_EQ(Log.Read, C.Loaded);
+    EXPECT_EQ(Log.InSource, C.InSource);
     // The progress counts toward the limit.
-    EXPECT_EQ(Log.Percents.at(4999), 50);
+    if (C.Loaded >= 10000) {
+      EXPECT_EQ(Log.Percents.at(static_cast<std::size_t>(C.Loaded / 2 - 1)), 50);
+    }
   }
-  Log.Clear();
-  ASSERT_TRUE(ReadTable("n"));
-  EXPECT_EQ(Table.RecordCount(), 12000);
-  EXPECT_TRUE(Log.Messages.empty());
-  EXPECT_EQ(Log.Percents.at(5999), 50);
-  EXPECT_EQ(Log.Percents.back(), 100);
+  ASSERT_TRUE(ReadTable("n", DefaultImportRecordLimit));
+  EXPECT_EQ(Records(Table).back(), (std::vector<std::string>{"10000", "row 10000"}));
 }
 
 TEST_F(SQLiteImportTest, TablesAreListedByName) {

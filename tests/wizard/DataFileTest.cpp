@@ -10,6 +10,7 @@
 
 #include "DBAssociationRules.h"
 #include "MemoryTable.h"
+#include "UserConfig.h"
 #include "WizardTestSupport.h"
 
 class DataFileTest : public TWizardTest {
@@ -143,7 +144,10 @@ private slots:
     QCOMPARE(DM->Table->RecordCount(), 10001);
     QVERIFY(Fake.Messages.isEmpty());
     QVERIFY(W()->Frame().btnNext->isEnabled());
-    // The next start has the box ticked.
+    // The next start has the box ticked: the choice is in the user's configuration file.
+    QFile Config(UserConfig::FileName());
+    QVERIFY(Config.open(QIODevice::ReadOnly));
+    QVERIFY(Config.readAll().contains("[Import]\nLoadAllRecords=1\n"));
     DestroyWizard();
     SetDialogs(&Fake);
     InitializeApplication();

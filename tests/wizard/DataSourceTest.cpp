@@ -2,6 +2,7 @@
 // role rule, missing values, building the transactions on Next and its failures, Back, the
 // captions, and the summary text.
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -40,6 +41,26 @@ private slots:
     QCOMPARE(Images(), (QList<int>{0, 1, 2, 2}));
     QCOMPARE(CheckedOption(), -1);  // no option until a column has been selected
     QVERIFY(Fake.Errors.isEmpty());
+  }
+
+  // The option of the line selected before goes with the source: another file, the same file in
+  // another format, a file that cannot be read.
+  void AnotherSourceLeavesNoRoleOptionChecked() {
+    const std::function<void()> Opens[] = {
+        [&] { ChooseFile(WithMissing()); },
+        [&] { W()->FindDBPage().cmbFormat->setCurrentIndex(1); },
+        [&] { ChooseFile(Dir.filePath(QStringLiteral("nowhere.txt"))); },
+    };
+    for (const std::function<void()>& Open : Opens) {
+      ChooseFile(FourColumns());
+      ClickFieldLine(2);
+      ChooseRole(0);
+      QCOMPARE(CheckedOption(), 0);
+      Open();
+      QCOMPARE(CheckedOption(), -1);
+    }
+    QCOMPARE(Fake.Errors,
+             QStringList{QStringLiteral("Файл \"%1\" не найден").arg(Dir.filePath("nowhere.txt"))});
   }
 
   void AColumnWithMissingValuesShowsNotUsedAndRefusesTheOtherRoles() {

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "AssnRulesTextViewWidget.h"
+#include "AssociationRules.h"
 #include "DatabaseSourceDialog.h"
 #include "HelpContext.h"
 #include "PostgresTestServer.h"
@@ -101,20 +102,60 @@ class DatabaseSourceTest : public TWizardTest {
     });
   }
 
-  // The rule text of step 4 for the source loaded, the first column the transaction and the
-  // second the article, at 20 % to 100 % support and 50 % to 100 % confidence.
-  QString RulesOfTheSource() {
-    ClickFieldLine(0);
+  // The rule text of step 4 for the source loaded, column Tid the transaction and Aid the
+  // article, at 20 % to 100 % support and 50 % to 100 % confidence.
+  QString RulesOfTheSource(int Tid = 0, int Aid = 1) {
+    ClickFieldLine(Tid);
     ChooseRole(0);
-    ClickFieldLine(1);
+    ClickFieldLine(Aid);
     ChooseRole(1);
-    Next();
+    return RulesAt(QStringLiteral("050,00"));
+  }
+  // The rule text of step 4 mined again (or shown, when nothing changed) from step 2 at 20 % to
+  // 100 % support and MinConfidence to 100 % confidence.
+  QString RulesAt(const QString& MinConfidence) {
+    GoTo(TfrmWizard::tshRanges);
     QLineEdit* Fields[] = {W()->RangesPage().mkeSupportMin, W()->RangesPage().mkeSupportMax,
                            W()->RangesPage().mkeConfidenceMin, W()->RangesPage().mkeConfidenceMax};
-    const char* Percents[] = {"020,00", "100,00", "050,00", "100,00"};
-    for (int i = 0; i < 4; ++i) Fields[i]->setText(QString::fromLatin1(Percents[i]));
+    const QString Percents[] = {QStringLiteral("020,00"), QStringLiteral("100,00"), MinConfidence,
+                                QStringLiteral("100,00")};
+    for (int i = 0; i < 4; ++i) Fields[i]->setText(Percents[i]);
     GoTo(TfrmWizard::tshRulesText);
     return W()->ResultPages().AssnRulesTextView->PlainText();
+  }
+  // The receipts with the shop before them: the roles to choose are not the default ones (the
+  // first column the transaction, the second the article).
+  static QString ShopColumnsQuery() {
+    return QStringLiteral(
+        "SELECT 'Центр' AS \"Магазин\", l.receipt AS \"Чек\", a.name AS \"Товар\"\n"
+        "FROM lines l JOIN articles a ON a.id = l.article");
+  }
+  // Saves the analysis shown through the save button as Name of the test folder.
+  QString SaveAs(const QString& Name) {
+    const QString Path = Dir.filePath(Name);
+    Fake.SaveFiles << Path;
+    QTest::mouseClick(W()->Frame().btnSave, Qt::LeftButton);
+    return Path;
+  }
+  // A new run of the program (the configuration stays) with the analysis File opened: its results
+  // are shown without mining.
+  void Reopen(const QString& File) {
+    DestroyWizard();
+    CreateWizard();
+    bool Mined = false;
+    DM->AssociationRules->OnBeforeMineRules = [&Mined](TObject*) { Mined = true; };
+    W()->OpenFile(File);
+    DM->AssociationRules->OnBeforeMineRules = nullptr;
+    QVERIFY2(Fake.Errors.isEmpty(), qPrintable(Fake.Errors.join('\n')));
+    QVERIFY(!Mined);
+    QVERIFY(W()->ResultsOnly());
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+  }
+  // The roles of the field list's lines, as their pictures show them.
+  QList<int> Roles() const {
+    QList<int> Result;
+    for (int i = 0; i < W()->FindDBPage().lvuFields->topLevelItemCount(); ++i) Result << LineImage(i);
+    return Result;
   }
 
   QString RememberedText() const {
@@ -132,16 +173,20 @@ private slots:
   void TableAndQueryReachStepTwoWithTheirFields_data() {
     QTest::addColumn<bool>("WholeTable");
     QTest::addColumn<QString>("Caption");
-    QTest::newRow("table") << true << QStringLiteral("%1, таблица receipts");
+    QTest::addColumn<QString>("PreviewTitle");
+    QTest::newRow("table") << true << QStringLiteral("%1, таблица receipts")
+                           << QStringLiteral("Первые записи таблицы:");
     QTest::newRow("query")
         << false
         << QStringLiteral(
                "%1, запрос: SELECT l.receipt AS \"Чек\", a.name AS \"Товар\" FROM lines l JOIN "
-               "articles a ON a.id = l.article;");
+               "articles a ON a.id = l.article;")
+        << QStringLiteral("Первые записи запроса:");
   }
   void TableAndQueryReachStepTwoWithTheirFields() {
     QFETCH(bool, WholeTable);
     QFETCH(QString, Caption);
+    QFETCH(QString, PreviewTitle);
     MakeShop();
     InDialog([&](TDatabaseSourceDialog& D) {
       if (WholeTable)
@@ -154,6 +199,7 @@ private slots:
     QCOMPARE(W()->FindDBPage().ledFileName->text(), Caption.arg(Shop()));
     QCOMPARE(Lines(), (QStringList{QStringLiteral("Чек"), QStringLiteral("Товар")}));
     QCOMPARE(DM->Table->RecordCount(), 11);
+    QCOMPARE(W()->FindDBPage().lblPreview->text(), PreviewTitle);
     QVERIFY(W()->Frame().btnNext->isEnabled());
     Next();
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
@@ -164,6 +210,7 @@ private slots:
     DestroyWizard();
     CreateWizard();
     ChooseFile(FiveBaskets());
+    QCOMPARE(W()->FindDBPage().lblPreview->text(), QStringLiteral("Первые записи файла:"));
     QCOMPARE(RulesOfTheSource(), Rules);
   }
 
@@ -301,7 +348,8 @@ private slots:
   void RecordLimitAndLoadAllApplyAsForFiles() {
     MakeShop(12000);
     OpenSQLiteTable(Shop(), QStringLiteral("numbers"));
-    QCOMPARE(Fake.Messages, QStringList{QStringLiteral("В таблице не может быть больше 10000 записей!")});
+    QCOMPARE(Fake.Messages, QStringList{QStringLiteral("В таблице не может быть больше 10000 записей!\n"
+                                                       "Записей в источнике: 12000, загружено: 10000")});
     QCOMPARE(DM->Table->RecordCount(), 10000);
     QVERIFY(!W()->FindDBPage().cmbFormat->isEnabled());  // the formats are those of files
     // "Load all records" reads the database again.
@@ -339,6 +387,80 @@ private slots:
     });
     QCOMPARE(Lines(), (QStringList{QStringLiteral("Чек"), QStringLiteral("Товар")}));
     QCOMPARE(RecentConnections(RecentConnectionsFile()).first().Query, ArticlesQuery());
+  }
+
+  // A saved analysis remembers its database: it opens with its results, and a new run reads the
+  // database again with the roles it was made with.
+  void AnAnalysisOfADatabaseIsReadAgainForANewRun() {
+    MakeShop();
+    InDialog([&](TDatabaseSourceDialog& D) {
+      SQLiteQuery(D, Shop(), ShopColumnsQuery());
+      Load(D);
+    });
+    const QString Caption = W()->FindDBPage().ledFileName->text();
+    const QString Stricter = RulesOfTheSource(1, 2);
+    const QString Rules = RulesAt(QStringLiteral("030,00"));
+    QVERIFY(Rules != Stricter);
+    const QString Analysis = SaveAs(QStringLiteral("shop.ini"));
+    const QString Saved = [&] {
+      QFile File(Analysis);
+      return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+    }();
+    QVERIFY2(Saved.contains(QStringLiteral("Engine=sqlite\nFile=%1\n").arg(Shop())), qPrintable(Saved));
+
+    Reopen(Analysis);
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->PlainText(), Rules);
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), Caption);
+    QCOMPARE(Lines(), (QStringList{"Магазин", "Чек", "Товар"}));
+    QCOMPARE(Roles(), (QList<int>{2, 0, 1}));
+    QCOMPARE(W()->FindDBPage().lblPreview->text(), QStringLiteral("Первые записи запроса:"));
+    QVERIFY(!W()->FindDBPage().cmbFormat->isEnabled());
+    // A new run: no file is asked for, the database is read with the stored roles.
+    QCOMPARE(RulesAt(QStringLiteral("050,00")), Stricter);
+    QCOMPARE(Fake.Log, QStringList());
+    QVERIFY(!W()->ResultsOnly());
+    QCOMPARE(DM->Table->RecordCount(), 11);
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), Caption);
+    QCOMPARE(Roles(), (QList<int>{2, 0, 1}));
+    QCOMPARE(RecentConnections(RecentConnectionsFile()).first().Query, ShopColumnsQuery());
+
+    // Saved again from the new run, and once more while only its results are shown: the same source.
+    const QString Again = SaveAs(QStringLiteral("again.ini"));
+    Reopen(Again);
+    const QString Once = SaveAs(QStringLiteral("once.ini"));
+    Reopen(Once);
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), Caption);
+    QCOMPARE(RulesAt(QStringLiteral("030,00")), Rules);
+  }
+
+  // A database file gone since: the new run says so, the results stay, and once the file is back
+  // the run goes through.
+  void AnAnalysisWhoseDatabaseIsGoneSaysSo() {
+    MakeShop();
+    OpenSQLiteTable(Shop(), QStringLiteral("receipts"));
+    const QString Rules = RulesOfTheSource();
+    const QString Analysis = SaveAs(QStringLiteral("gone.ini"));
+    QVERIFY(QFile::remove(Shop()));
+    Reopen(Analysis);
+    GoTo(TfrmWizard::tshRanges);
+    W()->RangesPage().mkeConfidenceMin->setText(QStringLiteral("060,00"));
+    Next();
+    Next();
+    QCOMPARE(
+        Fake.Errors,
+        QStringList{
+            QStringLiteral("Не удается открыть базу данных \"%1\": No such file or directory").arg(Shop())});
+    QCOMPARE(Fake.Messages, QStringList());
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+    QVERIFY(W()->ResultsOnly());
+    MakeShop();
+    W()->RangesPage().mkeConfidenceMin->setText(QStringLiteral("050,00"));
+    GoTo(TfrmWizard::tshRulesText);
+    QCOMPARE(Fake.Errors.size(), 1);
+    QVERIFY(!W()->ResultsOnly());
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->PlainText(), Rules);
   }
 
   void PostgresPasswordIsAskedAndNeverRemembered() {

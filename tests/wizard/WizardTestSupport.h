@@ -14,7 +14,6 @@
 #include <QList>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QStringList>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -26,6 +25,7 @@
 #include "Dialogs.h"
 #include "ProgressForm.h"
 #include "SpinButtons.h"
+#include "UserConfig.h"
 #include "WizardForm.h"
 
 class TFakeDialogs : public IDialogs {
@@ -244,11 +244,8 @@ protected:
     qputenv("XDG_CONFIG_HOME", Dir.filePath(QStringLiteral("config")).toLocal8Bit());
     Fake = TFakeDialogs();
     SetDialogs(&Fake);
-    // Settings of the test program's own (test programs run in parallel), each test from the
-    // defaults.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       Dir.filePath(QStringLiteral("settings")));
-    SetLoadAllRecordsSetting(false);
+    // Each test function from the default of the check box "load all records".
+    UserConfig::SetLoadAllRecords(false);
     InitializeApplication();
     CreateTopLevelObjects();
     frmWizard->show();

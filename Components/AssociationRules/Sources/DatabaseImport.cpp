@@ -13,6 +13,7 @@ std::string msgDatabaseError = "Ошибка базы данных: %s";
 std::string msgDatabaseNoQuery = "Не указана таблица или запрос";
 std::string msgDatabaseOneStatement = "Запрос должен состоять из одной команды";
 std::string msgDatabaseColumnCount = "В результате запроса должно быть от 2 до %d столбцов";
+std::string msgDatabaseRecordsLoaded = "Записей в источнике: %d, загружено: %d";
 
 void LocalizeDatabaseImport(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "DatabaseImport",
@@ -21,7 +22,8 @@ void LocalizeDatabaseImport(TLanguageSource* Source, const std::string& Section,
                      {"msgDatabaseError", &msgDatabaseError, false},
                      {"msgDatabaseNoQuery", &msgDatabaseNoQuery, false},
                      {"msgDatabaseOneStatement", &msgDatabaseOneStatement, false},
-                     {"msgDatabaseColumnCount", &msgDatabaseColumnCount, false}});
+                     {"msgDatabaseColumnCount", &msgDatabaseColumnCount, false},
+                     {"msgDatabaseRecordsLoaded", &msgDatabaseRecordsLoaded, false}});
 }
 
 void InitializeDatabaseImport() {
@@ -87,6 +89,7 @@ bool FillTable(TMemoryTable& Table, TRowReader& Rows, const TDatabaseCallbacks& 
   constexpr int SampleRows = 1024;
   std::size_t SampleBytes = 0;
   int Count = 0;
+  long long InSource = 0;  // the rows of the result, counted on past the limit
   while (!Canceled() && Rows.Next()) {
     Table.Append();
     for (int i = 0; i < NFields; ++i) {
@@ -96,15 +99,19 @@ bool FillTable(TMemoryTable& Table, TRowReader& Rows, const TDatabaseCallbacks& 
     }
     Table.Post();
     ++Count;
+    ++InSource;
     if (Count == SampleRows && Expected > Count) ReserveRoom(Table, Expected, SampleBytes, SampleRows);
     if (RecordLimit > 0 && Count >= RecordLimit) {
-      if (Callbacks.ShowMessage)
-        Callbacks.ShowMessage(Format(msgTooManyRecords, {static_cast<long long>(RecordLimit)}));
+      InSource += Rows.CountRest();
       break;
     }
     if (Callbacks.Progress) Callbacks.Progress(Percent(Count, Expected));
   }
-  return !Canceled();
+  if (Canceled()) return false;
+  if (InSource > Count && Callbacks.ShowMessage)
+    Callbacks.ShowMessage(RecordLimitMessage(RecordLimit, InSource, msgDatabaseRecordsLoaded));
+  if (Callbacks.Counted) Callbacks.Counted(Count, InSource);
+  return true;
 }
 
 }  // namespace

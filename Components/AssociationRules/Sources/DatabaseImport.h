@@ -32,6 +32,8 @@ extern std::string msgDatabaseError;         // "%s" the engine's or the server'
 extern std::string msgDatabaseNoQuery;       // neither a table nor a query
 extern std::string msgDatabaseOneStatement;  // a query of more than one statement
 extern std::string msgDatabaseColumnCount;   // "%d" the most columns
+// Below msgTooManyRecords when the record limit cut the result: "%d" its rows, "%d" those read.
+extern std::string msgDatabaseRecordsLoaded;
 
 // The unit's table routine.
 void LocalizeDatabaseImport(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
@@ -72,9 +74,11 @@ struct TDatabaseCallbacks : TImportCallbacks {
 
 // Reads Source into Table (its fields replaced by one field per result column). Returns false
 // when an SQLite source names no file (nothing else happens) or when the user cancelled or
-// declined the password (the table has no records); true otherwise, also when RecordLimit
-// records were read (the limit message is shown). RecordLimit <= 0 means no limit. Every error
-// raises EDatabaseSourceError after EndProcess has run, the table left without records.
+// declined the password (the table has no records); true otherwise, also when the result has
+// more than RecordLimit rows (the first RecordLimit are read, the rest only counted, and the limit
+// message says how many the result has and how many were loaded); Counted follows a complete
+// read. RecordLimit <= 0 means no limit. Every error raises EDatabaseSourceError after EndProcess
+// has run, the table left without records.
 bool ImportDatabase(TMemoryTable& Table, const TDatabaseSource& Source,
                     const TDatabaseCallbacks& Callbacks = {}, int RecordLimit = DefaultImportRecordLimit);
 

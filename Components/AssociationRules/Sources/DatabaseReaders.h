@@ -19,6 +19,8 @@ public:
   virtual bool Next() = 0;
   // A value of the current row as UTF-8 text, empty for NULL; valid until the next call.
   virtual std::string_view Value(int Column) = 0;
+  // The rows after the current one, counted without being handed out; the last call of a read.
+  virtual long long CountRest() = 0;
 };
 
 // The SELECT that reads a table whole, its name quoted by Quote.

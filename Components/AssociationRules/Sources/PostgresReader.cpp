@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
@@ -67,6 +68,17 @@ public:
     if (PQgetisnull(FBatch.get(), FRow, Column)) return {};
     return std::string_view(PQgetvalue(FBatch.get(), FRow, Column),
                             static_cast<std::size_t>(PQgetlength(FBatch.get(), FRow, Column)));
+  }
+
+  long long CountRest() override {
+    // The rows of the batch not yet handed out, and those the cursor still holds: MOVE counts
+    // them on the server without sending any.
+    long long Rest = std::max(PQntuples(FBatch.get()) - FRow - 1, 0);
+    if (PQntuples(FBatch.get()) == BatchSize) {
+      const TResult Moved = Run("MOVE FORWARD ALL IN solvane_rows", PGRES_COMMAND_OK);
+      Rest += std::strtoll(PQcmdTuples(Moved.get()), nullptr, 10);
+    }
+    return Rest;
   }
 
 private:

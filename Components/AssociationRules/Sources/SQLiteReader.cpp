@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -38,8 +40,8 @@ public:
     const std::string Select = WholeTable ? SelectAll(QuotedIdentifier(Source.Table)) : Source.Query;
     FStatement = Prepare(Select);
     FColumns = sqlite3_column_count(FStatement.get());
-    FExpected = CountRows(WholeTable ? "SELECT count(*) FROM " + QuotedIdentifier(Source.Table)
-                                     : "SELECT count(*) FROM (" + QueryBody(Source.Query) + "\n)");
+    FCount = CountRows(WholeTable ? "SELECT count(*) FROM " + QuotedIdentifier(Source.Table)
+                                  : "SELECT count(*) FROM (" + QueryBody(Source.Query) + "\n)");
   }
 
   int ColumnCount() const override { return FColumns; }
@@ -47,13 +49,24 @@ public:
     const char* Name = sqlite3_column_name(FStatement.get(), Column);
     return Name != nullptr ? Name : std::string();
   }
-  long long ExpectedRows() const override { return FExpected; }
+  long long ExpectedRows() const override { return FCount.value_or(0); }
 
   bool Next() override {
     int Rc = sqlite3_step(FStatement.get());
-    if (Rc == SQLITE_ROW) return true;
+    if (Rc == SQLITE_ROW) {
+      ++FRead;
+      return true;
+    }
     if (Rc == SQLITE_DONE) return false;
     Fail();
+  }
+
+  long long CountRest() override {
+    // The count of the same read transaction, where there is one; else the rows are stepped over.
+    if (FCount) return std::max(*FCount - FRead, 0LL);
+    long long Rest = 0;
+    while (Next()) ++Rest;
+    return Rest;
   }
 
   std::string_view Value(int Column) override {
@@ -119,18 +132,20 @@ private:
   }
 
   // The count of a statement that SQLite cannot wrap (a PRAGMA, say) stays unknown.
-  long long CountRows(const std::string& Sql) {
+  std::optional<long long> CountRows(const std::string& Sql) {
     sqlite3_stmt* S = nullptr;
     if (sqlite3_prepare_v2(FDb.get(), Sql.c_str(), static_cast<int>(Sql.size()), &S, nullptr) != SQLITE_OK)
-      return 0;
+      return std::nullopt;
     TStatement Statement(S);
-    return S != nullptr && sqlite3_step(S) == SQLITE_ROW ? sqlite3_column_int64(S, 0) : 0;
+    if (S == nullptr || sqlite3_step(S) != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int64(S, 0);
   }
 
   TDatabase FDb;
   TStatement FStatement;  // declared after FDb: finalized before the database is closed
   int FColumns = 0;
-  long long FExpected = 0;
+  std::optional<long long> FCount;  // the rows of the result, when SQLite could count them
+  long long FRead = 0;              // the rows handed out
   std::string FDecoded;
 };
 

@@ -12,9 +12,33 @@ std::string msgAnalysisNoResults = "Файл \"%s\" не содержит выч
 namespace {
 
 const char* const AnalysisSection = "Analysis";
+const char* const DatabaseSection = "Analysis\\Database";
 const char* const FieldsSection = "DBAssnR\\DataFields";
 
 }  // namespace
+
+void WriteAnalysisDatabase(TIniFileStore& Store, const std::string& Section,
+                           const TAnalysisDatabase& Database) {
+  Store.EraseSection(Section);
+  Store.WriteString(Section, "Engine", Database.PostgreSQL ? "postgresql" : "sqlite");
+  const std::pair<const char*, const std::string*> Parts[] = {
+      {"File", &Database.File},         {"Host", &Database.Host}, {"Port", &Database.Port},
+      {"Database", &Database.Database}, {"User", &Database.User}, {"Table", &Database.Table},
+      {"Query", &Database.Query}};
+  for (const auto& [Key, Value] : Parts)
+    if (!Value->empty()) Store.WriteString(Section, Key, *Value);
+}
+
+TAnalysisDatabase ReadAnalysisDatabase(TIniFileStore& Store, const std::string& Section) {
+  TAnalysisDatabase Database;
+  Database.PostgreSQL = Store.ReadString(Section, "Engine", "") == "postgresql";
+  std::pair<const char*, std::string*> Parts[] = {{"File", &Database.File},  {"Host", &Database.Host},
+                                                  {"Port", &Database.Port},  {"Database", &Database.Database},
+                                                  {"User", &Database.User},  {"Table", &Database.Table},
+                                                  {"Query", &Database.Query}};
+  for (const auto& [Key, Value] : Parts) *Value = Store.ReadString(Section, Key, "");
+  return Database;
+}
 
 void SaveAnalysis(const std::string& FileName, const TAnalysisSettings& Settings, TDBAssociationRules* Source,
                   TAssociationRules& Miner) {
@@ -26,6 +50,7 @@ void SaveAnalysis(const std::string& FileName, const TAnalysisSettings& Settings
   Store.WriteString(AnalysisSection, "MinConfidence", Settings.MinConfidence);
   Store.WriteString(AnalysisSection, "MaxConfidence", Settings.MaxConfidence);
   Store.WriteBool(AnalysisSection, "Colorize", Settings.Colorize);
+  if (Settings.SourceDatabase) WriteAnalysisDatabase(Store, DatabaseSection, *Settings.SourceDatabase);
   if (Source != nullptr) {
     Source->SaveSettings(&Store, "", "");
   } else {
@@ -54,6 +79,8 @@ TAnalysisSettings LoadAnalysis(const std::string& FileName, TAssociationRules& M
   Settings.MinConfidence = Store.ReadString(AnalysisSection, "MinConfidence", "");
   Settings.MaxConfidence = Store.ReadString(AnalysisSection, "MaxConfidence", "");
   Settings.Colorize = Store.ReadBool(AnalysisSection, "Colorize", true);
+  if (Store.SectionExists(DatabaseSection))
+    Settings.SourceDatabase = ReadAnalysisDatabase(Store, DatabaseSection);
   const int Count = Store.ReadInteger(FieldsSection, "Number", 0);
   for (int i = 0; i < Count; ++i) {
     const std::string Q = std::to_string(i) + "\\";

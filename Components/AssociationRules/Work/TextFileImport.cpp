@@ -43,7 +43,7 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
                        [](TFileReader& R, bool Utf8) { return TTabParser(R, Utf8); });
 }
 
-std::string RecordLimitMessage(int RecordLimit, long long InFile) {
+std::string RecordLimitMessage(int RecordLimit, long long InFile, const std::string& Loaded) {
   const auto Limit = static_cast<long long>(RecordLimit);
-  return Format(msgTooManyRecords, {Limit}) + "\n" + Format(msgRecordsLoaded, {InFile, Limit});
+  return Format(msgTooManyRecords, {Limit}) + "\n" + Format(Loaded, {InFile, Limit});
 }

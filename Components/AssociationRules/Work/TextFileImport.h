@@ -81,5 +81,6 @@ bool ImportTextFile(TMemoryTable& Table, const std::string& FileName, const TImp
                     int RecordLimit = DefaultImportRecordLimit);
 
 // The message of a file of InFile records that RecordLimit cut: msgTooManyRecords, and below it
-// msgRecordsLoaded.
-std::string RecordLimitMessage(int RecordLimit, long long InFile);
+// Loaded (msgRecordsLoaded, or the text of another source) with the two counts.
+std::string RecordLimitMessage(int RecordLimit, long long InFile,
+                               const std::string& Loaded = msgRecordsLoaded);
