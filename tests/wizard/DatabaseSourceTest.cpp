@@ -23,6 +23,9 @@
 class DatabaseSourceTest : public TWizardTest {
   Q_OBJECT
 
+  static constexpr const char* NoServer =
+      "PostgreSQL server not installed (no initdb, pg_ctl and postgres under /usr/lib/postgresql/*/bin)";
+
   QString Shop() const { return Dir.filePath(QStringLiteral("shop.db")); }
 
   // Runs SQL statements on the database File (made when missing).
@@ -158,9 +161,27 @@ class DatabaseSourceTest : public TWizardTest {
     return Result;
   }
 
-  QString RememberedText() const {
-    QFile File(RecentConnectionsFile());
+  static QString FileText(const QString& Name) {
+    QFile File(Name);
     return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+  }
+
+  // A throwaway server with the shop's tables, its password neither in the environment nor in a
+  // password file; nullptr where no server is installed.
+  std::unique_ptr<TPostgresTestServer> ShopServer() {
+    if (TPostgresTestServer::BinDir().empty()) return nullptr;
+    auto Server = std::make_unique<TPostgresTestServer>();
+    Server->Execute(ShopSql().toStdString());
+    qunsetenv("PGPASSWORD");
+    qputenv("PGPASSFILE", QFile::encodeName(Dir.filePath(QStringLiteral("no-passfile"))));
+    return Server;
+  }
+  static void FillServer(TDatabaseSourceDialog& D, const TPostgresTestServer& Server) {
+    QTest::mouseClick(D.rbnPostgres, Qt::LeftButton, {}, QPoint(6, 6));
+    D.ledHost->setText(QStringLiteral("127.0.0.1"));
+    D.ledPort->setText(QString::number(Server.Port()));
+    D.ledDatabase->setText(QStringLiteral("postgres"));
+    D.ledUser->setText(QString::fromUtf8(TPostgresTestServer::User));
   }
 
 private slots:
@@ -402,10 +423,7 @@ private slots:
     const QString Rules = RulesAt(QStringLiteral("030,00"));
     QVERIFY(Rules != Stricter);
     const QString Analysis = SaveAs(QStringLiteral("shop.ini"));
-    const QString Saved = [&] {
-      QFile File(Analysis);
-      return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
-    }();
+    const QString Saved = FileText(Analysis);
     QVERIFY2(Saved.contains(QStringLiteral("Engine=sqlite\nFile=%1\n").arg(Shop())), qPrintable(Saved));
 
     Reopen(Analysis);
@@ -464,23 +482,12 @@ private slots:
   }
 
   void PostgresPasswordIsAskedAndNeverRemembered() {
-    if (TPostgresTestServer::BinDir().empty())
-      QSKIP(
-          "PostgreSQL server not installed (no initdb, pg_ctl and postgres under /usr/lib/postgresql/*/bin)");
-    TPostgresTestServer Server;
-    Server.Execute(ShopSql().toStdString());
-    qunsetenv("PGPASSWORD");
-    qputenv("PGPASSFILE", QFile::encodeName(Dir.filePath(QStringLiteral("no-passfile"))));
+    const std::unique_ptr<TPostgresTestServer> Running = ShopServer();
+    if (!Running) QSKIP(NoServer);
+    const TPostgresTestServer& Server = *Running;
     const QString Password = QString::fromUtf8(TPostgresTestServer::Password);
-    auto FillServer = [&](TDatabaseSourceDialog& D) {
-      QTest::mouseClick(D.rbnPostgres, Qt::LeftButton, {}, QPoint(6, 6));
-      D.ledHost->setText(QStringLiteral("127.0.0.1"));
-      D.ledPort->setText(QString::number(Server.Port()));
-      D.ledDatabase->setText(QStringLiteral("postgres"));
-      D.ledUser->setText(QString::fromUtf8(TPostgresTestServer::User));
-    };
     InDialog([&](TDatabaseSourceDialog& D) {
-      FillServer(D);
+      FillServer(D, Server);
       Fake.Passwords << Password;
       QTest::mouseClick(D.btnListTables, Qt::LeftButton);
       QCOMPARE(D.cmbTable->count(), 4);
@@ -496,7 +503,7 @@ private slots:
             .arg(Server.Port()));
     QCOMPARE(Lines(), (QStringList{QStringLiteral("Чек"), QStringLiteral("Товар")}));
     QCOMPARE(DM->Table->RecordCount(), 11);
-    const QString Remembered = RememberedText();
+    const QString Remembered = FileText(RecentConnectionsFile());
     QVERIFY(Remembered.contains(QStringLiteral("Port=%1").arg(Server.Port())));
     QVERIFY2(!Remembered.contains(Password), qPrintable(Remembered));
     // A wrong password is the server's refusal; a declined one says nothing. Neither leaves a source.
@@ -519,6 +526,45 @@ private slots:
                                         "failed for user \"solvane\"")
                              .arg(Server.Port())});
     }
+  }
+
+  // An analysis of a server keeps no password: a new run asks for it, and without it nothing is mined.
+  void AnAnalysisOfAServerAsksThePasswordOnANewRun() {
+    const std::unique_ptr<TPostgresTestServer> Server = ShopServer();
+    if (!Server) QSKIP(NoServer);
+    const QString Password = QString::fromUtf8(TPostgresTestServer::Password);
+    InDialog([&](TDatabaseSourceDialog& D) {
+      FillServer(D, *Server);
+      QTest::mouseClick(D.rbnTable, Qt::LeftButton, {}, QPoint(6, 6));
+      D.cmbTable->setEditText(QStringLiteral("receipts"));
+      Fake.Passwords << Password;
+      Load(D);
+    });
+    const QString Caption = W()->FindDBPage().ledFileName->text();
+    const QString Rules = RulesOfTheSource();
+    RulesAt(QStringLiteral("030,00"));
+    const QString Analysis = SaveAs(QStringLiteral("server.ini"));
+    const QString Saved = FileText(Analysis);
+    QVERIFY2(
+        Saved.contains(QStringLiteral("Engine=postgresql\nHost=127.0.0.1\nPort=%1\n").arg(Server->Port())),
+        qPrintable(Saved));
+    QVERIFY(!Saved.contains(Password));
+
+    Reopen(Analysis);
+    QCOMPARE(W()->FindDBPage().ledFileName->text(), Caption);
+    QCOMPARE(Fake.PasswordsAsked, QStringList());
+    // Declined: the results stay and step 2 is shown again.
+    GoTo(TfrmWizard::tshRanges);
+    W()->RangesPage().mkeConfidenceMin->setText(QStringLiteral("050,00"));
+    Next();
+    Next();
+    QCOMPARE(Fake.Errors, QStringList{QStringLiteral("Правила не рассчитаны: база данных не прочитана.")});
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
+    QVERIFY(W()->ResultsOnly());
+    Fake.Passwords << Password;
+    QCOMPARE(RulesAt(QStringLiteral("050,00")), Rules);
+    QCOMPARE(Fake.PasswordsAsked, (QStringList{"solvane@127.0.0.1", "solvane@127.0.0.1"}));
+    QVERIFY(!W()->ResultsOnly());
   }
 
   void F1OpensTheTopicsOfTheDialog() {
