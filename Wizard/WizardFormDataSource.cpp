@@ -56,9 +56,10 @@
 #include "WizardForm.h"
 
 void TfrmWizard::tshFindDBShow() {
-  // On only with records to mine.
-  FFrame.btnNext->setEnabled(!FFindDB.ledFileName->text().trimmed().isEmpty() && FData &&
-                             FData->Table->RecordCount() > 0);
+  // On only with records to mine, or with the results of an analysis opened (a new run reads its
+  // source).
+  FFrame.btnNext->setEnabled(FResultsOnly || (!FFindDB.ledFileName->text().trimmed().isEmpty() && FData &&
+                                              FData->Table->RecordCount() > 0));
   FFrame.btnPrev->setEnabled(false);
 }
 

@@ -433,6 +433,8 @@ private slots:
     QCOMPARE(Roles(), (QList<int>{2, 0, 1}));
     QCOMPARE(W()->FindDBPage().lblPreview->text(), QStringLiteral("Первые записи запроса:"));
     QVERIFY(!W()->FindDBPage().cmbFormat->isEnabled());
+    GoTo(TfrmWizard::tshFindDB);
+    QVERIFY(W()->Frame().btnNext->isEnabled());  // the way to a new run
     // A new run: no file is asked for, the database is read with the stored roles.
     QCOMPARE(RulesAt(QStringLiteral("050,00")), Stricter);
     QCOMPARE(Fake.Log, QStringList());
@@ -441,6 +443,11 @@ private slots:
     QCOMPARE(W()->FindDBPage().ledFileName->text(), Caption);
     QCOMPARE(Roles(), (QList<int>{2, 0, 1}));
     QCOMPARE(RecentConnections(RecentConnectionsFile()).first().Query, ShopColumnsQuery());
+    // QT_SHOT_DIR set: step 1 of the database read again is saved as a picture.
+    if (const QByteArray ShotDir = qgetenv("QT_SHOT_DIR"); !ShotDir.isEmpty()) {
+      GoTo(TfrmWizard::tshFindDB);
+      W()->grab().save(QDir(QString::fromLocal8Bit(ShotDir)).filePath(QStringLiteral("step1-database.png")));
+    }
 
     // Saved again from the new run, and once more while only its results are shown: the same source.
     const QString Again = SaveAs(QStringLiteral("again.ini"));
