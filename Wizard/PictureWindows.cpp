@@ -19,6 +19,7 @@
 
 #include "ArticleFrequencies.h"
 #include "AssnRulesArticleChartWidget.h"
+#include "AssnRulesDataSetView.h"
 #include "AssnRulesGridViewWidget.h"
 #include "AssnRulesRecordModel.h"
 #include "AssnRulesRuleMapWidget.h"
@@ -100,7 +101,7 @@ void TfrmRuleMap::FollowTables() {
           [this, Grid = Results.grdRules](const QModelIndex& Current) {
             if (!Current.isValid()) return;
             const auto* Model = static_cast<const TAssnRulesRecordModel*>(Grid->model());
-            RuleMap->SetSelectedRule(Model->SourceRow(Current.row()));
+            RuleMap->SetSelectedRule(FData.AssnRulesDataSetView->RuleOfRow(Model->SourceRow(Current.row())));
           });
   TAssnRulesGridViewWidget* Cross = Results.AssnRulesGridView;
   connect(Cross->RulesTable()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -115,7 +116,10 @@ void TfrmRuleMap::FollowTables() {
 void TfrmRuleMap::Refresh() {
   const TAssociationRules& Miner = *FData.AssociationRules;
   const int Selected = RuleMap->SelectedRule();
-  RuleMap->SetMap(Miner.RulesMined() ? TRuleMap::OfMiner(Miner) : TRuleMap());
+  // The rules of the step 7 table: those the search finds.
+  const TAssnRulesDataSetView& Table = *FData.AssnRulesDataSetView;
+  const TVectorInt* Shown = Table.Search().Active() ? &Table.SearchedRuleIndexes() : nullptr;
+  RuleMap->SetMap(Miner.RulesMined() ? TRuleMap::OfMiner(Miner, Shown) : TRuleMap());
   RuleMap->SetSelectedRule(Selected);
   QString Count = QStringLiteral("Правил на карте: %1").arg(RuleMap->Map().Count());
   if (RuleMap->Map().DrawsDensity()) Count += QStringLiteral(" (показана плотность)");
@@ -126,8 +130,8 @@ void TfrmRuleMap::SelectRuleInTables(int Rule) {
   const TResultPages& Results = FWizard.ResultPages();
   QTableView* Table = Results.grdRules;
   const auto* Model = static_cast<const TAssnRulesRecordModel*>(Table->model());
-  if (Rule < Model->rowCount()) {
-    const QModelIndex Index = Model->index(Model->RowOf(Rule), 0);
+  if (const int Row = FData.AssnRulesDataSetView->RowOfRule(Rule); Row >= 0 && Row < Model->rowCount()) {
+    const QModelIndex Index = Model->index(Model->RowOf(Row), 0);
     Table->selectionModel()->setCurrentIndex(Index,
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     Table->scrollTo(Index);

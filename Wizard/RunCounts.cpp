@@ -36,12 +36,18 @@ QString SupportCountText(int SupportCount, int Receipts) {
       .arg(GroupedCount(SupportCount), GroupedCount(Receipts), Percent);
 }
 
-QString RunStatusText(const TRunCounts& Counts, int MinSupportCount, int Rules) {
+QString RunStatusText(const TRunCounts& Counts, int MinSupportCount, int Rules, int Shown) {
   QStringList Parts;
-  if (Counts.RecordsRead >= 0) Parts << QStringLiteral("Записей: ") + RecordsText(Counts);
+  if (Counts.RecordsRead >= 0) Parts << QStringLiteral("записей: ") + RecordsText(Counts);
   Parts << QStringLiteral("товаров: ") + GroupedCount(Counts.Articles);
   Parts << QStringLiteral("минимальная поддержка: ") + SupportCountText(MinSupportCount, Counts.Receipts);
-  Parts << QStringLiteral("правил: ") + GroupedCount(Rules);
+  if (Shown < 0) Parts << QStringLiteral("правил: ") + GroupedCount(Rules);
+  // While searching, what is shown comes first: "из 21 правила", "из 24 518 правил".
+  if (Shown >= 0)
+    Parts.prepend(QStringLiteral("показано %1 из %2 %3")
+                      .arg(GroupedCount(Shown), GroupedCount(Rules),
+                           Rules % 10 == 1 && Rules % 100 != 11 ? QStringLiteral("правила")
+                                                                : QStringLiteral("правил")));
   QString Text = Parts.join(QStringLiteral("; "));
   Text[0] = Text[0].toUpper();
   return Text;

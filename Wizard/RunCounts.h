@@ -23,5 +23,6 @@ QStringList CountLines(const TRunCounts& Counts);
 // The minimum support as receipts: "98 из 9 835 чеков (0,996%)".
 QString SupportCountText(int SupportCount, int Receipts);
 
-// The status line of the result pages.
-QString RunStatusText(const TRunCounts& Counts, int MinSupportCount, int Rules);
+// The status line of the result pages; with Shown given (a search), it begins "Показано 120 из
+// 24 518 правил" in place of the rule count.
+QString RunStatusText(const TRunCounts& Counts, int MinSupportCount, int Rules, int Shown = -1);

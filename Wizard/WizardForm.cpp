@@ -35,6 +35,7 @@
 #include <QWhatsThis>
 #include <QWindow>
 
+#include "AssnRulesDataSetView.h"
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeWidget.h"
 #include "AssociationRules.h"
@@ -83,10 +84,15 @@ TfrmWizard::TfrmWizard(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   WireFindDBPage();
   WireRangesPage();
   WireResultPages();
-  // Every page's controls at their smallest sensible size must fit.
+  WireSearch();
+  // Every page's controls at their smallest sensible size must fit, the result pages' with the
+  // search row, which moves to the page shown.
   FClientSize = TextClientSize();
-  for (QWidget* Page : FFrame.Pages)
-    FClientSize = FClientSize.expandedTo(Page->minimumSizeHint() + QSize(0, 48));
+  for (int Page = tshFindDB; Page <= tshRulesTable; ++Page) {
+    const bool WithoutSearch = Page >= tshRulesText && !FFrame.Pages[Page]->isAncestorOf(FResults.pnlSearch);
+    const int Search = WithoutSearch ? FResults.pnlSearch->minimumSizeHint().height() : 0;
+    FClientSize = FClientSize.expandedTo(FFrame.Pages[Page]->minimumSizeHint() + QSize(0, 48 + Search));
+  }
   FClientSize.setWidth(std::max(FClientSize.width(), BarWidth()));
   // The designed size is the smallest; the window opens at the size it had when last closed.
   setMinimumSize(FClientSize);
@@ -249,6 +255,7 @@ void TfrmWizard::ChangePage(int Index) {
   FActivePage = Index;
   FFrame.PageControl->setCurrentIndex(Index);
   FPictureWindows->PageShown(Index);
+  if (Index >= tshRulesText) PlaceSearchBar(FResults, FFrame.Pages[Index]);
   ShowResultButtons();
   CallShowHandler(Index);
   CallHideHandler(Old);
@@ -344,6 +351,7 @@ void TfrmWizard::PageControlChange() { UpdateCaption(); }
 // Process bracket, closing, re-entrancy
 
 void TfrmWizard::BeginProcess() {
+  if (FProcessHeld) return;
   FFrame.btnNext->setEnabled(false);
   FFrame.btnPrev->setEnabled(false);
   FFrame.btnExit->setEnabled(false);
@@ -363,6 +371,7 @@ void TfrmWizard::BeginProcess() {
 }
 
 void TfrmWizard::EndProcess() {
+  if (FProcessHeld) return;
   if (FProgress) FProgress->hide();
   FFrame.btnNext->setEnabled(true);
   FFrame.btnPrev->setEnabled(ActivePage() != tshFindDB);
@@ -633,10 +642,12 @@ TRunCounts TfrmWizard::Counts() const {
 
 void TfrmWizard::UpdateStatusLines() {
   const TAssociationRules& Miner = *FData->AssociationRules;
-  const QString Text = Miner.RulesMined()
-                           ? RunStatusText(Counts(), SupportCountOf(Miner.TranCount(), Miner.MinSupport()),
-                                           Miner.Rules()->Count())
-                           : QString();
+  const TAssnRulesDataSetView& Shown = *FData->AssnRulesDataSetView;
+  const QString Text =
+      Miner.RulesMined()
+          ? RunStatusText(Counts(), SupportCountOf(Miner.TranCount(), Miner.MinSupport()),
+                          Miner.Rules()->Count(), Shown.Search().Active() ? Shown.RecordCount() : -1)
+          : QString();
   for (QLabel* Status : FResults.lblStatus) Status->setText(Text);
 }
 

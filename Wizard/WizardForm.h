@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "AssnRulesAnalysis.h"
+#include "AssnRulesRuleSearch.h"
 #include "DatabaseConnections.h"
 #include "Dialogs.h"
 #include "RunCounts.h"
@@ -170,6 +171,16 @@ public:
   void tshRulesTableShow();
   void tshRulesTableHide();
   void tmrShowHintTimer();
+  // The search of the result pages (WizardFormSearch.cpp): a change of the text waits for a
+  // short pause in typing (SearchPause), Enter and a change of the side apply it at once. All four
+  // views, the rule map and the status lines then show the rules it finds.
+  static constexpr int SearchPause = 300;  // milliseconds
+  QTimer* tmrSearch;
+  void edtSearchChange();
+  void ApplySearch();
+  // The search the views show now.
+  TRuleSearch ShownSearch() const;
+
   // The grid line hints follow Grid while its page is shown.
   void AttachGridHints(QTableView* Grid);
   void DetachGridHints();
@@ -199,6 +210,7 @@ private:
   void WireFindDBPage();
   void WireRangesPage();
   void WireResultPages();
+  void WireSearch();
   // Attaches the three views to the miner.
   void ConnectViews();
   // Shows page Index: its show handler runs, then the hide handler of the page left.
@@ -276,6 +288,8 @@ private:
   bool FNextCommand = false;  // the page is being left by the Next command
   int FWorkDepth = 0;
   bool FCloseRequested = false;
+  // While set, the views' rebuilds open no bracket of their own (a search brackets them once).
+  bool FProcessHeld = false;
   QMetaObject::Connection FTextSelectionConnection;
 };
 

@@ -143,6 +143,33 @@ QTableView* CreateRuleGrid(QWidget* Parent, const char* Name) {
   return Grid;
 }
 
+// The search row, first on Page.
+void BuildSearchBar(TResultPages& P, QWidget* Page) {
+  P.pnlSearch = new QWidget(Page);
+  P.pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
+  SetHelpContext(P.pnlSearch, 320);
+  auto* Row = new QHBoxLayout(P.pnlSearch);
+  Row->setContentsMargins(8, 4, 8, 0);
+  Row->setSpacing(6);
+  auto* Label = new QLabel(QStringLiteral("Поиск &товара:"), P.pnlSearch);
+  P.edtSearch = new QLineEdit(P.pnlSearch);
+  P.edtSearch->setObjectName(QStringLiteral("edtSearch"));
+  P.edtSearch->setPlaceholderText(QStringLiteral("часть названия товара"));
+  P.edtSearch->setClearButtonEnabled(true);
+  P.edtSearch->setToolTip(
+      QStringLiteral("Показать только правила, в которые входит товар с таким названием (Ctrl+F)"));
+  Label->setBuddy(P.edtSearch);
+  P.cmbSearchSide = new QComboBox(P.pnlSearch);
+  P.cmbSearchSide->setObjectName(QStringLiteral("cmbSearchSide"));
+  P.cmbSearchSide->setEditable(false);
+  P.cmbSearchSide->addItems({QStringLiteral("в условии или следствии"), QStringLiteral("в условии"),
+                             QStringLiteral("в следствии")});
+  Row->addWidget(Label);
+  Row->addWidget(P.edtSearch, 1);
+  Row->addWidget(P.cmbSearchSide);
+  static_cast<QVBoxLayout*>(Page->layout())->insertWidget(1, P.pnlSearch);
+}
+
 }  // namespace
 
 QSize TextClientSize() {
@@ -518,6 +545,7 @@ TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TP
     P.grdRules = CreateRuleGrid(Pages[tshRulesTable], "grdRules");
     Layout->addWidget(P.grdRules, 1);
   }
+  BuildSearchBar(P, Pages[tshRulesText]);
   for (int Page = tshRulesText; Page <= tshRulesTable; ++Page) {
     QLabel* Status = new QLabel(Pages[Page]);
     Status->setObjectName(QStringLiteral("lblStatus%1").arg(Page + 1));
@@ -528,6 +556,13 @@ TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TP
     P.lblStatus[Page - tshRulesText] = Status;
   }
   return P;
+}
+
+void PlaceSearchBar(const TResultPages& Results, QWidget* Page) {
+  if (Results.pnlSearch->parentWidget() == Page) return;
+  if (QLayout* Old = Results.pnlSearch->parentWidget()->layout()) Old->removeWidget(Results.pnlSearch);
+  static_cast<QVBoxLayout*>(Page->layout())->insertWidget(1, Results.pnlSearch);
+  Results.pnlSearch->show();  // a widget given a new parent is hidden
 }
 
 void SetUpRuleGrid(QTableView* Grid, const int (&Widths)[RuleGridColumns]) {

@@ -114,9 +114,18 @@ struct TResultPages {
   // The status line at the foot of each result page (steps 4 to 7, in page order): the counts of
   // the run.
   QLabel* lblStatus[4];
+  // The search by article, one row below the header band of the result page shown (PlaceSearchBar):
+  // the part of an article name and the side of the rules it is looked for in (TRuleSearchSide
+  // order).
+  QWidget* pnlSearch;
+  QLineEdit* edtSearch;
+  QComboBox* cmbSearchSide;
 };
 TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TPictureList& TreePictures,
                               const TPictureList& GridPictures);
+
+// Moves the search row to the result page Page, below its header band.
+void PlaceSearchBar(const TResultPages& Results, QWidget* Page);
 
 // Column titles and widths of a rule grid once its data source is set: Widths as designed,
 // wider where a title needs more room; the row indicator follows the current record.

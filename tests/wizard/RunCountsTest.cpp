@@ -43,6 +43,24 @@ private slots:
     QCOMPARE(RunStatusText(TRunCounts{-1, -1, 5, 3}, 2, 6),
              QStringLiteral("Товаров: 3; минимальная поддержка: 2 из 5 чеков (40,000%); правил: 6"));
   }
+
+  void ASearchSaysHowManyRulesAreShownOfHowMany() {
+    const TRunCounts Counts{10000, 10000, 9835, 169};
+    QCOMPARE(RunStatusText(Counts, 98, 24518, 120),
+             QStringLiteral("Показано 120 из 24\u00A0518 правил; записей: 10\u00A0000; товаров: 169; "
+                            "минимальная поддержка: 98 из 9\u00A0835 чеков (0,996%)"));
+    // After "из" the noun agrees with the count's last digits.
+    struct TCase {
+      int Rules;
+      const char* Word;
+    };
+    for (const TCase& C : {TCase{1, "правила"}, TCase{21, "правила"}, TCase{11, "правил"},
+                           TCase{111, "правил"}, TCase{2, "правил"}, TCase{0, "правил"}})
+      QVERIFY2(
+          RunStatusText(Counts, 98, C.Rules, 0)
+              .startsWith(QStringLiteral("Показано 0 из %1 %2;").arg(C.Rules).arg(QString::fromUtf8(C.Word))),
+          qPrintable(QString::number(C.Rules)));
+  }
 };
 
 QTEST_MAIN(RunCountsTest)

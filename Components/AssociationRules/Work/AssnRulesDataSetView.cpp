@@ -1,5 +1,7 @@
 #include "AssnRulesDataSetView.h"
 
+#include <algorithm>
+
 #include "AssnRulesTreeNodeDataSet.h"
 
 namespace AssnRulesDataSetViewTexts {
@@ -81,19 +83,51 @@ void TAssnRulesDataSetView::SetActive(bool Value) {
   }
 }
 
-void TAssnRulesDataSetView::ClearRules() { ClearRecords(); }
+void TAssnRulesDataSetView::SetSearch(const TRuleSearch& Value) {
+  if (Value == FSearch) return;
+  FSearch = Value;
+  if (FAutoRefresh) RefreshRules();
+}
+
+int TAssnRulesDataSetView::RuleOfRow(int Row) const {
+  if (!FSearch.Active()) return Row;
+  return Row >= 0 && Row < static_cast<int>(FSearched.size()) ? FSearched[static_cast<std::size_t>(Row)] : -1;
+}
+
+int TAssnRulesDataSetView::RowOfRule(int Rule) const {
+  if (!FSearch.Active()) return Rule >= 0 && Rule < RecordCount() ? Rule : -1;
+  const auto At = std::lower_bound(FSearched.begin(), FSearched.end(), Rule);
+  return At != FSearched.end() && *At == Rule ? static_cast<int>(At - FSearched.begin()) : -1;
+}
+
+void TAssnRulesDataSetView::SetSearched(TVectorInt Rules) {
+  FSearchedCharge.Set(Rules.capacity() * sizeof(int));
+  FSearched = std::move(Rules);
+}
+
+void TAssnRulesDataSetView::ClearRules() {
+  SetSearched({});
+  ClearRecords();
+}
 
 void TAssnRulesDataSetView::RefreshRules() {
   const bool Refilled = Refill([this] {
     FLastPercent = -1;
     if (OnBeforeRefresh) OnBeforeRefresh(this);
     EmptyTable();
+    SetSearched({});
     SetLabels();
     TAssociationRules* Miner = AssnRules();
     if (Miner == nullptr || !Miner->RulesMined()) return;
-    const int N = Miner->Rules()->Count();
+    const TRules& Rules = *Miner->Rules();
+    const int N = Rules.Count();
     DoProgress(-1, N);
-    AppendRules(*Miner->Rules());
+    if (FSearch.Active()) {
+      SetSearched(SearchedRules(Rules, TRuleSearchMatcher(Miner->AIDList(), FSearch)));
+      for (const int Rule : FSearched) AppendRule(*Rules.Rules(Rule));
+    } else {
+      AppendRules(Rules);
+    }
     DoProgress(N - 1, N);
   });
   if (Refilled && OnAfterRefresh) OnAfterRefresh(this);

@@ -1,12 +1,15 @@
-// The rule table dataset: a read-only in-memory table with one record per rule of a miner, in
-// the order of the miner's rule list, refilled whenever the miner reports a change.
+// The rule table dataset: a read-only in-memory table with one record per rule of a miner that
+// its search shows, in the order of the miner's rule list, refilled whenever the miner reports a
+// change.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "AssnRulesRuleSearch.h"
 #include "AssociationRules.h"
 #include "QD_LangFile.h"
+#include "QD_MemoryManager.h"
 #include "QD_Types.h"
 #include "QD_Utils.h"
 #include "RulesMemTable.h"
@@ -58,6 +61,16 @@ public:
   void SetAutoRefresh(bool Value);
   TAssociationRules* AssnRules() const;
   void SetAssnRules(TAssociationRules* Value);
+  // The search: a change refills the table with the rules it shows (AutoRefresh on).
+  const TRuleSearch& Search() const { return FSearch; }
+  void SetSearch(const TRuleSearch& Value);
+  // With a search, the indexes in the miner's rule list of the rows' rules (ascending); empty
+  // without one, when row r is rule r.
+  const TVectorInt& SearchedRuleIndexes() const { return FSearched; }
+  // The index in the miner's rule list of the rule of a row, and the row of a rule (-1 when it
+  // is not shown).
+  int RuleOfRow(int Row) const;
+  int RowOfRule(int Rule) const;
   TNotifyEvent OnBeforeRefresh;
   TNotifyEvent OnAfterRefresh;
   TPercentProgressEvent OnProgress;
@@ -68,8 +81,12 @@ protected:
 private:
   void DoProgress(int Index, int Total);
   void SetLabels();
+  void SetSearched(TVectorInt Rules);
 
   int FLastPercent = -1;
   std::unique_ptr<TAssnRulesDataSetViewDataLink> FDataLink;
   bool FAutoRefresh = true;
+  TRuleSearch FSearch;
+  TVectorInt FSearched;
+  TBudgetCharge FSearchedCharge;
 };

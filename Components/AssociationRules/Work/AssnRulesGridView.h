@@ -126,6 +126,7 @@ public:
   TAssnRulesSortType SortType() const { return FSettings.SortType; }
   TAssnRulesSortOrder SortBySupport() const { return FSettings.SortBySupport; }
   TAssnRulesSortOrder SortByConfidence() const { return FSettings.SortByConfidence; }
+  const TRuleSearch& Search() const { return FSettings.Search; }
   void SetFilterSupportMin(double Value) { SetSetting(FSettings.FilterSupportMin, Value); }
   void SetFilterSupportMax(double Value) { SetSetting(FSettings.FilterSupportMax, Value); }
   void SetFilterConfidenceMin(double Value) { SetSetting(FSettings.FilterConfidenceMin, Value); }
@@ -133,6 +134,7 @@ public:
   void SetSortType(TAssnRulesSortType Value) { SetSetting(FSettings.SortType, Value); }
   void SetSortBySupport(TAssnRulesSortOrder Value) { SetSetting(FSettings.SortBySupport, Value); }
   void SetSortByConfidence(TAssnRulesSortOrder Value) { SetSetting(FSettings.SortByConfidence, Value); }
+  void SetSearch(const TRuleSearch& Value) { SetSetting(FSettings.Search, Value); }
 
   TNotifyEvent OnBeforeRefresh;
   TNotifyEvent OnAfterRefresh;

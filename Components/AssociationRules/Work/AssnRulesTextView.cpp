@@ -143,12 +143,12 @@ std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Value
 }
 
 TVectorInt ShownRuleOrder(const TRules& Rules, const TAssnRulesDisplaySettings& Settings) {
-  return AssnRulesShownOrder(
-      Rules.Count(),
-      [&Rules](int i) {
-        return std::pair{Rules.Rules(i)->Support, Rules.Rules(i)->Confidence};
-      },
-      Settings);
+  auto Measures = [&Rules](int i) { return std::pair{Rules.Rules(i)->Support, Rules.Rules(i)->Confidence}; };
+  if (!Settings.Search.Active() || Rules.Count() == 0 || Rules.Rules(0)->Owner == nullptr)
+    return AssnRulesShownOrder(Rules.Count(), Measures, Settings);
+  const TRuleSearchMatcher Matcher(Rules.Rules(0)->Owner->AIDList(), Settings.Search);
+  return AssnRulesShownOrder(Rules.Count(), Measures, Settings,
+                             [&](int i) { return Matcher.Matches(*Rules.Rules(i)); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -258,6 +258,7 @@ void TAssnRulesTextView::SetSortBySupport(TAssnRulesSortOrder Value) {
 void TAssnRulesTextView::SetSortByConfidence(TAssnRulesSortOrder Value) {
   SetSetting(FSettings.SortByConfidence, Value);
 }
+void TAssnRulesTextView::SetSearch(const TRuleSearch& Value) { SetSetting(FSettings.Search, Value); }
 
 void TAssnRulesTextView::SetBlocks(TVectorInt Shown) {
   FShownCharge.Set(Shown.capacity() * sizeof(int));

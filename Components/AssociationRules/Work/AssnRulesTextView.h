@@ -90,7 +90,7 @@ struct TRuleBlockValues {
 // this order, each its first occurrence, letters compared without case.
 std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Values);
 
-// The display order of Rules without those the filter drops.
+// The display order of Rules without those the filter or the search drops.
 TVectorInt ShownRuleOrder(const TRules& Rules, const TAssnRulesDisplaySettings& Settings);
 
 // The control that shows the view: told when the blocks were rebuilt or emptied; it asks the view
@@ -154,6 +154,7 @@ public:
   TAssnRulesSortType SortType() const { return FSettings.SortType; }
   TAssnRulesSortOrder SortBySupport() const { return FSettings.SortBySupport; }
   TAssnRulesSortOrder SortByConfidence() const { return FSettings.SortByConfidence; }
+  const TRuleSearch& Search() const { return FSettings.Search; }
   void SetFilterSupportMin(double Value);
   void SetFilterSupportMax(double Value);
   void SetFilterConfidenceMin(double Value);
@@ -161,6 +162,7 @@ public:
   void SetSortType(TAssnRulesSortType Value);
   void SetSortBySupport(TAssnRulesSortOrder Value);
   void SetSortByConfidence(TAssnRulesSortOrder Value);
+  void SetSearch(const TRuleSearch& Value);
 
   TNotifyEvent OnBeforeRefresh;
   TNotifyEvent OnAfterRefresh;

@@ -86,7 +86,8 @@ void TAssnRulesTreeNodeDataSet::RefreshRules() {
     TAssnRulesTreeView* Tree = AssnRulesTreeView();
     TRuleNode* Node = Tree != nullptr ? Tree->SelectedRuleNode() : nullptr;
     if (Node == nullptr) return;
-    for (int I = 0; I < Node->RuleCount(); ++I) AppendRule(*Node->Rules(I));
+    for (int I = 0; I < Node->RuleCount(); ++I)
+      if (Tree->RuleShown(*Node->Rules(I))) AppendRule(*Node->Rules(I));
   });
 }
 

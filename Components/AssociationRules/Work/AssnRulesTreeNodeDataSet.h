@@ -1,5 +1,6 @@
 // The tree-node rule dataset: a read-only in-memory table that holds the rules of the node
-// selected in a rule tree view, refilled on every selection change of that view.
+// selected in a rule tree view that its search shows, refilled on every selection change of that
+// view.
 #pragma once
 
 #include <memory>

@@ -229,12 +229,8 @@ void TAssnRulesTreeView::BuildItems(TAssociationRules& Miner) {
 
   Miner.SetBuildTreeAutomatic(true);
   TRuleTree* Tree = Miner.RuleTree();
-  if (FPaintType != ptStandart) {
-    FTempImageList->AddMasked(DrawBar(nullptr), FBitMapMask);
-    CaptionNode->ImageIndex = CaptionNode->SelectedIndex = 0;
-  } else {
-    CaptionNode->ImageIndex = CaptionNode->SelectedIndex = Tree->Root()->SubNodeCount() > 0 ? 0 : 1;
-  }
+  FMatcher = TRuleSearchMatcher(Miner.AIDList(), FSearch);
+  if (FPaintType != ptStandart) FTempImageList->AddMasked(DrawBar(nullptr), FBitMapMask);
 
   FTotalNodes = Tree->NodeCount();
   DoProgress(-1, 1);
@@ -242,6 +238,8 @@ void TAssnRulesTreeView::BuildItems(TAssociationRules& Miner) {
   FBarOfFill.clear();
   AddNodes(Tree->Root(), CaptionNode);
   FBarOfFill.clear();
+  CaptionNode->ImageIndex = CaptionNode->SelectedIndex =
+      FPaintType != ptStandart || CaptionNode->HasChildren() ? 0 : 1;
 
   FBarImageList->Clear();
   FBarImageList->SetHeight(FBitMapHeight);
@@ -255,9 +253,16 @@ void TAssnRulesTreeView::BuildItems(TAssociationRules& Miner) {
   SetSelected(CaptionNode);
 }
 
-void TAssnRulesTreeView::AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode) {
+bool TAssnRulesTreeView::ShowsRuleOf(const TRuleNode* RuleNode) const {
+  for (int I = 0; I < RuleNode->RuleCount(); ++I)
+    if (FMatcher.Matches(*RuleNode->Rules(I))) return true;
+  return false;
+}
+
+bool TAssnRulesTreeView::AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode) {
   TAssociationRules* Miner = AssnRules();
   Assert(Miner != nullptr && Miner->RulesMined(), "an attached miner with mined rules");
+  bool Kept = false;
   for (int I = 0; I < RuleNode->SubNodeCount(); ++I) {
     TRuleNode* Child = RuleNode->SubNodes(I);
     std::string Text = Miner->GetAID(Child->Item);
@@ -266,7 +271,11 @@ void TAssnRulesTreeView::AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode) {
     DoProgress(FAddedNodes - 1, FTotalNodes);
     TTreeNode* Node = TreeNode->AddChild(std::move(Text));
     Node->Data = Child;
-    AddNodes(Child, Node);
+    if (!AddNodes(Child, Node) && FMatcher.Active() && !ShowsRuleOf(Child)) {
+      TreeNode->FChildren.pop_back();
+      continue;
+    }
+    Kept = true;
     if (FPaintType != ptStandart) {
       // Nodes whose bars fill the same columns share one picture.
       const int Fill = BarFillColumns(FBitMapWidth, BarValue(Child));
@@ -274,9 +283,10 @@ void TAssnRulesTreeView::AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode) {
       if (New) FTempImageList->AddMasked(DrawBar(Child), FBitMapMask);
       Node->ImageIndex = Node->SelectedIndex = At->second;
     } else {
-      Node->ImageIndex = Node->SelectedIndex = Child->SubNodeCount() > 0 ? 0 : 1;
+      Node->ImageIndex = Node->SelectedIndex = Node->HasChildren() ? 0 : 1;
     }
   }
+  return Kept;
 }
 
 double TAssnRulesTreeView::BarValue(const TRuleNode* RuleNode) const {
@@ -418,6 +428,7 @@ void TAssnRulesTreeView::SetColorSupportRule(TColor Value) { SetDrawing(FColorSu
 void TAssnRulesTreeView::SetColorConfidenceRule(TColor Value) { SetDrawing(FColorConfidenceRule, Value); }
 void TAssnRulesTreeView::SetPaintType(TAssnRulesPaintType Value) { SetDrawing(FPaintType, Value); }
 void TAssnRulesTreeView::SetShowPercent(bool Value) { SetDrawing(FShowPercent, Value); }
+void TAssnRulesTreeView::SetSearch(const TRuleSearch& Value) { SetDrawing(FSearch, Value); }
 
 void TAssnRulesTreeView::SetStandartImageList(TImageList* Value) {
   if (Value == FStandartImageList) return;
@@ -447,6 +458,7 @@ void TAssnRulesTreeView::Assign(const TPersistent* Source) {
   SetColorConfidenceRule(Other->FColorConfidenceRule);
   FBarImageList->Assign(Other->FBarImageList);
   SetShowPercent(Other->FShowPercent);
+  SetSearch(Other->FSearch);
   SetAutoRefresh(Other->FAutoRefresh);
   SetAssnRules(Other->AssnRules());
 }

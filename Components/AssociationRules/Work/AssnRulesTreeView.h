@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AssnRulesRuleSearch.h"
 #include "AssociationRules.h"
 #include "Classes.h"
 #include "ImageList.h"
@@ -186,6 +187,13 @@ public:
   void SetStandartImageList(TImageList* Value);
   bool ShowPercent() const { return FShowPercent; }
   void SetShowPercent(bool Value);
+  // With a search the tree keeps only the nodes on the paths to the rules it shows (a node whose
+  // own rules are all hidden stays when a node below it is kept); the bars and percents stay
+  // those of all the node's rules.
+  const TRuleSearch& Search() const { return FSearch; }
+  void SetSearch(const TRuleSearch& Value);
+  // Whether the search of the last rebuild shows Rule (every rule without one).
+  bool RuleShown(const TRule& Rule) const { return FMatcher.Matches(Rule); }
   TNotifyEvent OnRefreshPresentation;
   TNotifyEvent OnBeforeRefresh;
   TNotifyEvent OnAfterRefresh;
@@ -223,7 +231,9 @@ private:
   void MinerChanged();
   // The body of a rebuild with mined rules: the caption node, the article nodes and their bars.
   void BuildItems(TAssociationRules& Miner);
-  void AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode);
+  // Adds the nodes below RuleNode that the search keeps; false when it kept none.
+  bool AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode);
+  bool ShowsRuleOf(const TRuleNode* RuleNode) const;
   void DoProgress(int Index, int Total);
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
@@ -257,6 +267,8 @@ private:
   TAssnRulesPaintType FPaintType = ptSupportAntecedent;
   TImageList* FStandartImageList = nullptr;
   bool FShowPercent = true;
+  TRuleSearch FSearch;
+  TRuleSearchMatcher FMatcher;  // of FSearch, made at each rebuild from the miner's articles
 
   int FIndent = 19;
   TBudgetVector<std::unique_ptr<TTreeNode>> FItems;

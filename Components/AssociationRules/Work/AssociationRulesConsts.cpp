@@ -73,11 +73,15 @@ TVectorInt AssnRulesShownOrder(const TVectorFloat& Supports, const TVectorFloat&
 }
 
 TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, double>(int)>& Measures,
-                               const TAssnRulesDisplaySettings& Settings) {
+                               const TAssnRulesDisplaySettings& Settings,
+                               const std::function<bool(int)>& Kept) {
+  auto Passes = [&](int i, double Support, double Confidence) {
+    return AssnRulesPassesFilter(Support, Confidence, Settings) && (!Kept || Kept(i));
+  };
   int Passing = 0;
   for (int i = 0; i < Count; ++i) {
     const auto [Support, Confidence] = Measures(i);
-    if (AssnRulesPassesFilter(Support, Confidence, Settings)) ++Passing;
+    if (Passes(i, Support, Confidence)) ++Passing;
   }
   // With every rule shown, a rule's position among the shown is its index.
   const bool All = Passing == Count;
@@ -89,7 +93,7 @@ TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, 
   Keys.reserve(static_cast<std::size_t>(Passing));
   for (int i = 0; i < Count; ++i) {
     const auto [Support, Confidence] = Measures(i);
-    if (!All && !AssnRulesPassesFilter(Support, Confidence, Settings)) continue;
+    if (!All && !Passes(i, Support, Confidence)) continue;
     if (!All) Shown.push_back(i);
     Keys.push_back(AssnRulesSortKey(Support, Confidence, Settings));
   }

@@ -1,5 +1,5 @@
 // The sort and filter settings that the rule text view and the cross table share: the sort
-// enumerations, the sort key, the display order and the filter.
+// enumerations, the sort key, the display order, the filter and the search by article.
 #pragma once
 
 #include <functional>
@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "AssnRulesRuleSearch.h"
 #include "QD_Types.h"
 
 // Which of the two measures weighs 100 times more in the sort key.
@@ -22,7 +23,7 @@ std::string AssnRulesSortOrderName(TAssnRulesSortOrder Value);
 // A filter bound of exactly this value is switched off.
 constexpr double AssnRulesFilterOff = -1;
 
-// The seven settings of the views, with their defaults.
+// The settings of the views, with their defaults: seven of sort and filter, and the search.
 struct TAssnRulesDisplaySettings {
   double FilterSupportMin = AssnRulesFilterOff;
   double FilterSupportMax = AssnRulesFilterOff;
@@ -31,6 +32,7 @@ struct TAssnRulesDisplaySettings {
   TAssnRulesSortType SortType = stSupportConfidence;
   TAssnRulesSortOrder SortBySupport = soDesc;
   TAssnRulesSortOrder SortByConfidence = soDesc;
+  TRuleSearch Search;
 
   bool operator==(const TAssnRulesDisplaySettings&) const = default;
 };
@@ -50,7 +52,9 @@ TVectorInt AssnRulesDisplayOrder(const TVectorFloat& Supports, const TVectorFloa
 // The display order without the rules that the filter drops.
 TVectorInt AssnRulesShownOrder(const TVectorFloat& Supports, const TVectorFloat& Confidences,
                                const TAssnRulesDisplaySettings& Settings);
-// The same for Count rules whose support and confidence Measures(i) gives; only the shown
-// rules are sorted, so it needs memory for them alone.
+// The same for Count rules whose support and confidence Measures(i) gives, without the rules for
+// which Kept(i), when given, is false; only the shown rules are sorted, so it needs memory for
+// them alone.
 TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, double>(int)>& Measures,
-                               const TAssnRulesDisplaySettings& Settings);
+                               const TAssnRulesDisplaySettings& Settings,
+                               const std::function<bool(int)>& Kept = nullptr);
