@@ -1,12 +1,15 @@
 // The result path end to end: loads and mines a file with solvane-mine's options, then builds
 // and paints the four result pages as the wizard sets them up (real Qt widgets, offscreen), and
 // prints the seconds of every stage, its ratio to mining and the peak memory after it:
-//   result_path [--views LIST] [solvane-mine options] FILE
+//   result_path [--views LIST] [--search TEXT] [solvane-mine options] FILE
 // LIST names the pages to build, comma-separated, of text, tree, crosstable and table (default
-// all four); "none" stops after mining (the yardstick of a whole-process comparison).
+// all four); "none" stops after mining (the yardstick of a whole-process comparison). With
+// --search the pages built are then searched for TEXT (in either side of the rules) and the
+// search cleared again, each a stage of its own.
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -95,9 +98,12 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   std::vector<std::string> Args(argv + 1, argv + argc);
   std::string Views = "text,tree,crosstable,table";
-  if (Args.size() >= 2 && Args[0] == "--views") {
-    Views = Args[1];
-    Args.erase(Args.begin(), Args.begin() + 2);
+  std::string SearchText;
+  for (bool Taken = true; Taken && Args.size() >= 2;) {
+    Taken = Args[0] == "--views" || Args[0] == "--search";
+    if (Args[0] == "--views") Views = Args[1];
+    if (Args[0] == "--search") SearchText = Args[1];
+    if (Taken) Args.erase(Args.begin(), Args.begin() + 2);
   }
   QApplication App(argc, argv);
   TComponent Root;
@@ -166,6 +172,20 @@ int main(int argc, char** argv) {
       RulesGrid.resize(540, 420);
       Paint(RulesGrid);
     });
+  // The search as the wizard applies it: the tree, then the text, the cross table and the table.
+  auto Search = [&](const TRuleSearch& Value) {
+    if (Tree) Tree->View()->SetSearch(Value);
+    if (Text) Text->View().SetSearch(Value);
+    if (Cross) Cross->View().SetSearch(Value);
+    if (Wanted("table")) Rules.SetSearch(Value);
+    for (QWidget* Shown : std::initializer_list<QWidget*>{Text.get(), Tree.get(), Cross.get(), &RulesGrid})
+      if (Shown != nullptr && Shown->isVisible()) Paint(*Shown);
+  };
+  if (!SearchText.empty()) {
+    Stages.Run("search", [&] { Search({SearchText, rsEither}); });
+    std::printf("%d rules found\n", Wanted("table") ? Rules.RecordCount() : -1);
+    Stages.Run("clear", [&] { Search({}); });
+  }
   Stages.PrintViews();
   Rules.SetAssnRules(nullptr);
   RuleNodes.SetAssnRulesTreeView(nullptr);
