@@ -41,9 +41,9 @@ QString RunStatusText(const TRunCounts& Counts, int MinSupportCount, int Rules, 
   if (Counts.RecordsRead >= 0) Parts << QStringLiteral("записей: ") + RecordsText(Counts);
   Parts << QStringLiteral("товаров: ") + GroupedCount(Counts.Articles);
   Parts << QStringLiteral("минимальная поддержка: ") + SupportCountText(MinSupportCount, Counts.Receipts);
-  if (Shown < 0) Parts << QStringLiteral("правил: ") + GroupedCount(Rules);
-  // While searching, what is shown comes first: "из 21 правила", "из 24 518 правил".
-  if (Shown >= 0)
+  if (Shown < 0)
+    Parts << QStringLiteral("правил: ") + GroupedCount(Rules);
+  else  // while searching what is shown comes first: "из 21 правила", "из 24 518 правил"
     Parts.prepend(QStringLiteral("показано %1 из %2 %3")
                       .arg(GroupedCount(Shown), GroupedCount(Rules),
                            Rules % 10 == 1 && Rules % 100 != 11 ? QStringLiteral("правила")

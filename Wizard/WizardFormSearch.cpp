@@ -1,5 +1,7 @@
-// The search of the result pages: the search row's text and side given to the four views, the
-// rule map following the step 7 table's rows.
+// The search of the result pages: the search row's text and side given to the four views in one
+// go, and the keys of the row.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLineEdit>

@@ -4,6 +4,7 @@
 #include <set>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -231,6 +232,15 @@ private slots:
       QCOMPARE(CrossRules(), Cheese);
     }
     QCOMPARE(TableRules(), Cheese);
+    // Export writes the rules found, each with an article of that name.
+    Fake.SaveFiles << Dir.filePath("found.csv");
+    QTest::mouseClick(W()->Frame().btnExport, Qt::LeftButton);
+    QFile Csv(Dir.filePath("found.csv"));
+    QVERIFY(Csv.open(QIODevice::ReadOnly));
+    const QStringList Lines = QString::fromUtf8(Csv.readAll().mid(3)).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(Lines.size(), static_cast<int>(Cheese.size()) + 1);
+    for (const QString& Line : Lines.mid(1))
+      QVERIFY2(Line.section(';', 0, 1).contains(QStringLiteral("Сыр")), qPrintable(Line));
   }
 
   // On every result page the row and the page's texts fit, at the default font and at 1.4 times

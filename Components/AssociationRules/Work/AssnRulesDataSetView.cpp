@@ -153,6 +153,7 @@ void TAssnRulesDataSetView::Assign(const TPersistent* Source) {
     return;
   }
   if (Other == this) return;
+  FSearch = Other->FSearch;
   SetAutoRefresh(Other->FAutoRefresh);
   SetAssnRules(Other->AssnRules());
 }

@@ -53,7 +53,7 @@ public:
   virtual void RefreshRules();
   // Opening also sets the text fields' display widths and refills the table.
   void SetActive(bool Value) override;
-  // Copies AutoRefresh and attaches to the same miner.
+  // Copies AutoRefresh and the search and attaches to the same miner.
   void Assign(const TPersistent* Source) override;
   void Localize(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) override;
 
