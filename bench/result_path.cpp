@@ -60,7 +60,7 @@ public:
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     if (Name == "mining")
       FMining = Seconds;
-    else if (Name != "load")
+    else if (Name != "load" && Name != "search" && Name != "clear")  // "views": the first build
       FViews += Seconds;
     Print(Name, Seconds);
     std::printf("  %8.1f MiB peak  %8.1f MiB now\n", PeakMiB(), ResidentMiB());
