@@ -232,6 +232,9 @@ void TPictureWindows::Connect(TDM& Data) {
 void TPictureWindows::PageShown(int Page) {
   btnRuleMap->setVisible(Page >= tshRulesText);
   btnArticles->setVisible(Page == tshFindDB);
+  // An opened analysis sets the file name without its signals.
+  if (Page == tshFindDB)
+    btnArticles->setEnabled(!FWizard.FindDBPage().ledFileName->text().trimmed().isEmpty());
   if (Page == tshRanges && !FMinSupportSet) {
     FMinSupportSet = true;
     if (FArticleChart) FArticleChart->SetMinSupport(MinSupport());

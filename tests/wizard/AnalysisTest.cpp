@@ -15,6 +15,7 @@
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeWidget.h"
 #include "AssociationRules.h"
+#include "PictureWindows.h"
 #include "QD_IniFile.h"
 #include "UserConfig.h"
 #include "WizardTestSupport.h"
@@ -170,6 +171,8 @@ private slots:
     QCOMPARE(W()->FindDBPage().ledFileName->text(), Moved);
     // The stored roles were taken: the same rules, those of confidence 60 % or more.
     QCOMPARE(DM->RuleCount(), 4);
+    GoTo(TfrmWizard::tshFindDB);
+    QVERIFY(W()->PictureWindows().btnArticles->isEnabled());
   }
 
   void ANewRunWithoutTheFileSaysWhy() {
