@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "AssnRulesDataSetView.h"
 #include "ImageList.h"
+#include "MinedRun.h"
 #include "QD_Text.h"
 #include "RulesMemTable.h"
 #include "SettingsGuards.h"
@@ -117,24 +119,48 @@ std::vector<int> ReferenceOrder(const TRulesMemTable& T, int Field, bool Descend
   return Order;
 }
 
-TEST(RulesMemTable, SortedOrderIsTheStableOrderOfEveryFieldBothWays) {
-  constexpr int Rows = 200000;
-  TRulesMemTable T;
-  T.Open();
-  std::mt19937 Random(20261219);
-  const std::vector<std::string> Words{"хлеб",  "Хлеб", "молоко", "Мёд",  "apple",
-                                       "Apple", "чай",  "ёлка",   "zebra"};
-  auto Pick = [&] { return Words[Random() % Words.size()]; };
-  for (int I = 0; I < Rows; ++I)
-    T.Append({Pick(), Pick() + " " + Pick(), double(Random() % 50) / 4, double(Random() % 7),
-              double(Random() % 9) / 8, int(Random() % 20)});
+void ExpectReferenceOrderOfEveryFieldBothWays(const TRulesMemTable& T) {
   for (int Field = 0; Field < TRulesMemTable::FieldCount; ++Field)
     for (bool Descending : {false, true})
       EXPECT_EQ(SortedRecordOrder(T, Field, Descending), ReferenceOrder(T, Field, Descending))
           << "field " << Field << (Descending ? " descending" : " ascending");
-  std::vector<int> TableOrder(Rows);
+  std::vector<int> TableOrder(static_cast<std::size_t>(T.RecordCount()));
   std::iota(TableOrder.begin(), TableOrder.end(), 0);
   EXPECT_EQ(SortedRecordOrder(T, -1, false), TableOrder);
+}
+
+// Words that tie when letter case is ignored, ё beside е, and an article whose name is the text of
+// an item set of two others ("молоко И чай").
+const std::vector<std::string> TieWords{"хлеб",  "Хлеб",  "молоко", "Мёд",   "мед",
+                                        "apple", "Apple", "чай",    "zebra", "Молоко и ЧАЙ"};
+
+TEST(RulesMemTable, SortedOrderOfAppendedRecordsIsTheStableOrderOfEveryFieldBothWays) {
+  TRulesMemTable T;
+  T.Open();
+  std::mt19937 Random(20261219);
+  auto Pick = [&] { return TieWords[Random() % TieWords.size()]; };
+  for (int I = 0; I < 200000; ++I)
+    T.Append({Pick(), Pick() + " " + Pick(), double(Random() % 50) / 4, double(Random() % 7),
+              double(Random() % 9) / 8, int(Random() % 20)});
+  ExpectReferenceOrderOfEveryFieldBothWays(T);
+}
+
+// The rows of the rule table dataset are the miner's rules, their texts made once per item set:
+// different item sets whose texts tie (articles differing only in case) must keep table order.
+TEST(RulesMemTable, SortedOrderOfMinedRulesIsTheStableOrderOfEveryFieldBothWays) {
+  std::mt19937 Random(19122026);
+  TPurchases Purchases(400);
+  for (auto& Purchase : Purchases)
+    for (std::size_t N = 2 + Random() % 5; Purchase.size() < N;) {
+      const std::string& Word = TieWords[Random() % TieWords.size()];
+      if (std::find(Purchase.begin(), Purchase.end(), Word) == Purchase.end()) Purchase.push_back(Word);
+    }
+  TMinedRun Run(Purchases, 1, 0);
+  TAssnRulesDataSetView T;
+  T.SetAssnRules(Run.Miner);
+  T.Open();
+  ASSERT_GT(T.RecordCount(), 1000);
+  ExpectReferenceOrderOfEveryFieldBothWays(T);
 }
 
 TEST(RulesMemTable, ClosedOrReadOnlyTableRefusesChanges) {

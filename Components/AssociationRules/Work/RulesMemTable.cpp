@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <unordered_map>
 
 #include "AssociationRules.h"
 #include "QD_Text.h"
@@ -36,18 +37,43 @@ void TRulesMemTable::SetActive(bool Value) {
   DataChanged();
 }
 
-TRuleRecord TRulesMemTable::Records(int Index) const {
+const TRule* TRulesMemTable::RuleOf(int Index) const {
   Assert(Index >= 0 && Index < RecordCount(), "record index inside the table");
   const auto At = static_cast<std::size_t>(Index);
-  if (At < FRecords.size()) return FRecords[At];
+  if (At < FRecords.size()) return nullptr;
   const std::size_t Row = At - FRecords.size();
-  const TRule& Rule =
-      Row < FRuleRows.size() ? *FRuleRows[Row] : *FRuleList->Rules(static_cast<int>(Row - FRuleRows.size()));
-  bool Truncated = false;
-  return FitRecord(
-      {Rule.AntecedentText(), Rule.ConsequentText(), RoundToDigits(Rule.Support, 2),
-       RoundToDigits(Rule.Confidence, 2), RoundToDigits(LiftOf(Rule), 2), Rule.ItemSet->SupportCount},
-      Truncated);
+  return Row < FRuleRows.size() ? FRuleRows[Row] : FRuleList->Rules(static_cast<int>(Row - FRuleRows.size()));
+}
+
+TRuleRecord TRulesMemTable::Records(int Index) const {
+  const TRule* Rule = RuleOf(Index);
+  if (Rule == nullptr) return FRecords[static_cast<std::size_t>(Index)];
+  return {FitText(Rule->AntecedentText()),
+          FitText(Rule->ConsequentText()),
+          Figure(Index, 2),
+          Figure(Index, 3),
+          Figure(Index, 4),
+          static_cast<int>(Figure(Index, 5))};
+}
+
+double TRulesMemTable::Figure(int Index, int Field) const {
+  const TRule* Rule = RuleOf(Index);
+  if (Rule == nullptr) return RecordFigure(FRecords[static_cast<std::size_t>(Index)], Field);
+  switch (Field) {
+    case 2: return RoundToDigits(Rule->Support, 2);
+    case 3: return RoundToDigits(Rule->Confidence, 2);
+    case 4: return RoundToDigits(LiftOf(*Rule), 2);
+  }
+  return Rule->ItemSet->SupportCount;
+}
+
+double RecordFigure(const TRuleRecord& Record, int Field) {
+  switch (Field) {
+    case 2: return Record.Support;
+    case 3: return Record.Confidence;
+    case 4: return Record.Lift;
+  }
+  return Record.Count;
 }
 
 double TRulesMemTable::LiftOf(const TRule& Rule) {
@@ -69,13 +95,18 @@ std::string RuleRecordFieldText(const TRuleRecord& Record, int Field) {
   return {};
 }
 
+std::string TRulesMemTable::FitText(std::string Text) {
+  if (Utf8Length(Text) > static_cast<std::size_t>(TextFieldSize)) Text = Utf8Left(Text, TextFieldSize);
+  return Text;
+}
+
 TRuleRecord TRulesMemTable::FitRecord(TRuleRecord Record, bool& Truncated) {
   Truncated = false;
-  for (std::string* Text : {&Record.Antecedent, &Record.Consequent})
-    if (Utf8Length(*Text) > static_cast<std::size_t>(TextFieldSize)) {
-      *Text = Utf8Left(*Text, TextFieldSize);
-      Truncated = true;
-    }
+  for (std::string* Text : {&Record.Antecedent, &Record.Consequent}) {
+    const std::size_t Length = Text->size();
+    *Text = FitText(std::move(*Text));
+    Truncated = Truncated || Text->size() != Length;
+  }
   return Record;
 }
 
@@ -200,26 +231,40 @@ void TRulesMemTable::AppendRules(const TRules& Rules) {
 
 namespace {
 
-// A row with its key, or for a text the key's first sixteen bytes as numbers: comparing those
-// first keeps most comparisons inside the array being sorted.
-template <typename TKey>
-struct TKeyedRow {
-  TKey Key;
-  int Row;
+// The collation keys of the texts of a text field, each distinct text's once, and for each row the
+// index of its text's key. A rule row's key is made once per item set (the rules of a table share
+// few item sets); an appended record brings its own text.
+struct TFieldKeys {
+  std::vector<std::string> Keys;
+  std::vector<int> RowKey;
 };
 
-template <typename TKey, typename TLess>
-std::vector<int> StableOrder(std::vector<TKeyedRow<TKey>> Rows, TLess Less, bool Descending) {
-  if (Descending)
-    std::stable_sort(Rows.begin(), Rows.end(), [&Less](const auto& A, const auto& B) { return Less(B, A); });
-  else
-    std::stable_sort(Rows.begin(), Rows.end(), Less);
-  std::vector<int> Order(Rows.size());
-  for (std::size_t I = 0; I < Rows.size(); ++I) Order[I] = Rows[I].Row;
-  return Order;
+TFieldKeys FieldKeys(const TRulesMemTable& Table, int Field) {
+  TFieldKeys F;
+  const int N = Table.RecordCount();
+  F.RowKey.resize(static_cast<std::size_t>(N));
+  std::unordered_map<const TItemSet*, int> SetKey;
+  for (int I = 0; I < N; ++I) {
+    int& Key = F.RowKey[static_cast<std::size_t>(I)];
+    const TRule* Rule = Table.RuleOf(I);
+    if (Rule == nullptr) {
+      const TRuleRecord R = Table.Records(I);
+      Key = static_cast<int>(F.Keys.size());
+      F.Keys.push_back(CollationKey(Field == 0 ? R.Antecedent : R.Consequent));
+      continue;
+    }
+    auto [At, Added] =
+        SetKey.try_emplace(Field == 0 ? Rule->Antecedent : Rule->Consequent, static_cast<int>(F.Keys.size()));
+    if (Added)
+      F.Keys.push_back(CollationKey(
+          TRulesMemTable::FitText(Field == 0 ? Rule->AntecedentText() : Rule->ConsequentText())));
+    Key = At->second;
+  }
+  return F;
 }
 
-// The first sixteen bytes of a key as two numbers that compare as the bytes do.
+// The first sixteen bytes of a key as two numbers that compare as the bytes do: comparing those
+// first keeps most comparisons inside the array being sorted.
 struct TKeyPrefix {
   std::uint64_t High = 0, Low = 0;
   auto operator<=>(const TKeyPrefix&) const = default;
@@ -235,42 +280,79 @@ TKeyPrefix KeyPrefix(const std::string& Key) {
   return {Word(0), Word(8)};
 }
 
-double NumberOf(const TRuleRecord& R, int Field) {
-  switch (Field) {
-    case 2: return R.Support;
-    case 3: return R.Confidence;
-    case 4: return R.Lift;
+// The rank of each key, from 0; equal keys (texts differing only in letter case, say) share a
+// rank. RankCount is the number of ranks.
+std::vector<int> KeyRanks(const std::vector<std::string>& Keys, int& RankCount) {
+  struct TKeyed {
+    TKeyPrefix Prefix;
+    int Key;
+  };
+  const std::size_t N = Keys.size();
+  std::vector<TKeyed> Sorted(N);
+  for (std::size_t I = 0; I < N; ++I) Sorted[I] = {KeyPrefix(Keys[I]), static_cast<int>(I)};
+  auto Full = [&Keys](const TKeyed& T) -> const std::string& {
+    return Keys[static_cast<std::size_t>(T.Key)];
+  };
+  // Equal prefixes of keys shorter than sixteen bytes mean equal keys: the full compare settles it.
+  std::sort(Sorted.begin(), Sorted.end(), [&Full](const TKeyed& A, const TKeyed& B) {
+    if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix;
+    return Full(A) < Full(B);
+  });
+  std::vector<int> Ranks(N);
+  RankCount = 0;
+  for (std::size_t I = 0; I < N; ++I) {
+    if (I > 0 && Full(Sorted[I]) != Full(Sorted[I - 1])) ++RankCount;
+    Ranks[static_cast<std::size_t>(Sorted[I].Key)] = RankCount;
   }
-  return R.Count;
+  if (N > 0) ++RankCount;
+  return Ranks;
+}
+
+// The rows ordered by the rank of their key (a counting sort, stable): the lowest rank first, or
+// the highest when Descending.
+std::vector<int> OrderByKeyRank(const TFieldKeys& F, const std::vector<int>& KeyRank, int RankCount,
+                                bool Descending) {
+  auto RankOf = [&](int Row) {
+    const int Rank = KeyRank[static_cast<std::size_t>(F.RowKey[static_cast<std::size_t>(Row)])];
+    return static_cast<std::size_t>(Descending ? RankCount - 1 - Rank : Rank);
+  };
+  const auto N = static_cast<int>(F.RowKey.size());
+  std::vector<int> Start(static_cast<std::size_t>(RankCount) + 1, 0);
+  for (int Row = 0; Row < N; ++Row) ++Start[RankOf(Row) + 1];
+  std::partial_sum(Start.begin(), Start.end(), Start.begin());
+  std::vector<int> Order(static_cast<std::size_t>(N));
+  for (int Row = 0; Row < N; ++Row) Order[static_cast<std::size_t>(Start[RankOf(Row)]++)] = Row;
+  return Order;
+}
+
+std::vector<int> OrderByNumber(const TRulesMemTable& Table, int Field, bool Descending) {
+  struct TKeyedRow {
+    double Key;
+    int Row;
+  };
+  const int N = Table.RecordCount();
+  std::vector<TKeyedRow> Rows(static_cast<std::size_t>(N));
+  for (int I = 0; I < N; ++I) Rows[static_cast<std::size_t>(I)] = {Table.Figure(I, Field), I};
+  if (Descending)
+    std::stable_sort(Rows.begin(), Rows.end(), [](const auto& A, const auto& B) { return A.Key > B.Key; });
+  else
+    std::stable_sort(Rows.begin(), Rows.end(), [](const auto& A, const auto& B) { return A.Key < B.Key; });
+  std::vector<int> Order(Rows.size());
+  for (std::size_t I = 0; I < Rows.size(); ++I) Order[I] = Rows[I].Row;
+  return Order;
 }
 
 }  // namespace
 
 std::vector<int> SortedRecordOrder(const TRulesMemTable& Table, int Field, bool Descending) {
-  const auto N = static_cast<std::size_t>(Table.RecordCount());
+  if (Field >= 2 && Field < TRulesMemTable::FieldCount) return OrderByNumber(Table, Field, Descending);
   if (Field < 0 || Field >= TRulesMemTable::FieldCount) {
-    std::vector<int> Order(N);
+    std::vector<int> Order(static_cast<std::size_t>(Table.RecordCount()));
     std::iota(Order.begin(), Order.end(), 0);
     return Order;
   }
-  if (Field <= 1) {
-    std::vector<std::string> Keys(N);
-    std::vector<TKeyedRow<TKeyPrefix>> Rows(N);
-    for (std::size_t I = 0; I < N; ++I) {
-      const TRuleRecord R = Table.Records(static_cast<int>(I));
-      Keys[I] = CollationKey(Field == 0 ? R.Antecedent : R.Consequent);
-      Rows[I] = {KeyPrefix(Keys[I]), static_cast<int>(I)};
-    }
-    // Equal prefixes of keys shorter than sixteen bytes mean equal keys: the full compare settles it.
-    auto Less = [&Keys](const auto& A, const auto& B) {
-      if (A.Key != B.Key) return A.Key < B.Key;
-      return Keys[static_cast<std::size_t>(A.Row)] < Keys[static_cast<std::size_t>(B.Row)];
-    };
-    return StableOrder(std::move(Rows), Less, Descending);
-  }
-  std::vector<TKeyedRow<double>> Rows(N);
-  for (std::size_t I = 0; I < N; ++I)
-    Rows[I] = {NumberOf(Table.Records(static_cast<int>(I)), Field), static_cast<int>(I)};
-  return StableOrder(
-      std::move(Rows), [](const auto& A, const auto& B) { return A.Key < B.Key; }, Descending);
+  const TFieldKeys Keys = FieldKeys(Table, Field);
+  int RankCount = 0;
+  const std::vector<int> Ranks = KeyRanks(Keys.Keys, RankCount);
+  return OrderByKeyRank(Keys, Ranks, RankCount, Descending);
 }

@@ -39,6 +39,9 @@ struct TRuleRecord {
   bool operator==(const TRuleRecord&) const = default;
 };
 
+// The figure of a numeric field of a record (2 support, 3 confidence, 4 lift, 5 count).
+double RecordFigure(const TRuleRecord& Record, int Field);
+
 // The text a view shows for a field of a record: the texts as they are, the three percentages and
 // the lift with two decimals and DecimalSeparator(), the count as a whole number.
 std::string RuleRecordFieldText(const TRuleRecord& Record, int Field);
@@ -46,7 +49,8 @@ std::string RuleRecordFieldText(const TRuleRecord& Record, int Field);
 // The rows of Table (0 to RecordCount()-1) ordered by a field: the texts by their collation keys
 // (CollationKey, letter case ignored), the numbers as numbers, ascending or descending. The sort
 // is stable: rows that tie keep their table order in both directions. Field -1 gives the table
-// order.
+// order. A text is made and keyed once per distinct text (once per item set for rule rows), and
+// the rows are then ordered by the texts' ranks.
 class TRulesMemTable;
 std::vector<int> SortedRecordOrder(const TRulesMemTable& Table, int Field, bool Descending);
 
@@ -85,6 +89,12 @@ public:
   // The record of a row: as appended, or made from the row's rule (appended records, then rules
   // appended one by one, then a whole rule list; a dataset has only one of them).
   TRuleRecord Records(int Index) const;
+  // A figure of a row's record (Field 2 to 5, as RecordFigure), without making its texts.
+  double Figure(int Index, int Field) const;
+  // The rule a row is made from; nullptr for an appended record.
+  const TRule* RuleOf(int Index) const;
+  // Text as a text field holds it: cut to TextFieldSize characters.
+  static std::string FitText(std::string Text);
 
   // Appends and posts a record; a text longer than its field is cut to the field's size (whole
   // characters). Raises EDatabaseError on a closed or read-only table.
