@@ -566,12 +566,10 @@ void PlaceSearchBar(const TResultPages& Results, QWidget* Page) {
 }
 
 void SetUpRuleGrid(QTableView* Grid, const int (&Widths)[RuleGridColumns]) {
-  // Titles from the fields' labels except the numbers.
+  // Titles from the fields' labels except support and confidence, which are shortened.
   if (auto* Model = qobject_cast<TAssnRulesRecordModel*>(Grid->model())) {
     Model->SetColumnTitle(2, QStringLiteral("Под-ка"));
     Model->SetColumnTitle(3, QStringLiteral("Дост-ть"));
-    Model->SetColumnTitle(4, QStringLiteral("Лифт"));
-    Model->SetColumnTitle(5, QStringLiteral("Чеков"));
   }
   // A header click sorts; no arrow at first, so the rules start in the miner's order.
   Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -360,23 +360,30 @@ TEST_F(DataSetTest, BoundViewsHearOfARefillOnce) {
 TEST_F(DataSetTest, NamedTextsOfBothTablesAndTheirLabels) {
   TRestoreGuard RulesText(AssnRulesDataSetViewTexts::sSupportField);
   TRestoreGuard NodesText(AssnRulesTreeNodeDataSetTexts::sSupportField);
+  TRestoreGuard RulesLift(AssnRulesDataSetViewTexts::sLiftField);
+  TRestoreGuard NodesLift(AssnRulesTreeNodeDataSetTexts::sLiftField);
   TRecordingLanguageSource Source;
   Source.Answers["sSupportField.Caption"] = "Support";
+  Source.Answers["sLiftField.Caption"] = "Lift";
   TAssnRulesDataSetView Rules;
   TAssnRulesTreeNodeDataSet Nodes;
   Rules.Localize(&Source, "", "");
-  EXPECT_EQ(Source.Keys, (std::vector<std::string>{"AssnRulesDataSetView/sAssnRulesDataSetViewProcessName",
-                                                   "AssnRulesDataSetView/sAntecedentField.Caption",
-                                                   "AssnRulesDataSetView/sConsequentField.Caption",
-                                                   "AssnRulesDataSetView/sSupportField.Caption",
-                                                   "AssnRulesDataSetView/sConfidenceField.Caption"}));
+  EXPECT_EQ(
+      Source.Keys,
+      (std::vector<std::string>{
+          "AssnRulesDataSetView/sAssnRulesDataSetViewProcessName",
+          "AssnRulesDataSetView/sAntecedentField.Caption", "AssnRulesDataSetView/sConsequentField.Caption",
+          "AssnRulesDataSetView/sSupportField.Caption", "AssnRulesDataSetView/sConfidenceField.Caption",
+          "AssnRulesDataSetView/sLiftField.Caption", "AssnRulesDataSetView/sCountField.Caption"}));
   Source.Keys.clear();
   Nodes.Localize(&Source, "S", "");
   EXPECT_EQ(Source.Keys, (std::vector<std::string>{"S/sAntecedentField.Caption", "S/sConsequentField.Caption",
-                                                   "S/sSupportField.Caption", "S/sConfidenceField.Caption"}));
+                                                   "S/sSupportField.Caption", "S/sConfidenceField.Caption",
+                                                   "S/sLiftField.Caption", "S/sCountField.Caption"}));
   // The labels follow the texts at the next refill.
   Rules.Open();
   EXPECT_EQ(Rules.FieldByName("SUPPORT").DisplayLabel, "Support");
+  EXPECT_EQ(Rules.FieldByName("LIFT").DisplayLabel, "Lift");
 }
 
 TEST(NamedTextTables, AreRegisteredInTheOrderOfTheUnits) {

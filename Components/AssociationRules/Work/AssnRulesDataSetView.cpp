@@ -10,6 +10,8 @@ std::string sAntecedentField = "Условие";
 std::string sConsequentField = "Следствие";
 std::string sSupportField = "Поддержка";
 std::string sConfidenceField = "Достоверность";
+std::string sLiftField = "Лифт";
+std::string sCountField = "Чеков";
 }  // namespace AssnRulesDataSetViewTexts
 
 using namespace AssnRulesDataSetViewTexts;
@@ -21,7 +23,9 @@ void LocalizeAssnRulesDataSetView(TLanguageSource* Source, const std::string& Se
                      {"sAntecedentField", &sAntecedentField, true},
                      {"sConsequentField", &sConsequentField, true},
                      {"sSupportField", &sSupportField, true},
-                     {"sConfidenceField", &sConfidenceField, true}});
+                     {"sConfidenceField", &sConfidenceField, true},
+                     {"sLiftField", &sLiftField, true},
+                     {"sCountField", &sCountField, true}});
 }
 
 void InitializeAssnRulesDataSetView() {
@@ -59,7 +63,8 @@ TAssnRulesDataSetView::~TAssnRulesDataSetView() {
 }
 
 void TAssnRulesDataSetView::SetLabels() {
-  SetDisplayLabels(sAntecedentField, sConsequentField, sSupportField, sConfidenceField);
+  SetDisplayLabels(
+      {sAntecedentField, sConsequentField, sSupportField, sConfidenceField, sLiftField, sCountField});
 }
 
 TAssociationRules* TAssnRulesDataSetView::AssnRules() const { return FDataLink->AssnRules(); }

@@ -14,7 +14,7 @@
 #include "QD_Utils.h"
 #include "RulesMemTable.h"
 
-// Named texts of the unit (section "AssnRulesDataSetView"; the four labels are read under their
+// Named texts of the unit (section "AssnRulesDataSetView"; the six labels are read under their
 // name followed by ".Caption").
 namespace AssnRulesDataSetViewTexts {
 extern std::string sAssnRulesDataSetViewProcessName;
@@ -22,6 +22,8 @@ extern std::string sAntecedentField;
 extern std::string sConsequentField;
 extern std::string sSupportField;
 extern std::string sConfidenceField;
+extern std::string sLiftField;
+extern std::string sCountField;
 }  // namespace AssnRulesDataSetViewTexts
 void LocalizeAssnRulesDataSetView(TLanguageSource* Source, const std::string& Section,
                                   const std::string& Prefix);

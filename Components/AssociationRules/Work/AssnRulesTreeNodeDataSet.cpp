@@ -7,6 +7,8 @@ std::string sAntecedentField = "Условие";
 std::string sConsequentField = "Следствие";
 std::string sSupportField = "Поддержка";
 std::string sConfidenceField = "Достоверность";
+std::string sLiftField = "Лифт";
+std::string sCountField = "Чеков";
 }  // namespace AssnRulesTreeNodeDataSetTexts
 
 using namespace AssnRulesTreeNodeDataSetTexts;
@@ -17,7 +19,9 @@ void LocalizeAssnRulesTreeNodeDataSet(TLanguageSource* Source, const std::string
                     {{"sAntecedentField", &sAntecedentField, true},
                      {"sConsequentField", &sConsequentField, true},
                      {"sSupportField", &sSupportField, true},
-                     {"sConfidenceField", &sConfidenceField, true}});
+                     {"sConfidenceField", &sConfidenceField, true},
+                     {"sLiftField", &sLiftField, true},
+                     {"sCountField", &sCountField, true}});
 }
 
 void InitializeAssnRulesTreeNodeDataSet() {
@@ -56,7 +60,8 @@ TAssnRulesTreeNodeDataSet::~TAssnRulesTreeNodeDataSet() {
 }
 
 void TAssnRulesTreeNodeDataSet::SetLabels() {
-  SetDisplayLabels(sAntecedentField, sConsequentField, sSupportField, sConfidenceField);
+  SetDisplayLabels(
+      {sAntecedentField, sConsequentField, sSupportField, sConfidenceField, sLiftField, sCountField});
 }
 
 void TAssnRulesTreeNodeDataSet::SetAssnRulesTreeView(TAssnRulesTreeView* Value) {

@@ -17,6 +17,8 @@ extern std::string sAntecedentField;
 extern std::string sConsequentField;
 extern std::string sSupportField;
 extern std::string sConfidenceField;
+extern std::string sLiftField;
+extern std::string sCountField;
 }  // namespace AssnRulesTreeNodeDataSetTexts
 void LocalizeAssnRulesTreeNodeDataSet(TLanguageSource* Source, const std::string& Section,
                                       const std::string& Prefix);

@@ -173,14 +173,8 @@ void TRulesMemTable::SetRuleTextDisplayWidths() {
   FieldByName("CONSEQUENT").DisplayWidth = RuleTextDisplayWidth;
 }
 
-void TRulesMemTable::SetDisplayLabels(const std::string& Antecedent, const std::string& Consequent,
-                                      const std::string& Support, const std::string& Confidence) {
-  FieldByName("ANTECEDENT").DisplayLabel = Antecedent;
-  FieldByName("CONSEQUENT").DisplayLabel = Consequent;
-  FieldByName("SUPPORT").DisplayLabel = Support;
-  FieldByName("CONFIDENCE").DisplayLabel = Confidence;
-  FieldByName("LIFT").DisplayLabel = "Лифт";
-  FieldByName("COUNT").DisplayLabel = "Чеков";
+void TRulesMemTable::SetDisplayLabels(const std::string (&Labels)[FieldCount]) {
+  for (int I = 0; I < FieldCount; ++I) FFields[static_cast<std::size_t>(I)].DisplayLabel = Labels[I];
   DataChanged();
 }
 

@@ -124,10 +124,8 @@ protected:
   // Display width of "ANTECEDENT" and "CONSEQUENT" once a dataset is opened, in characters.
   static constexpr int RuleTextDisplayWidth = 30;
   void SetRuleTextDisplayWidths();
-  // Sets the four display labels, in field order, and tells the observers (the lift and count
-  // labels are the same in both datasets).
-  void SetDisplayLabels(const std::string& Antecedent, const std::string& Consequent,
-                        const std::string& Support, const std::string& Confidence);
+  // Sets the six display labels, in field order, and tells the observers.
+  void SetDisplayLabels(const std::string (&Labels)[FieldCount]);
   // Unless the dataset is being loaded or destroyed: opens the table if it is closed, deletes
   // every record and sets the read-only flag again.
   void ClearRecords();
