@@ -105,9 +105,13 @@ public:
   void OpenAnalysis(const QString& FileName);
   // True while the results shown came from a saved analysis and the purchase file is not read.
   bool ResultsOnly() const { return FResultsOnly; }
-  // The result pages' Save and Export buttons.
+  // The result pages' Save and Export buttons; Export writes the rules of the rule table (step 7)
+  // in the order it shows them.
   void btnSaveClick();
   void btnExportClick();
+  // Ctrl+C in a rule grid: its selected rows (else its current row), in the order shown, to the
+  // clipboard as the TSV writer writes them, with the locale's decimal separator.
+  void CopySelectedRules(QTableView* Grid);
   // The recent-files menu of step 1, refilled each time it opens.
   void FillRecentFilesMenu();
   // The database dialog, then its source read as a file is; the source is remembered once read.

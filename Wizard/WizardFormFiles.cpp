@@ -1,21 +1,28 @@
-// The wizard window's files: saved analyses opened and saved, the shown rules exported, the
-// purchase file of an analysis read again for a new run, the recent files of step 1.
+// The wizard window's files: saved analyses opened and saved, the shown rules exported or copied,
+// the purchase file of an analysis read again for a new run, the recent files of step 1.
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "AssnRulesDataSetView.h"
+#include "AssnRulesRecordModel.h"
 #include "AssnRulesTextView.h"
 #include "AssnRulesTextViewWidget.h"
 #include "AssociationRules.h"
@@ -250,10 +257,12 @@ void TfrmWizard::btnExportClick() {
       DialogFolder(), SuggestedFileName(QStringLiteral("правила"), QStringLiteral(".csv")));
   if (!Name) return;
   UserConfig::SetLastFolder(QFileInfo(*Name).absolutePath());
-  // The rules as the rule text shows them.
-  TAssnRulesTextView& View = FResults.AssnRulesTextView->View();
+  // The rules as the rule table shows them: those its search shows, in the order of its sort.
+  std::vector<int> Order =
+      static_cast<const TAssnRulesRecordModel*>(FResults.grdRules->model())->SourceRows();
+  for (int& Row : Order) Row = FData->AssnRulesDataSetView->RuleOfRow(Row);
   const TAssociationRules& Miner = *FData->AssociationRules;
-  const TVectorInt Order = ShownRuleOrder(*Miner.Rules(), View.DisplaySettings());
+  const TAssnRulesTextView& View = FResults.AssnRulesTextView->View();
   TRuleExportSettings Settings;
   Settings.CsvSeparator = LocaleCsvSeparator();
   Settings.BlockTemplate = View.Template();
@@ -263,4 +272,16 @@ void TfrmWizard::btnExportClick() {
   if (!File.open(QIODevice::WriteOnly) || File.write(Text.data(), static_cast<qint64>(Text.size())) < 0 ||
       !File.commit())
     Dialogs().ShowError(QStringLiteral("Не удается записать файл \"%1\": %2").arg(*Name, File.errorString()));
+}
+
+void TfrmWizard::CopySelectedRules(QTableView* Grid) {
+  std::vector<int> Rows;
+  for (const QModelIndex& Index : Grid->selectionModel()->selectedRows()) Rows.push_back(Index.row());
+  if (Rows.empty() && Grid->currentIndex().isValid()) Rows.push_back(Grid->currentIndex().row());
+  std::sort(Rows.begin(), Rows.end());
+  TRuleExportSettings Settings;
+  Settings.TsvDecimalSeparator = DecimalSeparator();
+  const std::string Text = static_cast<const TAssnRulesRecordModel*>(Grid->model())
+                               ->RowsText(Rows, TRuleExportFormat::Tsv, Settings);
+  if (!Text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
 }

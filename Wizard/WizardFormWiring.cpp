@@ -2,6 +2,7 @@
 // the views and grids attached to the data module.
 #include <string>
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +75,11 @@ void TfrmWizard::WireRangesPage() {
 }
 
 void TfrmWizard::WireResultPages() {
+  for (const auto& [Grid, Menu] : {std::pair{FResults.grdRuleNodes, FResults.RuleNodesMenu},
+                                   std::pair{FResults.grdRules, FResults.RulesMenu}}) {
+    connect(Menu.actCopy, &QAction::triggered, this, [this, Grid = Grid] { CopySelectedRules(Grid); });
+    connect(Menu.actExport, &QAction::triggered, this, [this] { btnExportClick(); });
+  }
   FResults.AssnRulesTextView->installEventFilter(this);
   FResults.cmbColorType->installEventFilter(this);
   connect(FResults.cbxShowPercent, &QCheckBox::clicked, this, [this] { cbxShowPercentClick(); });

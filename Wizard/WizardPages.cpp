@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -130,7 +131,7 @@ QTableView* CreateRuleGrid(QWidget* Parent, const char* Name) {
   auto* Grid = new QTableView(Parent);
   Grid->setObjectName(QString::fromLatin1(Name));
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
   Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid->setWordWrap(false);
   Grid->setTextElideMode(Qt::ElideNone);
@@ -140,6 +141,7 @@ QTableView* CreateRuleGrid(QWidget* Parent, const char* Name) {
   Grid->verticalHeader()->setFixedWidth(12);
   Grid->horizontalHeader()->setHighlightSections(false);
   Grid->setMouseTracking(true);
+  SetHelpContext(Grid, 400);
   return Grid;
 }
 
@@ -168,6 +170,19 @@ void BuildSearchBar(TResultPages& P, QWidget* Page) {
   Row->addWidget(P.edtSearch, 1);
   Row->addWidget(P.cmbSearchSide);
   static_cast<QVBoxLayout*>(Page->layout())->insertWidget(1, P.pnlSearch);
+}
+
+TRuleGridMenu AddRuleGridMenu(QTableView* Grid) {
+  TRuleGridMenu Menu;
+  Menu.actCopy = new QAction(QStringLiteral("&Копировать"), Grid);
+  Menu.actCopy->setObjectName(Grid->objectName() + QStringLiteral("Copy"));
+  Menu.actCopy->setShortcut(QKeySequence::Copy);
+  Menu.actCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  Menu.actExport = new QAction(QStringLiteral("&Экспорт..."), Grid);
+  Menu.actExport->setObjectName(Grid->objectName() + QStringLiteral("Export"));
+  Grid->addActions({Menu.actCopy, Menu.actExport});
+  Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  return Menu;
 }
 
 }  // namespace
@@ -525,6 +540,7 @@ TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TP
     P.AssnRulesTreeView->View()->SetStandartImageList(P.iltTreeImages);
     Layout->addWidget(P.AssnRulesTreeView);
     P.grdRuleNodes = CreateRuleGrid(Page, "grdRuleNodes");
+    P.RuleNodesMenu = AddRuleGridMenu(P.grdRuleNodes);
     Layout->addWidget(P.grdRuleNodes, 1);
   }
   // Step 6: the cross table.
@@ -543,6 +559,7 @@ TResultPages BuildResultPages(QWidget* const (&Pages)[WizardStepCount], const TP
     QVBoxLayout* Layout = PageLayout(tshRulesTable, "Таблица правил",
                                      "Здесь ассоциативные правила представлены  в табличном виде.");
     P.grdRules = CreateRuleGrid(Pages[tshRulesTable], "grdRules");
+    P.RulesMenu = AddRuleGridMenu(P.grdRules);
     Layout->addWidget(P.grdRules, 1);
   }
   BuildSearchBar(P, Pages[tshRulesText]);
@@ -572,13 +589,12 @@ void SetUpRuleGrid(QTableView* Grid, const int (&Widths)[RuleGridColumns]) {
     Model->SetColumnTitle(3, QStringLiteral("Дост-ть"));
   }
   // A header click sorts; no arrow at first, so the rules start in the miner's order.
-  Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  QHeaderView* Header = Grid->horizontalHeader();
+  Header->setSortIndicator(-1, Qt::AscendingOrder);
   Grid->setSortingEnabled(true);
-  const QFontMetrics Metrics(Grid->horizontalHeader()->font());
-  for (int i = 0; i < RuleGridColumns; ++i) {
-    const QString Title = Grid->model() ? Grid->model()->headerData(i, Qt::Horizontal).toString() : QString();
-    Grid->setColumnWidth(i, std::max(Widths[i], Metrics.horizontalAdvance(Title) + 8));
-  }
+  // Wider than designed where the title and the sort arrow beside it need it.
+  for (int i = 0; i < RuleGridColumns; ++i)
+    Grid->setColumnWidth(i, std::max(Widths[i], Header->sectionSizeHint(i)));
   if (QItemSelectionModel* Selection = Grid->selectionModel()) {
     QWidget* Indicator = Grid->verticalHeader()->viewport();
     QObject::connect(Selection, &QItemSelectionModel::currentChanged, Indicator,

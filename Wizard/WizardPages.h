@@ -8,6 +8,7 @@
 
 #include "WizardPictures.h"
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -100,6 +101,12 @@ TRangesPage BuildRangesPage(QWidget* Page);
 // Step 3: the summary of the choices made.
 QPlainTextEdit* BuildSummaryPage(QWidget* Page);
 
+// The context menu of a rule grid: the copy of the selected rows (Ctrl+C) and the export command.
+struct TRuleGridMenu {
+  QAction* actCopy;
+  QAction* actExport;
+};
+
 // Steps 4 to 7: the rule text, the rule tree with the rules of its selected node, the cross
 // table and the table of all rules. The views are not attached to a miner yet.
 struct TResultPages {
@@ -109,8 +116,10 @@ struct TResultPages {
   TAssnRulesTreeWidget* AssnRulesTreeView;
   TImageList* iltTreeImages;  // the tree's pictures as the tree view takes them (the caller's)
   QTableView* grdRuleNodes;
+  TRuleGridMenu RuleNodesMenu;
   TAssnRulesGridViewWidget* AssnRulesGridView;
   QTableView* grdRules;
+  TRuleGridMenu RulesMenu;
   // The status line at the foot of each result page (steps 4 to 7, in page order): the counts of
   // the run.
   QLabel* lblStatus[4];

@@ -133,11 +133,23 @@ private slots:
     std::vector<int> Order;
     for (int i = Rules.Count() - 1; i >= 0; i -= 2) Order.push_back(i);
 
-    const auto Records = ParseTsv(RulesText(*Run.Miner, TRuleExportFormat::Tsv, {}, &Order));
-    QCOMPARE(Records.size(), Order.size() + 1);
-    QCOMPARE(Records[0], Header);
-    for (std::size_t i = 0; i < Order.size(); ++i)
-      CompareRecord(Records[i + 1], *Run.Miner, *Rules.Rules(Order[i]), true);
+    // TSV with a point, and with a comma as a copy for a spreadsheet program writes it.
+    for (char Decimal : {'.', ','}) {
+      TRuleExportSettings Settings;
+      Settings.TsvDecimalSeparator = Decimal;
+      const auto Records = ParseTsv(RulesText(*Run.Miner, TRuleExportFormat::Tsv, Settings, &Order));
+      QCOMPARE(Records.size(), Order.size() + 1);
+      QCOMPARE(Records[0], Header);
+      bool Fractions = false;
+      for (std::size_t i = 0; i < Order.size(); ++i) {
+        CompareRecord(Records[i + 1], *Run.Miner, *Rules.Rules(Order[i]), true);
+        for (std::size_t Field : {2u, 3u, 4u}) {
+          QVERIFY(Records[i + 1][Field].find(Decimal == '.' ? ',' : '.') == std::string::npos);
+          Fractions |= Records[i + 1][Field].find(Decimal) != std::string::npos;
+        }
+      }
+      QVERIFY(Fractions);
+    }
 
     QJsonParseError Error;
     const std::string Json = RulesText(*Run.Miner, TRuleExportFormat::Json, {}, &Order);

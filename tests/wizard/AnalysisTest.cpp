@@ -267,7 +267,8 @@ private slots:
     Fake.SaveFiles << Dir.filePath("rules.csv") << Dir.filePath("rules.json") << Dir.filePath("rules.html");
     for (int i = 0; i < 3; ++i) QTest::mouseClick(W()->Frame().btnExport, Qt::LeftButton);
     QVERIFY2(Fake.Errors.isEmpty(), qPrintable(Fake.Errors.join('\n')));
-    // CSV with the locale's separator (a decimal comma: semicolons), in the rule text's order.
+    // CSV with the locale's separator (a decimal comma: semicolons), in the rule table's order:
+    // unsorted, the miner's list, which starts with the rules of the three articles.
     QFile CsvFile(Dir.filePath("rules.csv"));
     QVERIFY(CsvFile.open(QIODevice::ReadOnly));
     const QByteArray CsvBytes = CsvFile.readAll();
@@ -275,8 +276,8 @@ private slots:
     const QStringList Csv = QString::fromUtf8(CsvBytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(Csv.size(), 7);
     QCOMPARE(Csv[0], QStringLiteral("ANTECEDENT;CONSEQUENT;SUPPORT;CONFIDENCE;LIFT;COUNT"));
-    QCOMPARE(Csv[1].section(';', 2, 2), QStringLiteral("60"));
-    QCOMPARE(Csv[6].section(';', 2, 2), QStringLiteral("40"));
+    QCOMPARE(Csv[1].section(';', 2, 2), QStringLiteral("40"));
+    QCOMPARE(Csv[6].section(';', 2, 2), QStringLiteral("60"));
     QVERIFY(ReadAll(Dir.filePath("rules.json"))
                 .startsWith("{\"transactions\": 5, \"articles\": 3, \"rules\": ["));
     // The HTML page holds the rule text's words.

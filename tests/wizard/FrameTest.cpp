@@ -308,7 +308,7 @@ private slots:
   void EveryContextHasAHelpPageBesideTheProgram() {
     const QString HelpFile = QStringLiteral(SOLVANE_WIZARD_DIR) + QStringLiteral("/Solvane.hlp");
     for (int Context :
-         {20, 30, 40, 50, 60, 70, 80, 130, 140, 150, 160, 170, 180, 190, 210, 220, 230, 240, 250}) {
+         {20, 30, 40, 50, 60, 70, 80, 130, 140, 150, 160, 170, 180, 190, 210, 220, 230, 240, 250, 400}) {
       QFile Page(HelpTopicFile(HelpFile, Context));
       QVERIFY2(Page.open(QIODevice::ReadOnly), qPrintable(Page.fileName()));
       const QString Text = QString::fromUtf8(Page.readAll());

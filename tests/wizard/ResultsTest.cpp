@@ -61,11 +61,10 @@ class ResultsTest : public TWizardTest {
         W()->ResultPages().AssnRulesTreeView->findItems(Caption, Qt::MatchStartsWith | Qt::MatchRecursive);
     return Found.isEmpty() ? nullptr : Found.first();
   }
-  // The designed width, or the width the title needs at the platform's font where that is more.
+  // The designed width, or the width the title and the sort arrow need at the platform's font
+  // where that is more.
   static void CheckColumnWidth(QHeaderView* Header, int Column, int Designed) {
-    const QString Title = Header->model()->headerData(Column, Qt::Horizontal).toString();
-    const int Need = QFontMetrics(Header->font()).horizontalAdvance(Title) + 8;
-    QCOMPARE(Header->sectionSize(Column), std::max(Designed, Need));
+    QCOMPARE(Header->sectionSize(Column), std::max(Designed, Header->sectionSizeHint(Column)));
   }
 
 private slots:

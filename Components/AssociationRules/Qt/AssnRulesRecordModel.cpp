@@ -1,7 +1,9 @@
 #include "AssnRulesRecordModel.h"
 
 #include <algorithm>
+#include <numeric>
 
+#include "AssnRulesItemSets.h"
 #include "SysUtils.h"
 
 // Hears of the table's destruction.
@@ -57,6 +59,28 @@ int TAssnRulesRecordModel::SourceRow(int Row) const {
 int TAssnRulesRecordModel::RowOf(int Source) const {
   if (FOrder.empty()) return Source;
   return static_cast<int>(std::find(FOrder.begin(), FOrder.end(), Source) - FOrder.begin());
+}
+
+std::vector<int> TAssnRulesRecordModel::SourceRows() const {
+  if (!FOrder.empty()) return FOrder;
+  std::vector<int> Rows(static_cast<std::size_t>(rowCount()));
+  std::iota(Rows.begin(), Rows.end(), 0);
+  return Rows;
+}
+
+std::string TAssnRulesRecordModel::RowsText(const std::vector<int>& Rows, TRuleExportFormat Format,
+                                            const TRuleExportSettings& Settings) const {
+  std::vector<const TRule*> Rules;
+  for (int Row : Rows)
+    if (const TRule* Rule = FTable != nullptr ? FTable->RuleOf(SourceRow(Row)) : nullptr)
+      Rules.push_back(Rule);
+  if (Rules.empty() || Rules.front()->Owner == nullptr) return {};
+  TRuleExporter Writer(*Rules.front()->Owner, Format, Settings);
+  std::string Text;
+  Writer.Begin(Text);
+  for (const TRule* Rule : Rules) Writer.Add(Text, *Rule);
+  Writer.End(Text);
+  return Text;
 }
 
 void TAssnRulesRecordModel::sort(int Column, Qt::SortOrder Order) {

@@ -2,7 +2,8 @@
 // for ordinary table views: one row per record, the six fields as columns titled with their
 // display labels, read-only. The model follows every refill of the table and forgets the table
 // when it is destroyed. It can be sorted by a column (a header click with sorting enabled): it
-// keeps a permutation of the table's rows, made again after each refill.
+// keeps a permutation of the table's rows, made again after each refill. The rules of its rows
+// can be written by the rule writers (a copy of the selected rows).
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "RuleExport.h"
 #include "RulesMemTable.h"
 
 class TAssnRulesRecordModel : public QAbstractTableModel {
@@ -30,6 +32,12 @@ public:
   int SourceRow(int Row) const;
   // The model row that shows a table row (its inverse).
   int RowOf(int SourceRow) const;
+  // The table rows in the order the model shows them.
+  std::vector<int> SourceRows() const;
+  // The rules of model rows Rows, in the order given, as one text of a rule writer; rows without
+  // a rule (appended records) are left out, and no rule gives an empty text.
+  std::string RowsText(const std::vector<int>& Rows, TRuleExportFormat Format,
+                       const TRuleExportSettings& Settings = {}) const;
   // Orders the rows by a column (stable, see SortedRecordOrder); column -1 gives the table order.
   void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
 

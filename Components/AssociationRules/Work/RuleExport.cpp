@@ -125,17 +125,25 @@ private:
 
 class TTsvFormatter : public TRuleFormatter {
 public:
-  explicit TTsvFormatter(const TAssociationRules& Miner)
+  TTsvFormatter(const TAssociationRules& Miner, char Decimal)
       : TRuleFormatter(Miner),
+        FDecimal(Decimal),
         FTexts([&Miner](const TItemSet* Set) { return TsvField(Miner.ItemSetText(Set)); }) {}
   void Begin(std::string& Out) override { Out += HeaderLine("\t", "\n"); }
   void Add(std::string& Out, const TRule& Rule, int) override {
     AppendRuleFields(Out, Labels, FTexts.Text(Rule.Antecedent), FTexts.Text(Rule.Consequent), FMiner, Rule,
-                     AppendJsonNumber);
+                     [this](std::string& Line, double Value) {
+                       const std::size_t From = Line.size();
+                       AppendJsonNumber(Line, Value);
+                       if (FDecimal == '.') return;
+                       if (std::size_t Point = Line.find('.', From); Point != std::string::npos)
+                         Line[Point] = FDecimal;
+                     });
   }
 
 private:
   inline static const TFieldLabels Labels = {{"", "\t", "\t", "\t", "\t", "\t"}, "\n"};
+  char FDecimal;
   TItemSetTexts FTexts;
 };
 
@@ -271,7 +279,7 @@ std::unique_ptr<TRuleFormatter> MakeFormatter(const TAssociationRules& Miner, TR
   switch (Format) {
     case TRuleExportFormat::Text: return std::make_unique<TTextFormatter>(Miner);
     case TRuleExportFormat::Csv: return std::make_unique<TCsvFormatter>(Miner, Settings.CsvSeparator);
-    case TRuleExportFormat::Tsv: return std::make_unique<TTsvFormatter>(Miner);
+    case TRuleExportFormat::Tsv: return std::make_unique<TTsvFormatter>(Miner, Settings.TsvDecimalSeparator);
     case TRuleExportFormat::Json: return std::make_unique<TJsonFormatter>(Miner);
     case TRuleExportFormat::Html: return std::make_unique<THtmlFormatter>(Miner, Settings);
   }

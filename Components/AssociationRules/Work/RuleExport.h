@@ -21,6 +21,9 @@ char LocaleCsvSeparator();
 struct TRuleExportSettings {
   // CSV: the field separator.
   char CsvSeparator = ',';
+  // TSV: the decimal separator of the numbers (a copy for a spreadsheet program takes the
+  // locale's).
+  char TsvDecimalSeparator = '.';
   // HTML: the text view's block template and "and" template lines (AssnRulesTextView.h);
   // empty ones take the text view's defaults.
   std::vector<std::string> BlockTemplate;
@@ -33,7 +36,8 @@ struct TRuleExportSettings {
 // - Csv (RFC 4180): a UTF-8 byte-order mark, the header ANTECEDENT, CONSEQUENT, SUPPORT,
 //   CONFIDENCE, LIFT, COUNT, a CR LF after every line; numbers in full precision with the
 //   locale's decimal separator;
-// - Tsv: the same header and fields, TAB-separated, LF line ends, numbers with a point;
+// - Tsv: the same header and fields, TAB-separated, LF line ends, numbers with a point (or the
+//   settings' TsvDecimalSeparator);
 // - Json: one object with "transactions", "articles" and "rules";
 // - Html: a page with one text-view block per rule, numbered from 1, reserved words bold.
 class TRuleExporter {
