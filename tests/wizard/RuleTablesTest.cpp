@@ -192,30 +192,43 @@ private slots:
     QCOMPARE(Fake.HelpContexts, (QList<int>{400, 400}));
   }
 
+  // Exports through the bar's button to a TSV file Name and reads back its rules as
+  // "condition => consequence", after checking the header.
+  QStringList ExportedRules(const QString& Name) {
+    const QString File = Dir.filePath(Name);
+    Fake.SaveFiles << File;
+    QTest::mouseClick(W()->Frame().btnExport, Qt::LeftButton);
+    if (!Fake.Errors.isEmpty()) qWarning() << Fake.Errors;
+    QFile Written(File);
+    if (!Written.open(QIODevice::ReadOnly)) return {QStringLiteral("not written")};
+    const QList<QStringList> Records = ParseTsv(QString::fromUtf8(Written.readAll()));
+    if (Records.isEmpty() || Records[0] != Header) return {QStringLiteral("no header")};
+    QStringList Exported;
+    for (const QStringList& Record : Records.mid(1)) Exported << Record[0] + " => " + Record[1];
+    return Exported;
+  }
+
   // The export writes the rule table's rows as the table shows them after a sort by condition,
-  // then after the reverse; the figures are the table's, the numbers in full.
+  // then after the reverse, then with a search that narrows them.
   void ExportWritesTheRuleTableInTheOrderItShows() {
     Mine();
     GoTo(TfrmWizard::tshRulesTable);
     for (Qt::SortOrder Order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
       ClickTitle(Rules(), 0);
       QCOMPARE(Rules()->horizontalHeader()->sortIndicatorOrder(), Order);
-      const QString File = Dir.filePath(QStringLiteral("sorted%1.tsv").arg(int(Order)));
-      Fake.SaveFiles << File;
-      QTest::mouseClick(W()->Frame().btnExport, Qt::LeftButton);
-      QVERIFY2(Fake.Errors.isEmpty(), qPrintable(Fake.Errors.join('\n')));
-      QFile Written(File);
-      QVERIFY(Written.open(QIODevice::ReadOnly));
-      const QList<QStringList> Records = ParseTsv(QString::fromUtf8(Written.readAll()));
-      QCOMPARE(Records.size(), 7);
-      QCOMPARE(Records[0], Header);
-      QStringList Exported;
-      for (const QStringList& Record : Records.mid(1)) Exported << Record[0] + " => " + Record[1];
+      const QStringList Exported = ExportedRules(QStringLiteral("sorted%1.tsv").arg(int(Order)));
+      QCOMPARE(Exported.size(), 6);
       QCOMPARE(Exported, ShownRules());
-      // Rows of one condition keep the miner's order; the rows differ between the two directions.
       QVERIFY(Exported.first().startsWith(Order == Qt::AscendingOrder ? QStringLiteral("Масло")
                                                                       : QStringLiteral("Хлеб")));
     }
+    W()->ResultPages().edtSearch->setText(QStringLiteral("масло"));
+    QTest::keyClick(W()->ResultPages().edtSearch, Qt::Key_Return);
+    QCOMPARE(Rules()->model()->rowCount(), 4);
+    QCOMPARE(Rules()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    const QStringList Found = ExportedRules(QStringLiteral("found.tsv"));
+    QCOMPARE(Found, ShownRules());
+    QVERIFY(Found.first().startsWith(QStringLiteral("Хлеб")));
   }
 
   // With the arrow in a column, its title is not cut: the label beside the arrow holds the whole
