@@ -257,17 +257,23 @@ void TfrmWizard::btnExportClick() {
       DialogFolder(), SuggestedFileName(QStringLiteral("правила"), QStringLiteral(".csv")));
   if (!Name) return;
   UserConfig::SetLastFolder(QFileInfo(*Name).absolutePath());
-  // The rules as the rule table shows them: those its search shows, in the order of its sort.
-  std::vector<int> Order =
-      static_cast<const TAssnRulesRecordModel*>(FResults.grdRules->model())->SourceRows();
-  for (int& Row : Order) Row = FData->AssnRulesDataSetView->RuleOfRow(Row);
   const TAssociationRules& Miner = *FData->AssociationRules;
   const TAssnRulesTextView& View = FResults.AssnRulesTextView->View();
+  const TRuleExportFormat Format = FormatOfFile(*Name);
+  // HTML is the rule text as its page shows it; the other formats are the rule table's rows: those
+  // its search shows, in the order of its sort.
+  std::vector<int> Order;
+  if (Format == TRuleExportFormat::Html) {
+    Order = ShownRuleOrder(*Miner.Rules(), View.DisplaySettings());
+  } else {
+    Order = static_cast<const TAssnRulesRecordModel*>(FResults.grdRules->model())->SourceRows();
+    for (int& Row : Order) Row = FData->AssnRulesDataSetView->RuleOfRow(Row);
+  }
   TRuleExportSettings Settings;
   Settings.CsvSeparator = LocaleCsvSeparator();
   Settings.BlockTemplate = View.Template();
   Settings.AndTemplate = View.AndTempl();
-  const std::string Text = RulesText(Miner, FormatOfFile(*Name), Settings, &Order);
+  const std::string Text = RulesText(Miner, Format, Settings, &Order);
   QSaveFile File(*Name);
   if (!File.open(QIODevice::WriteOnly) || File.write(Text.data(), static_cast<qint64>(Text.size())) < 0 ||
       !File.commit())

@@ -280,10 +280,11 @@ private slots:
     QCOMPARE(Csv[6].section(';', 2, 2), QStringLiteral("60"));
     QVERIFY(ReadAll(Dir.filePath("rules.json"))
                 .startsWith("{\"transactions\": 5, \"articles\": 3, \"rules\": ["));
-    // The HTML page holds the rule text's words.
+    // The HTML page holds the rule text's words, in the rule text's order (support first).
     const QString Html = ReadAll(Dir.filePath("rules.html"));
     QVERIFY(Html.contains("<b>Если</b>"));
     QCOMPARE(Html.count("Правило №"), 6);
+    QVERIFY(Html.indexOf("Поддержка = 60,00%") < Html.indexOf("Поддержка = 40,00%"));
   }
 };
 
