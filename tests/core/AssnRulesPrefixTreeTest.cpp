@@ -1,5 +1,5 @@
-// The candidate prefix tree and the groups of identical transactions against brute force on
-// seeded random data.
+// The candidate prefix tree, the groups of identical transactions and the transactions in
+// vertical form against brute force on seeded random data.
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AssnRulesPrefixTree.h"
+#include "AssnRulesTransactionBitsets.h"
 #include "AssnRulesTransactionGroups.h"
 
 namespace {
@@ -107,4 +108,67 @@ TEST(TransactionGroups, IdenticalTransactionsShareAGroupAndWeigh) {
     Groups.Clear();
     EXPECT_EQ(Groups.Count(), 0);
   }
+}
+
+TEST(TransactionBitsets, CountsAndHeldTransactionsMatchBruteForce) {
+  // Articles of every density, so that some are kept as bit rows and some as lists, over
+  // transaction numbers that end inside a word and at its end.
+  const int Counts[] = {1, 63, 64, 700, 3000};
+  for (const int Count : Counts)
+    for (unsigned Seed = 1; Seed <= 12; ++Seed) {
+      std::mt19937 Rng(Seed * 7u + static_cast<unsigned>(Count));
+      const int Articles = 40;
+      std::vector<double> Density(Articles);
+      for (double& D : Density)
+        D = Rng() % 3 == 0 ? 0.01 : 0.2 + 0.7 * std::uniform_real_distribution<double>(0, 1)(Rng);
+      std::vector<TSet> Transactions(static_cast<std::size_t>(Count));
+      std::vector<int> Occurrences(Articles + 5, 0);  // articles 40.. have no row
+      for (TSet& X : Transactions) {
+        for (int A = 0; A < Articles; ++A)
+          if (std::uniform_real_distribution<double>(0, 1)(Rng) < Density[static_cast<std::size_t>(A)]) {
+            X.push_back(A);
+            ++Occurrences[static_cast<std::size_t>(A)];
+          }
+        if (Rng() % 4 == 0) X.push_back(Articles + static_cast<int>(Rng() % 5));
+      }
+      TTransactionBitsets Bits;
+      Bits.Reset(Count, Occurrences);
+      for (int T = 0; T < Count; ++T) {
+        const TSet& X = Transactions[static_cast<std::size_t>(T)];
+        Bits.Add(T, X.data(), static_cast<int>(X.size()));
+      }
+      auto Holds = [](const TSet& X, const TSet& S) {
+        return std::includes(X.begin(), X.end(), S.begin(), S.end());
+      };
+      // Two levels of sets in lexicographic order, each set counted with some later articles.
+      for (int K = 1; K <= 4; K += 3) {
+        std::set<TSet> Level;
+        for (int I = 0; I < 60; ++I) {
+          std::vector<int> Pool(Articles);
+          std::iota(Pool.begin(), Pool.end(), 0);
+          std::shuffle(Pool.begin(), Pool.end(), Rng);
+          TSet S(Pool.begin(), Pool.begin() + K);
+          std::sort(S.begin(), S.end());
+          Level.insert(S);
+        }
+        Bits.ClearHeld();
+        std::vector<bool> Held(static_cast<std::size_t>(Count), false);
+        for (const TSet& S : Level) {
+          Bits.Select(S.data(), K);
+          for (int B = S.back() + 1; B < Articles; B += 1 + static_cast<int>(Rng() % 4)) {
+            TSet C = S;
+            C.push_back(B);
+            int Expected = 0;
+            for (int T = 0; T < Count; ++T)
+              if (Holds(Transactions[static_cast<std::size_t>(T)], C)) {
+                ++Expected;
+                Held[static_cast<std::size_t>(T)] = true;
+              }
+            ASSERT_EQ(Bits.CountWith(B), Expected) << "count " << Count << " seed " << Seed << " K " << K;
+          }
+        }
+        for (int T = 0; T < Count; ++T)
+          ASSERT_EQ(Bits.Held(T), Held[static_cast<std::size_t>(T)]) << "count " << Count << " seed " << Seed;
+      }
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "AssnRulesPrefixTree.h"
 #include "AssnRulesRuleSelection.h"
+#include "AssnRulesTransactionBitsets.h"
 #include "AssnRulesTransactionGroups.h"
 #include "AssociationRulesConsts.h"
 #include "MinedRun.h"
@@ -220,6 +221,18 @@ TEST(RuleBudget, CountingStructuresAndTheDisplayOrderEndWithTheBudgetErrorAndThe
          Tree.Build(Pairs.data(), static_cast<int>(Pairs.size() / 2), 2);
          EXPECT_FALSE(Tree.Count(Pairs.data(), 2, 3));
          EXPECT_EQ(Tree.CountOf(0), 3);
+       }},
+      {"transactions in vertical form",
+       [] {
+         // 200 articles as bit rows over 10 000 transactions: 250 000 bytes.
+         const int Count = 10000;
+         TTransactionBitsets Bits;
+         Bits.Reset(Count, std::vector<int>(200, Count));
+         std::vector<int> All(200);
+         std::iota(All.begin(), All.end(), 0);
+         for (int T = 0; T < Count; ++T) Bits.Add(T, All.data(), 200);
+         Bits.Select(All.data(), 1);
+         EXPECT_EQ(Bits.CountWith(1), Count);
        }},
       {"display order",
        [] {

@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AssociationRules.h"
+#include "DBAssociationRules.h"
 #include "TestTrainSet.h"
 
 using namespace AssociationRulesTexts;
@@ -122,6 +124,37 @@ void CheckMined(const TAssociationRules& Miner, const TExpected& E, unsigned See
   }
 }
 
+// Whether a run leaves the transaction X marked done: at some level k that has candidates and
+// scans it (X has k articles at least) it holds none of the candidates counted, those whose
+// (k-1)-subsets are all large.
+bool ExpectedDone(const TSet& X, const TExpected& E) {
+  std::set<TSet> Large;
+  for (const auto& S : E.Sets) Large.insert(S.first);
+  for (std::size_t K = 2; K <= X.size(); ++K) {
+    std::vector<TSet> Newest;
+    for (const auto& S : E.Sets)
+      if (S.first.size() == K - 1) Newest.push_back(S.first);
+    bool Joined = false, Holds = false;
+    for (std::size_t I = 0; I < Newest.size(); ++I)
+      for (std::size_t J = I + 1; J < Newest.size(); ++J) {
+        if (!std::equal(Newest[I].begin(), Newest[I].end() - 1, Newest[J].begin())) continue;
+        Joined = true;
+        TSet C = Newest[I];
+        C.push_back(Newest[J].back());
+        bool Counted = true;
+        for (std::size_t Q = 0; Q < K && Counted; ++Q) {
+          TSet Sub = C;
+          Sub.erase(Sub.begin() + static_cast<std::ptrdiff_t>(Q));
+          Counted = Large.count(Sub) > 0;
+        }
+        Holds = Holds || (Counted && std::includes(X.begin(), X.end(), C.begin(), C.end()));
+      }
+    if (!Joined) return false;
+    if (!Holds) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
@@ -166,6 +199,11 @@ TEST(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
     ++Compared;
     ASSERT_NO_FATAL_FAILURE(CheckMined(Miner, E, Seed, true));
     EXPECT_TRUE(Miner.PositionsMatchSets());
+    for (int I = 0; I < Source->Transactions()->Count(); ++I) {
+      const TTransaction* X = Source->Transactions()->Items(I);
+      EXPECT_EQ(X->Done != 0, ExpectedDone(TSet(X->begin(), X->end()), E))
+          << "seed " << Seed << " transaction " << I;
+    }
   }
   EXPECT_GT(Compared, 30);
 }

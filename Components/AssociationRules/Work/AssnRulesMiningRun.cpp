@@ -21,6 +21,10 @@ void TAssnRulesMiningRun::Run() {
       if (!(Level == 0 ? PairLevel() : TripleLevel())) break;
       continue;
     }
+    if (ChooseVertical()) {
+      if (!VerticalLevel()) break;
+      continue;
+    }
     Join();
     if (Stop() || Candidates->Count() == 0) break;
     Prune();
@@ -123,41 +127,24 @@ void TAssnRulesMiningRun::Join() {
   }
 }
 
-bool TAssnRulesMiningRun::LevelHoldsWithout(const int* C, int K, int Q) const {
-  // Binary search over the newest level, which is in lexicographic order.
-  int Lo = LevelStart, Hi = LIS.Count();
-  while (Lo < Hi) {
-    const int Mid = Lo + (Hi - Lo) / 2;
-    const int* S = LIS.Items(Mid)->Data();
-    int Cmp = 0;
-    for (int I = 0, J = 0; I < K - 1; ++I, ++J) {
-      if (J == Q) ++J;
-      if (S[I] != C[J]) {
-        Cmp = S[I] < C[J] ? -1 : 1;
-        break;
-      }
-    }
-    if (Cmp == 0) return true;
-    if (Cmp < 0)
-      Lo = Mid + 1;
-    else
-      Hi = Mid;
-  }
-  return false;
+void TAssnRulesMiningRun::IndexLevel(int K) {
+  LevelIndex.Build(LIS.Count() - LevelStart, K, [&](int I) { return LIS.Items(LevelStart + I)->Data(); });
 }
 
 void TAssnRulesMiningRun::Prune() {
   const int N = Candidates->Count();
   const int K = Level + 2;
+  IndexLevel(K - 1);
   TStepReports Reports = StepReports(sPruneItemsProgressName, N);
   for (int I = 0; I < N; ++I) {
     TItemSet* C = Candidates->Items(I);
     C->Pruned = false;
     // Without its last or second-last item a candidate is one of the two sets it was joined
-    // from, both large: only the other positions need a search.
+    // from, both large: only the other positions need a lookup.
     const int* CI = C->Data();
+    const std::uint64_t Hash = TLevelIndex::SetHash(CI, K);
     for (int Q = 0; Q < K - 2; ++Q)
-      if (!LevelHoldsWithout(CI, K, Q)) {
+      if (!LevelIndex.HoldsWithout(CI, Hash, Q)) {
         C->Pruned = true;
         break;
       }
@@ -344,4 +331,139 @@ void TAssnRulesMiningRun::Select() {
     TItemSet* C = Candidates->Items(I);
     if (!C->Pruned && C->SupportCount >= MinCount) LIS.AddCopy(C);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertical levels
+
+namespace {
+constexpr int MaxVerticalTransactions = 1 << 21;
+}
+
+bool TAssnRulesMiningRun::ChooseVertical() {
+  if (Vertical) return true;
+  const int K = Level + 2;
+  const int TranCount = Miner.TranCount();
+  // Only articles of the newest level's sets can be in a candidate, and only transactions with
+  // K of them can hold one.
+  std::vector<unsigned char> Wanted(static_cast<std::size_t>(ArticleCount), 0);
+  for (int I = LevelStart; I < LIS.Count(); ++I) {
+    const TItemSet* S = LIS.Items(I);
+    for (int J = 0; J < S->Count(); ++J) Wanted[S->Data()[J]] = 1;
+  }
+  auto ItemsOf = [&](int B) {
+    return Starts.empty() ? std::pair<const int*, int>(Sorted[B]->Data(), Sorted[B]->Count())
+                          : std::pair<const int*, int>(Flat.data() + Starts[B], Kept[B]);
+  };
+  auto CanHold = [&](int B) {
+    if (Done[B]) return false;
+    const auto [Items, M] = ItemsOf(B);
+    int Held = 0;
+    for (int J = 0; J < M && Held < K; ++J) Held += Wanted[Items[J]];
+    return Held == K;
+  };
+  int Active = 0;
+  std::vector<int> Occurrences(static_cast<std::size_t>(ArticleCount), 0);
+  for (int B = ScanStart; B < TranCount; ++B)
+    if (CanHold(B)) {
+      ++Active;
+      const auto [Items, M] = ItemsOf(B);
+      for (int J = 0; J < M; ++J) Occurrences[Items[J]] += Wanted[Items[J]];
+    }
+  // Measured up to 1.4 million transactions (16 copies of a sparse set), the vertical form is
+  // faster than the trees on every level; beyond a row of 2 million transactions its prefix rows
+  // leave the cache, and the trees, which count identical transactions once, take the level.
+  if (Active > MaxVerticalTransactions) return false;
+  Bits.Reset(Active, Occurrences);
+  TidOf.assign(static_cast<std::size_t>(TranCount), -1);
+  for (int B = ScanStart, T = 0; B < TranCount; ++B)
+    if (CanHold(B)) {
+      TidOf[B] = T;
+      const auto [Items, M] = ItemsOf(B);
+      Bits.Add(T++, Items, M);
+    }
+  Vertical = true;
+  return true;
+}
+
+bool TAssnRulesMiningRun::VerticalLevel() {
+  const int Start = LevelStart;
+  const int N = LIS.Count() - Start;
+  const int K = Level + 2;
+  auto Set = [&](int I) { return LIS.Items(Start + I)->Data(); };
+  // The sets of one prefix are contiguous: GroupEnd[i] is the end of set i's prefix group, and
+  // set i joins each later set of its group.
+  std::vector<int> GroupEnd(static_cast<std::size_t>(N));
+  std::int64_t Total = 0;
+  for (int I = N - 1; I >= 0; --I) {
+    const bool Same = I + 1 < N && std::equal(Set(I), Set(I) + K - 2, Set(I + 1));
+    GroupEnd[I] = Same ? GroupEnd[I + 1] : I + 1;
+    Total += GroupEnd[I] - I - 1;
+  }
+  IndexLevel(K - 1);
+  Bits.ClearHeld();
+  Frequent.clear();
+  const int MinCount = Miner.MinSupportCount();
+  std::vector<int> C(static_cast<std::size_t>(K));
+  // A stop met here is answered at the join's first report.
+  for (int I = 0; I < N && !Stop(); ++I) {
+    const int* A = Set(I);
+    std::copy(A, A + K - 1, C.begin());
+    const std::uint64_t AHash = TLevelIndex::SetHash(A, K - 1);
+    bool Selected = false;
+    for (int J = I + 1; J < GroupEnd[I]; ++J) {
+      const int Last = Set(J)[K - 2];
+      C[K - 1] = Last;
+      const std::uint64_t CHash = AHash + TLevelIndex::ItemHash(Last);
+      // Without its last or second-last item a candidate is one of the two sets it was joined
+      // from.
+      bool Pruned = false;
+      for (int Q = 0; Q < K - 2 && !Pruned; ++Q) Pruned = !LevelIndex.HoldsWithout(C.data(), CHash, Q);
+      if (Pruned) continue;
+      if (!Selected) {
+        Bits.Select(A, K - 1);
+        Selected = true;
+      }
+      const int Count = Bits.CountWith(Last);
+      if (Count >= MinCount) Frequent.push_back({I, Last, Count});
+    }
+  }
+  if (!StepThrough(N, sJoinSetsProgressName)) return false;
+  if (Total == 0) return false;
+  if (!StepThrough(Total, sPruneItemsProgressName)) return false;
+  if (!StepThrough(Total, sConstructTreeProgressName)) return false;
+  if (!MarkVerticalDone()) return false;
+  NextLevel();
+  for (const TFrequentCandidate& F : Frequent) {
+    std::copy(Set(F.Set), Set(F.Set) + K - 1, C.begin());
+    C[K - 1] = F.Last;
+    AddLarge(C.data(), K, F.Count);
+  }
+  return true;
+}
+
+bool TAssnRulesMiningRun::MarkVerticalDone() {
+  const int K = Level + 2;
+  const int TranCount = Miner.TranCount();
+  int NewStart = ScanStart;
+  TStepReports Reports = StepReports(sCountSupportProgressName, TranCount - ScanStart);
+  for (int B = ScanStart; B < TranCount; ++B) {
+    if (Sizes[B] == K) NewStart = B + 1;
+    // Holding no candidate of this level, the transaction holds none of a later one.
+    if (!Done[B] && (TidOf[B] < 0 || !Bits.Held(TidOf[B]))) {
+      Done[B] = 1;
+      Sorted[B]->Done = true;
+    }
+    Reports.Report(B - ScanStart);
+    if (Stop()) return false;
+  }
+  ScanStart = NewStart;
+  return true;
+}
+
+void TAssnRulesMiningRun::AddLarge(const int* Items, int K, int SupportCount) {
+  TItemSet* S = LIS.Add();
+  TMemMgrActivation Active(LIS.MemoryManager());
+  S->SetItems(Items, K);
+  S->SupportCount = SupportCount;
 }

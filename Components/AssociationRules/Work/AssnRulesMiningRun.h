@@ -12,8 +12,10 @@
 
 #include "AssnRulesHashTree.h"
 #include "AssnRulesItemSets.h"
+#include "AssnRulesLevelIndex.h"
 #include "AssnRulesPrefixTree.h"
 #include "AssnRulesStepReports.h"
+#include "AssnRulesTransactionBitsets.h"
 #include "AssnRulesTransactionGroups.h"
 #include "AssociationRules.h"
 #include "QD_MemoryManager.h"
@@ -42,8 +44,8 @@ private:
   void Select();
   // Makes the sets added from now on the next level.
   void NextLevel();
-  // The newest level holds a set equal to C's items without the one at position Q.
-  bool LevelHoldsWithout(const int* C, int K, int Q) const;
+  // Indexes the newest level (sets of K items) for the prune step.
+  void IndexLevel(int K);
 
   // Before the count of level 2: the transactions in sorted order, their sizes and Done flags,
   // and ScanStart at the first that has two articles.
@@ -81,6 +83,18 @@ private:
   // join order from the pairs' positions, so their counts and pruned flags are two arrays and a
   // transaction's triples are found through a table of the large pairs.
   bool TripleLevel();
+  // The levels from 4 on where the transactions to scan are few enough: the candidates are
+  // joined, pruned and counted in one pass over the newest level with the transactions in
+  // vertical form (Bits), then the steps' reports are made as the separate steps make them, the
+  // count's setting the Done flags. False when the level loop is to be left.
+  bool VerticalLevel();
+  // Whether the levels from this one on are counted in vertical form; on the first true, makes
+  // the rows of the transactions still to scan.
+  bool ChooseVertical();
+  // The count step's reports and Done flags after a vertical count.
+  bool MarkVerticalDone();
+  // Adds the large set Items[0..K-1] with its support count to the newest level.
+  void AddLarge(const int* Items, int K, int SupportCount);
   // Index in its level of the large pair (A, B), or -1 (level 3 only).
   int PairIndex(int A, int B) const;
   // Reports Total elements of one step, Percent = element x 100 div Total, polling the stop after
@@ -146,4 +160,18 @@ private:
   std::vector<int> RowPairs;
   std::vector<int> FirstPair;   // per article: the first large pair it begins, or -1
   std::vector<int> PairSecond;  // per large pair: its second item
+  // From level 4 on: the newest level by its sets' items (the prune step's lookups).
+  TLevelIndex LevelIndex;
+  // The vertical levels: the transactions to scan when they began (per sorted transaction its
+  // row bit, or -1), and per frequent candidate of the level its first set (by index in the
+  // newest level), its last article and its count.
+  bool Vertical = false;
+  TTransactionBitsets Bits;
+  std::vector<int> TidOf;
+  struct TFrequentCandidate {
+    int Set;
+    int Last;
+    int Count;
+  };
+  TBudgetVector<TFrequentCandidate> Frequent;
 };
