@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AssociationRules.h"
 #include "Interrupt.h"
@@ -51,6 +52,40 @@ void AppendItemSetFields(std::string& Line, const std::array<std::string_view, 3
   Line += Labels[2];
   AppendInt(Line, Count);
 }
+
+// The TSV text of item sets as the miner's ItemSetText makes it, joined from the texts of their
+// articles (made once each) and of the separator.
+class TTsvSetTexts {
+public:
+  explicit TTsvSetTexts(const TAssociationRules& Miner)
+      : FMiner(Miner), FSeparator(TsvField(" " + Miner.AndStr() + " ")) {}
+  void Append(std::string& Out, const TItemSet& Set) {
+    for (int I = 0; I < Set.Count(); ++I) {
+      if (I > 0) Out += FSeparator;
+      Out += ArticleText(Set.Items(I));
+    }
+  }
+
+private:
+  const std::string& ArticleText(int Article) {
+    const std::size_t A = static_cast<std::size_t>(Article);
+    if (FArticles.size() <= A) {
+      FArticles.resize(A + 1);
+      FMade.resize(A + 1, false);
+    }
+    if (!FMade[A]) {
+      TItemSet One;
+      One.SetItems(&Article, 1);
+      FArticles[A] = TsvField(FMiner.ItemSetText(&One));
+      FMade[A] = true;
+    }
+    return FArticles[A];
+  }
+  const TAssociationRules& FMiner;
+  std::string FSeparator;
+  std::vector<std::string> FArticles;
+  std::vector<bool> FMade;
+};
 
 // The start of the JSON object, up to the opening of its array Name.
 std::string JsonHead(const TAssociationRules& Miner, const std::string& Name) {
@@ -161,6 +196,7 @@ bool PrintItemSets(const TAssociationRules& Miner, TOutputFormat Format, std::FI
   if (Format == TOutputFormat::ofTsv) Text = "ITEMS\tSUPPORT\tCOUNT\n";
   if (Format == TOutputFormat::ofJson) Text = JsonHead(Miner, "itemsets");
   const char Separator = LocaleCsvSeparator();
+  TTsvSetTexts TsvTexts(Miner);
   if (Format == TOutputFormat::ofCsv)
     Text = std::string("\xEF\xBB\xBFITEMS") + Separator + "SUPPORT" + Separator + "COUNT\r\n";
   for (int i = 0; i < Sets.Count(); ++i) {
@@ -175,8 +211,8 @@ bool PrintItemSets(const TAssociationRules& Miner, TOutputFormat Format, std::FI
         Text += Miner.ItemSetText(&Set) + " (Поддержка = " + FloatToStrF(Support, 2) + "%)\n";
         break;
       case TOutputFormat::ofTsv:
-        AppendItemSetFields(Text, {"", "\t", "\t"}, TsvField(Miner.ItemSetText(&Set)), Support,
-                            Set.SupportCount);
+        TsvTexts.Append(Text, Set);
+        AppendItemSetFields(Text, {"", "\t", "\t"}, std::string(), Support, Set.SupportCount);
         Text += '\n';
         break;
       case TOutputFormat::ofJson:
