@@ -1,7 +1,8 @@
 // One MineRules run: the large item sets found level by level. The first pass counts the single
 // articles; levels 2 and 3 count every candidate pair and triple in arrays
-// (AssnRulesMiningRunPairs.cpp); every later level joins, prunes and counts its candidates with
-// the hash tree or, where that is faster, the candidate prefix tree (AssnRulesMiningRun.cpp).
+// (AssnRulesMiningRunPairs.cpp); every later level joins, prunes and counts its candidates in
+// one pass with the transactions in vertical form, or, on inputs too large for that, with the
+// hash tree or the candidate prefix tree (AssnRulesMiningRun.cpp).
 #pragma once
 
 #include <cstdint>
