@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AssnRulesMiningRun.h"
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
 #include "TestTrainSet.h"
@@ -155,9 +156,22 @@ bool ExpectedDone(const TSet& X, const TExpected& E) {
   return false;
 }
 
+// Each check runs with the levels from 4 on counted in vertical form and with the trees.
+class MinerCrossCheck : public ::testing::TestWithParam<int> {
+protected:
+  void SetUp() override { TAssnRulesMiningRun::VerticalLimit = GetParam(); }
+  void TearDown() override { TAssnRulesMiningRun::VerticalLimit = Saved; }
+  const int Saved = TAssnRulesMiningRun::VerticalLimit;
+};
+
+INSTANTIATE_TEST_SUITE_P(Counting, MinerCrossCheck, ::testing::Values(TAssnRulesMiningRun::VerticalLimit, -1),
+                         [](const ::testing::TestParamInfo<int>& Info) {
+                           return Info.param < 0 ? "Trees" : "Vertical";
+                         });
+
 }  // namespace
 
-TEST(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
+TEST_P(MinerCrossCheck, LargeSetsAndRulesMatchBruteForce) {
   int Compared = 0;
   for (unsigned Seed = 1; Seed <= 60; ++Seed) {
     std::mt19937 Rng(Seed);
@@ -304,7 +318,7 @@ TReportModel ModelReports(const TTestTransactions& T, const TExpected& E) {
 
 }  // namespace
 
-TEST(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
+TEST_P(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
   // Every step report of a run, with its percent and text, against the model; then a stop at a
   // random report keeps exactly the levels completed before it.
   int Compared = 0;
@@ -372,7 +386,7 @@ TEST(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
   EXPECT_GT(Compared, 20);
 }
 
-TEST(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
+TEST_P(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
   // Many frequent articles and a low support: long runs of pairs with the same first article
   // (found by search as well as by walking), long transactions beside short ones, and article
   // indexes that share hash-tree slots for the levels from 4 on.

@@ -336,9 +336,7 @@ void TAssnRulesMiningRun::Select() {
 // ---------------------------------------------------------------------------------------------
 // Vertical levels
 
-namespace {
-constexpr int MaxVerticalTransactions = 1 << 21;
-}
+int TAssnRulesMiningRun::VerticalLimit = 1 << 21;
 
 bool TAssnRulesMiningRun::ChooseVertical() {
   if (Vertical) return true;
@@ -373,7 +371,7 @@ bool TAssnRulesMiningRun::ChooseVertical() {
   // Measured up to 1.4 million transactions (16 copies of a sparse set), the vertical form is
   // faster than the trees on every level; beyond a row of 2 million transactions its prefix rows
   // leave the cache, and the trees, which count identical transactions once, take the level.
-  if (Active > MaxVerticalTransactions) return false;
+  if (Active > VerticalLimit) return false;
   Bits.Reset(Active, Occurrences);
   TidOf.assign(static_cast<std::size_t>(TranCount), -1);
   for (int B = ScanStart, T = 0; B < TranCount; ++B)

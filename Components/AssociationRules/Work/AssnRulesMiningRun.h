@@ -33,6 +33,10 @@ public:
 
   void Run();
 
+  // The most transactions still to scan that a level from 4 on counts in vertical form; above
+  // it the trees count. (Tests lower it to cover both.)
+  static int VerticalLimit;
+
 private:
   // The reports of a step of Total elements.
   TStepReports StepReports(const std::string& Text, std::int64_t Total) { return {Miner, Text, Total}; }
