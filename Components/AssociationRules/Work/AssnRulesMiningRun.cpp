@@ -142,7 +142,7 @@ void TAssnRulesMiningRun::Prune() {
     // Without its last or second-last item a candidate is one of the two sets it was joined
     // from, both large: only the other positions need a lookup.
     const int* CI = C->Data();
-    const std::uint64_t Hash = TLevelIndex::SetHash(CI, K);
+    const std::uint64_t Hash = TLevelIndex::SetHash(CI, K - 1);
     for (int Q = 0; Q < K - 2; ++Q)
       if (!LevelIndex.HoldsWithout(CI, Hash, Q)) {
         C->Pruned = true;
@@ -389,34 +389,38 @@ bool TAssnRulesMiningRun::VerticalLevel() {
   const int N = LIS.Count() - Start;
   const int K = Level + 2;
   auto Set = [&](int I) { return LIS.Items(Start + I)->Data(); };
-  // The sets of one prefix are contiguous: GroupEnd[i] is the end of set i's prefix group, and
-  // set i joins each later set of its group.
-  std::vector<int> GroupEnd(static_cast<std::size_t>(N));
-  std::int64_t Total = 0;
-  for (int I = N - 1; I >= 0; --I) {
-    const bool Same = I + 1 < N && std::equal(Set(I), Set(I) + K - 2, Set(I + 1));
-    GroupEnd[I] = Same ? GroupEnd[I + 1] : I + 1;
-    Total += GroupEnd[I] - I - 1;
-  }
+  // The sets of one prefix are contiguous, and set i joins each later set of its group.
   IndexLevel(K - 1);
+  std::int64_t Total = 0;
+  for (int I = 0; I < N; ++I) Total += LevelIndex.End(I) - I - 1;
   Bits.ClearHeld();
   Frequent.clear();
   const int MinCount = Miner.MinSupportCount();
-  std::vector<int> C(static_cast<std::size_t>(K));
+  // Without its last or second-last item a candidate A + b is one of the two sets it was joined
+  // from; without item q of A it is a set of the group of A without q, whose last items are
+  // walked along the ascending b.
+  std::vector<std::pair<int, int>> Without(static_cast<std::size_t>(K - 2));
   // A stop met here is answered at the join's first report.
   for (int I = 0; I < N && !Stop(); ++I) {
+    const int End = LevelIndex.End(I);
+    if (I + 1 == End) continue;
     const int* A = Set(I);
-    std::copy(A, A + K - 1, C.begin());
     const std::uint64_t AHash = TLevelIndex::SetHash(A, K - 1);
+    bool Possible = true;
+    for (int Q = 0; Q < K - 2 && Possible; ++Q) {
+      Without[Q] = LevelIndex.GroupWithout(A, AHash, Q);
+      Possible = Without[Q].first < Without[Q].second;
+    }
+    if (!Possible) continue;
     bool Selected = false;
-    for (int J = I + 1; J < GroupEnd[I]; ++J) {
-      const int Last = Set(J)[K - 2];
-      C[K - 1] = Last;
-      const std::uint64_t CHash = AHash + TLevelIndex::ItemHash(Last);
-      // Without its last or second-last item a candidate is one of the two sets it was joined
-      // from.
+    for (int J = I + 1; J < End; ++J) {
+      const int Last = LevelIndex.Last(J);
       bool Pruned = false;
-      for (int Q = 0; Q < K - 2 && !Pruned; ++Q) Pruned = !LevelIndex.HoldsWithout(C.data(), CHash, Q);
+      for (int Q = 0; Q < K - 2 && !Pruned; ++Q) {
+        auto& [From, To] = Without[Q];
+        while (From < To && LevelIndex.Last(From) < Last) ++From;
+        Pruned = From == To || LevelIndex.Last(From) != Last;
+      }
       if (Pruned) continue;
       if (!Selected) {
         Bits.Select(A, K - 1);
@@ -426,6 +430,7 @@ bool TAssnRulesMiningRun::VerticalLevel() {
       if (Count >= MinCount) Frequent.push_back({I, Last, Count});
     }
   }
+  std::vector<int> C(static_cast<std::size_t>(K));
   if (!StepThrough(N, sJoinSetsProgressName)) return false;
   if (Total == 0) return false;
   if (!StepThrough(Total, sPruneItemsProgressName)) return false;
