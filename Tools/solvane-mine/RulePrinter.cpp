@@ -54,16 +54,26 @@ void AppendItemSetFields(std::string& Line, const std::array<std::string_view, 3
 }
 
 // The TSV text of item sets as the miner's ItemSetText makes it, joined from the texts of their
-// articles (made once each) and of the separator.
+// articles (made once each) and of the separator. The sets come in lexicographic order within a
+// size, so the text of the previous set's common prefix is kept.
 class TTsvSetTexts {
 public:
   explicit TTsvSetTexts(const TAssociationRules& Miner)
       : FMiner(Miner), FSeparator(TsvField(" " + Miner.AndStr() + " ")) {}
   void Append(std::string& Out, const TItemSet& Set) {
-    for (int I = 0; I < Set.Count(); ++I) {
-      if (I > 0) Out += FSeparator;
-      Out += ArticleText(Set.Items(I));
+    const int N = Set.Count();
+    int Same = 0;
+    while (Same < N && Same < static_cast<int>(FItems.size()) && FItems[Same] == Set.Items(Same)) ++Same;
+    FItems.resize(static_cast<std::size_t>(Same));
+    FEnds.resize(static_cast<std::size_t>(Same));
+    FText.resize(Same == 0 ? 0 : FEnds.back());
+    for (int I = Same; I < N; ++I) {
+      if (I > 0) FText += FSeparator;
+      FText += ArticleText(Set.Items(I));
+      FItems.push_back(Set.Items(I));
+      FEnds.push_back(FText.size());
     }
+    Out += FText;
   }
 
 private:
@@ -85,6 +95,10 @@ private:
   std::string FSeparator;
   std::vector<std::string> FArticles;
   std::vector<bool> FMade;
+  // The previous set: its items, and per item the end of its text in FText.
+  std::vector<int> FItems;
+  std::vector<std::size_t> FEnds;
+  std::string FText;
 };
 
 // The start of the JSON object, up to the opening of its array Name.
