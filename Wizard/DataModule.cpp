@@ -254,6 +254,7 @@ void TDM::MineRules() { AssociationRules->MineRules(); }
 int TDM::RuleCount() const { return AssociationRules->Rules()->Count(); }
 
 void TDM::RequestMinerStop() { AssociationRules->SetStopRequested(true); }
+void TDM::ResetMinerStop() { AssociationRules->SetStopRequested(false); }
 
 void InitializeApplication() {
   // The title: the name, which is also the display name. A display name set on its own would be

@@ -83,6 +83,7 @@ public:
   std::string RulesLimitedMessage() const;
   int RuleCount() const;
   void RequestMinerStop();
+  void ResetMinerStop();
 
 private:
   // The callbacks of an import: the wizard's process bracket, the progress window, its Cancel.

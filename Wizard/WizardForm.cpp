@@ -357,6 +357,7 @@ void TfrmWizard::BeginProcess() {
   FFrame.btnExit->setEnabled(false);
   setEnabled(false);
   Canceled = false;
+  if (FData) FData->ResetMinerStop();
   if (FProgress) {
     // Above the wizard, centred on the screen.
     FProgress->winId();
@@ -379,6 +380,19 @@ void TfrmWizard::EndProcess() {
   setEnabled(true);
   // The input returns to the wizard when the progress window goes.
   if (isVisible()) activateWindow();
+}
+
+void TfrmWizard::RunInOneProcess(const std::function<void()>& Work) {
+  BeginProcess();
+  FProcessHeld = true;
+  struct TRelease {
+    TfrmWizard* W;
+    ~TRelease() {
+      W->FProcessHeld = false;
+      W->EndProcess();
+    }
+  } Release{this};
+  Work();
 }
 
 void TfrmWizard::RequestStop() {
@@ -601,6 +615,11 @@ void TfrmWizard::tshSummaryHide() {
     Error = std::current_exception();
   }
   EndProcess();
+  if (Interrupted) {
+    // Stopped while the result pages were built: none of them is shown in part.
+    if (FData->AssociationRules->RulesMined()) FData->ClearResults();
+    FData->SetRuleDataSetsActive(true);
+  }
   UpdateStatusLines();
   if (Interrupted) {
     ParamsChanged = true;
@@ -662,22 +681,18 @@ void TfrmWizard::StartMining() {
                         PercentValue(FRanges.mkeConfidenceMin->displayText()),
                         PercentValue(FRanges.mkeConfidenceMax->displayText()));
   FData->SetMaxRules(FRanges.edtMaxRules->text().toInt());
-  FData->MineRules();
-  FData->SetRuleDataSetsActive(true);
+  RunInOneProcess([this] {
+    FData->MineRules();
+    if (!Interrupted) FData->SetRuleDataSetsActive(true);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Steps 4 to 7: results
 
-void TfrmWizard::AssnRulesTextViewBeforeRefresh() {
-  FProgress->btnCancel->hide();
-  BeginProcess();
-}
+void TfrmWizard::AssnRulesTextViewBeforeRefresh() { BeginProcess(); }
 
-void TfrmWizard::AssnRulesTextViewAfterRefresh() {
-  EndProcess();
-  FProgress->btnCancel->show();
-}
+void TfrmWizard::AssnRulesTextViewAfterRefresh() { EndProcess(); }
 
 void TfrmWizard::AssnRulesTextViewProgress(TObject* Sender, int APercentValue,
                                            const std::string& AProgressText) {

@@ -85,9 +85,13 @@ public:
   void ActivatePage(int Page);
   void UpdateCaption();
   void HideTabs();
-  // The process bracket around every long operation.
+  // The process bracket around every long operation. A bracket begun outside a held process
+  // starts a new operation: it forgets a Cancel of an earlier one.
   void BeginProcess();
   void EndProcess();
+  // Runs Work in one process bracket that the brackets of its parts (the miner's, each result
+  // page's) leave open: one progress window from its first stage to its last.
+  void RunInOneProcess(const std::function<void()>& Work);
   // Asks the running work to stop: the flags the work polls and the miner's stop request.
   void RequestStop();
 
@@ -217,6 +221,8 @@ private:
   void WireSearch();
   // Attaches the three views to the miner.
   void ConnectViews();
+  // The rule grids' sorts report in the progress window and stop on its Cancel.
+  void ConnectGridSorts();
   // Shows page Index: its show handler runs, then the hide handler of the page left.
   void ChangePage(int Index);
   void CallShowHandler(int Page);
@@ -292,7 +298,8 @@ private:
   bool FNextCommand = false;  // the page is being left by the Next command
   int FWorkDepth = 0;
   bool FCloseRequested = false;
-  // While set, the views' rebuilds open no bracket of their own (a search brackets them once).
+  // While set, the brackets of the parts of one operation (the miner's, each result page's) open
+  // no bracket of their own: a run, an opened analysis or a search brackets them once.
   bool FProcessHeld = false;
   QMetaObject::Connection FTextSelectionConnection;
 };

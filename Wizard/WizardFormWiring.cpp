@@ -6,9 +6,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTextCursor>
 #include <QToolButton>
@@ -96,6 +98,7 @@ void TfrmWizard::ConnectData(TDM& Data, TfrmProgress& Progress) {
   FResults.grdRuleNodes->setModel(Data.dsrRuleNodes);
   SetUpRuleGrid(FResults.grdRuleNodes, {160, 137, 53, 54, 42, 48});
   SetUpRuleGrid(FResults.grdRules, {157, 140, 51, 58, 42, 48});
+  ConnectGridSorts();
   FPictureWindows->Connect(Data);
   // The widths the user gave the columns when the window was last closed.
   for (QTableView* Grid : {FResults.grdRules, FResults.grdRuleNodes}) {
@@ -103,6 +106,23 @@ void TfrmWizard::ConnectData(TDM& Data, TfrmProgress& Progress) {
     if (Widths.size() != Grid->model()->columnCount()) continue;
     for (int i = 0; i < Widths.size(); ++i)
       if (Widths[i] > 0) Grid->setColumnWidth(i, Widths[i]);
+  }
+}
+
+void TfrmWizard::ConnectGridSorts() {
+  for (QTableView* Grid : {FResults.grdRules, FResults.grdRuleNodes}) {
+    auto* Model = qobject_cast<TAssnRulesRecordModel*>(Grid->model());
+    Model->OnBeforeSort = [this] { BeginProcess(); };
+    Model->OnAfterSort = [this, Grid, Model] {
+      EndProcess();
+      // A stopped sort keeps the order it had, and its header says so.
+      const QSignalBlocker Block(Grid->horizontalHeader());
+      Grid->horizontalHeader()->setSortIndicator(Model->SortColumn(), Model->SortOrder());
+    };
+    Model->OnSortProgress = [this](int Percent, const std::string& Text) {
+      FData->DBAssociationRulesProgress(nullptr, Percent, Text);
+    };
+    Model->SortStopped = [this] { return Canceled; };
   }
 }
 

@@ -1,11 +1,19 @@
 // The result path end to end: loads and mines a file with solvane-mine's options, then builds
 // and paints the four result pages as the wizard sets them up (real Qt widgets, offscreen), and
-// prints the seconds of every stage, its ratio to mining and the peak memory after it:
-//   result_path [--views LIST] [--search TEXT] [solvane-mine options] FILE
+// prints the seconds of every stage, its ratio to mining, the peak memory after it and the longest
+// time without a progress report in it (from its start to its first report, between two, from
+// the last to its end: what a user's Cancel may wait before it is seen):
+//   result_path [--views LIST] [--search TEXT] [--stop-in STAGE [--stop-after MS]]
+//               [solvane-mine options] FILE
 // LIST names the pages to build, comma-separated, of text, tree, crosstable and table (default
 // all four); "none" stops after mining (the yardstick of a whole-process comparison). With
 // --search the pages built are then searched for TEXT (in either side of the rules) and the
-// search cleared again, each a stage of its own.
+// search cleared again, each a stage of its own. A "sort" stage follows the pages: the rule
+// table sorted by its condition column, as a header click does. --stop-in raises the miner's
+// stop flag from a second thread MS milliseconds (default 30) into that stage, as the progress
+// window's Cancel does, and prints the time from the flag to the stage's return.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -13,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -51,19 +60,59 @@ double PeakMiB() {
   return static_cast<double>(Usage.ru_maxrss) / 1024.0;
 }
 
+using TClock = std::chrono::steady_clock;
+
+double Milliseconds(TClock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); }
+
 // Runs the stages and prints their times; the result pages are measured against mining.
 class TStages {
 public:
+  explicit TStages(TAssociationRules& AMiner) : FMiner(AMiner) {}
+  // The stage to stop, and when.
+  std::string StopIn;
+  std::chrono::milliseconds StopAfter{30};
+
+  // A progress report of the running stage.
+  void Heard() {
+    const auto Now = TClock::now();
+    FLongestGap = std::max(FLongestGap, Milliseconds(Now - FLastReport));
+    FLastReport = Now;
+  }
   void Run(const std::string& Name, const std::function<void()>& Stage) {
-    const auto Start = std::chrono::steady_clock::now();
+    const auto Start = TClock::now();
+    FLastReport = Start;
+    FLongestGap = 0;
+    std::atomic<bool> Ended{false};
+    TClock::time_point StopAt{};
+    std::thread Stopper;
+    if (Name == StopIn)
+      Stopper = std::thread([&] {
+        const auto At = Start + StopAfter;
+        while (!Ended && TClock::now() < At) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (Ended) return;
+        StopAt = TClock::now();
+        FMiner.SetStopRequested(true);
+      });
     Stage();
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    const auto End = TClock::now();
+    Ended = true;
+    if (Stopper.joinable()) Stopper.join();
+    Heard();
+    const double Seconds = std::chrono::duration<double>(End - Start).count();
     if (Name == "mining")
       FMining = Seconds;
-    else if (Name != "load" && Name != "search" && Name != "clear")  // "views": the first build
+    else if (Name != "load" && Name != "search" && Name != "clear" && Name != "sort")  // the first build
       FViews += Seconds;
     Print(Name, Seconds);
-    std::printf("  %8.1f MiB peak  %8.1f MiB now\n", PeakMiB(), ResidentMiB());
+    std::printf("  %8.1f MiB peak  %8.1f MiB now  %7.1f ms longest gap", PeakMiB(), ResidentMiB(),
+                FLongestGap);
+    if (Name == StopIn) {
+      if (StopAt == TClock::time_point{})
+        std::printf("  ended before the stop");
+      else
+        std::printf("  %7.1f ms from the stop", Milliseconds(End - StopAt));
+    }
+    std::printf("\n");
     std::fflush(stdout);
   }
   void PrintViews() const {
@@ -72,6 +121,9 @@ public:
   }
 
 private:
+  TAssociationRules& FMiner;
+  TClock::time_point FLastReport;
+  double FLongestGap = 0;
   void Print(const std::string& Name, double Seconds) const {
     std::printf("%-12s %9.3f s  %8.3f x mining", Name.c_str(), Seconds,
                 FMining > 0 ? Seconds / FMining : 0.0);
@@ -99,10 +151,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> Args(argv + 1, argv + argc);
   std::string Views = "text,tree,crosstable,table";
   std::string SearchText;
+  std::string StopIn;
+  int StopAfter = 30;
   for (bool Taken = true; Taken && Args.size() >= 2;) {
-    Taken = Args[0] == "--views" || Args[0] == "--search";
+    Taken =
+        Args[0] == "--views" || Args[0] == "--search" || Args[0] == "--stop-in" || Args[0] == "--stop-after";
     if (Args[0] == "--views") Views = Args[1];
     if (Args[0] == "--search") SearchText = Args[1];
+    if (Args[0] == "--stop-in") StopIn = Args[1];
+    if (Args[0] == "--stop-after") StopAfter = std::stoi(Args[1]);
     if (Taken) Args.erase(Args.begin(), Args.begin() + 2);
   }
   QApplication App(argc, argv);
@@ -117,7 +174,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "result_path: %s\n", E.Message().c_str());
     return 2;
   }
-  TStages Stages;
+  TStages Stages(*Miner);
+  Stages.StopIn = StopIn;
+  Stages.StopAfter = std::chrono::milliseconds(StopAfter);
+  Miner->OnProgress = [&Stages](TObject*, int, const std::string&) { Stages.Heard(); };
+  const TPercentProgressEvent Heard = Miner->OnProgress;
   Stages.Run("load", Load);
   Stages.Run("mining", [&] { Miner->MineRules(); });
   std::printf("%d rules\n", Miner->RulesMined() ? Miner->Rules()->Count() : 0);
@@ -128,7 +189,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<TAssnRulesTextViewWidget> Text;
   if (Wanted("text"))
     Stages.Run("text", [&] {
-      Text.reset(CreateWizardRuleText(Miner));
+      Text.reset(CreateWizardRuleText(nullptr));
+      Text->View().OnProgress = Heard;
+      Text->View().SetAssnRules(Miner);
       Text->resize(640, 480);
       Paint(*Text);
     });
@@ -141,7 +204,9 @@ int main(int argc, char** argv) {
     Stages.Run("tree", [&] {
       RuleNodes.SetReadOnly(true);
       RuleNodes.SetActive(true);
-      Tree.reset(CreateWizardRuleTree(Miner));
+      Tree.reset(CreateWizardRuleTree(nullptr));
+      Tree->View()->OnProgress = Heard;
+      Tree->View()->SetAssnRules(Miner);
       RuleNodes.SetAssnRulesTreeView(Tree->View());
       Tree->resize(480, 420);
       Paint(*Tree);
@@ -155,7 +220,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<TAssnRulesGridViewWidget> Cross;
   if (Wanted("crosstable"))
     Stages.Run("crosstable", [&] {
-      Cross.reset(CreateWizardCrossTable(Miner));
+      Cross.reset(CreateWizardCrossTable(nullptr));
+      Cross->View().OnProgress = Heard;
+      Cross->View().SetAssnRules(Miner);
       Cross->resize(760, 420);
       Paint(*Cross);
     });
@@ -167,6 +234,7 @@ int main(int argc, char** argv) {
     Stages.Run("table", [&] {
       Rules.SetReadOnly(true);
       Rules.SetActive(true);
+      Rules.OnProgress = Heard;
       Rules.SetAssnRules(Miner);
       SetUpRuleGrid(RulesGrid, RulesModel, {197, 190, 51, 58});
       RulesGrid.resize(540, 420);
@@ -187,6 +255,11 @@ int main(int argc, char** argv) {
     Stages.Run("clear", [&] { Search({}); });
   }
   Stages.PrintViews();
+  if (Wanted("table")) {
+    RulesModel.OnSortProgress = [&Stages](int, const std::string&) { Stages.Heard(); };
+    RulesModel.SortStopped = [Miner] { return Miner->StopRequested(); };
+    Stages.Run("sort", [&] { RulesModel.sort(0, Qt::AscendingOrder); });
+  }
   Rules.SetAssnRules(nullptr);
   RuleNodes.SetAssnRulesTreeView(nullptr);
   return 0;

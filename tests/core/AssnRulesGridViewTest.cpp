@@ -23,16 +23,19 @@ struct TMeasuringControl : TGridViewControl {
 
 struct TGridLog {
   std::vector<std::string> Events;
-  std::vector<int> Percents;
+  std::vector<std::string> Progress;  // "percent stage"
   void Bind(TAssnRulesGridView& View) {
     View.OnBeforeRefresh = [this](TObject*) { Events.push_back("before"); };
     View.OnAfterRefresh = [this](TObject*) { Events.push_back("after"); };
     View.OnProgress = [this](TObject*, int Percent, const std::string& Text) {
-      EXPECT_EQ(Text, "Заполнение таблицы правил");
-      Percents.push_back(Percent);
+      Progress.push_back(std::to_string(Percent) + " " + Text);
     };
   }
 };
+
+// The stages of a build: the display order, then the columns.
+const std::vector<std::string> BuildStages{"0 Сортировка правил", "100 Сортировка правил",
+                                           "0 Заполнение таблицы правил", "100 Заполнение таблицы правил"};
 
 std::vector<std::string> RowTexts(const TAssnRulesGridView& View) {
   std::vector<std::string> Rows;
@@ -212,20 +215,44 @@ TEST_F(GridViewTest, HeaderColoursOnlyBelowTheTopLineOfRuleColumns) {
   EXPECT_EQ(View.HeaderSectionColor(1, 1, Platform), 0x00FF80u);
 }
 
-TEST_F(GridViewTest, ProgressOverTheColumnsAndNoneForASingleRule) {
+TEST_F(GridViewTest, ProgressOfTheOrderThenOfTheColumns) {
   TGridLog Log;
   Log.Bind(View);
   TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
   View.SetAssnRules(Mined.Miner);
-  EXPECT_EQ(Log.Percents, (std::vector<int>{0, 12, 25, 37, 50, 62, 75, 87, 100}));
+  EXPECT_EQ(Log.Progress, BuildStages);
   EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
   TMinedRun One({{"a", "b"}, {"a", "b"}, {"a"}}, 50, 100, 100);  // only b => a
   Log.Events.clear();
-  Log.Percents.clear();
+  Log.Progress.clear();
   View.SetAssnRules(One.Miner);
   EXPECT_EQ(View.ColumnCount(), 2);
-  EXPECT_TRUE(Log.Percents.empty());
+  EXPECT_EQ(Log.Progress, BuildStages);
   EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
+}
+
+// A stop asked of the miner ends a build at its next step: an empty table, the bracket closed,
+// and the next build whole.
+TEST_F(GridViewTest, AStopLeavesTheTableEmpty) {
+  TMinedRun Mined(WorkedPurchases(), 40, 60, 100);
+  for (const std::string Stage : {"Сортировка правил", "Заполнение таблицы правил"}) {
+    View.SetAssnRules(nullptr);
+    TGridLog Log;
+    Log.Bind(View);
+    bool Asked = false;  // once
+    View.OnProgress = [&](TObject*, int Percent, const std::string& Text) {
+      Log.Progress.push_back(std::to_string(Percent) + " " + Text);
+      if (Text == Stage && !Asked) Mined.Miner->SetStopRequested(Asked = true);
+    };
+    View.SetAssnRules(Mined.Miner);
+    EXPECT_EQ(Log.Progress.back(), "0 " + Stage);
+    EXPECT_EQ(View.ColumnCount(), 0) << Stage;
+    EXPECT_EQ(View.RowCount(), 0) << Stage;
+    EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
+    Mined.Miner->SetStopRequested(false);
+    View.RefreshRules();
+    EXPECT_EQ(View.ColumnCount(), 10) << Stage;
+  }
 }
 
 TEST_F(GridViewTest, FilterThatDropsEverythingLeavesTheCaptionedArticleColumn) {

@@ -203,13 +203,37 @@ TEST_F(TextViewTest, WorkedExampleRangesOfTheFirstShownRule) {
   EXPECT_EQ(View.Text().substr(0, View.Text().find("Поддержка")), "  Правило № 1\r\nЕсли Y И Z\r\nТо X\r\n");
 }
 
-TEST_F(TextViewTest, ProgressRunsFromStartToEndOfTheOrdering) {
+TEST_F(TextViewTest, ProgressOfTheOrderingThenOfTheBlocks) {
   TEventLog Log;
   Log.Bind(View);
   View.SetAssnRules(Mined.Miner);
-  EXPECT_EQ(Log.Progress, (std::vector<std::pair<int, std::string>>{{0, "Отображение текста правил"},
+  EXPECT_EQ(Log.Progress, (std::vector<std::pair<int, std::string>>{{0, "Сортировка правил"},
+                                                                    {100, "Сортировка правил"},
+                                                                    {0, "Отображение текста правил"},
                                                                     {100, "Отображение текста правил"}}));
   EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
+}
+
+// A stop asked of the miner during either stage leaves the view without blocks (the lines of
+// blocks with line breaks between articles are counted in the second stage).
+TEST_F(TextViewTest, AStopLeavesNoBlocks) {
+  View.SetAndTempl({" [AND]", "  "});
+  for (const std::string Stage : {"Сортировка правил", "Отображение текста правил"}) {
+    View.SetAssnRules(nullptr);
+    TEventLog Log;
+    Log.Bind(View);
+    bool Asked = false;  // once
+    View.OnProgress = [&](TObject*, int, const std::string& Text) {
+      if (Text == Stage && !Asked) Mined.Miner->SetStopRequested(Asked = true);
+    };
+    View.SetAssnRules(Mined.Miner);
+    EXPECT_EQ(View.BlockCount(), 0) << Stage;
+    EXPECT_EQ(View.LineCount(), 0) << Stage;
+    EXPECT_EQ(Log.Events, (std::vector<std::string>{"before", "after"}));
+    Mined.Miner->SetStopRequested(false);
+    View.RefreshRules();
+    EXPECT_EQ(View.BlockCount(), Mined.Miner->Rules()->Count()) << Stage;
+  }
 }
 
 TEST_F(TextViewTest, FilterKeepsTheOrderAndNumbersOnlyShownRules) {
@@ -318,7 +342,7 @@ TEST_F(TextViewTest, PaintRulesOffGivesPlainTextAndTogglingItAloneDoesNotRebuild
   View.SetPaintRules(false);
   View.SetAssnRules(Mined.Miner);
   EXPECT_TRUE(View.Ranges().empty());
-  for (const auto& P : Log.Progress) EXPECT_EQ(P.second, "Отображение текста правил");
+  EXPECT_EQ(Log.Progress.back(), (std::pair<int, std::string>{100, "Отображение текста правил"}));
   const int Changes = Control.Changes;
   View.SetPaintRules(true);
   EXPECT_EQ(Control.Changes, Changes);

@@ -189,8 +189,14 @@ TEST_F(TreeViewTest, RebuildEventsAndProgress) {
   View.OnRefreshPresentation = [&](TObject*) { Log.push_back("presentation"); };
   View.SetAssnRules(Mined.Miner);
   const std::string T = " Отображение дерева правил";
-  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0" + T, "16" + T, "33" + T, "50" + T, "66" + T,
-                                           "83" + T, "100" + T, "presentation", "after"}));
+  EXPECT_EQ(Log, (std::vector<std::string>{"before", "0" + T, "100" + T, "presentation", "after"}));
+  // A stop asked of the miner while the nodes are added leaves no nodes and no selection.
+  Log.clear();
+  View.OnProgress = [&](TObject*, int, const std::string&) { Mined.Miner->SetStopRequested(true); };
+  View.RefreshRules();
+  EXPECT_EQ(Log, (std::vector<std::string>{"presentation", "before", "after"}));
+  EXPECT_EQ(View.ItemCount(), 0);
+  EXPECT_EQ(View.Selected(), nullptr);
 }
 
 TEST_F(TreeViewTest, WithoutMinedRulesOnlyTheAfterEventAndAnEmptyTree) {

@@ -2,10 +2,15 @@
 // twice mines once), the redirect to step 2 when no rule is found, when the run fails or when the
 // user interrupts it, and Cancel answered No.
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
+#include "AssnRulesGridViewWidget.h"
+#include "AssnRulesTextViewWidget.h"
+#include "AssnRulesTreeWidget.h"
 #include "AssociationRules.h"
 #include "DBAssociationRules.h"
 #include "QD_MemoryManager.h"
@@ -208,26 +213,34 @@ private slots:
     QVERIFY(!frmProgress->isVisible());
   }
 
-  // A Cancel in the stages after the item sets: the same message, no rules, step 2.
+  // A Cancel in the stages after the item sets, those of the engine and those that build the
+  // result pages: the same message, no rules, no page shown in part, step 2; a second run works.
   void CancelInARuleStageSaysTheRunWasInterrupted_data() {
     QTest::addColumn<QString>("Stage");
-    QTest::newRow("rules") << QString::fromStdString(AssociationRulesTexts::sGenerateRulesProgressName);
-    QTest::newRow("tree") << QString::fromStdString(AssociationRulesTexts::sBuildRuleTreeProgressName);
+    const std::string* Stages[] = {&AssociationRulesTexts::sGenerateRulesProgressName,
+                                   &AssociationRulesTexts::sBuildRuleTreeProgressName,
+                                   &AssociationRulesTexts::sSortRulesProgressName,
+                                   &sAssnRulesTextViewProcessName,
+                                   &sAssnRulesGVProcessName,
+                                   &AssnRulesTreeViewTexts::sAssnRulesTreeViewProcessName};
+    for (const std::string* Stage : Stages) QTest::newRow(Stage->c_str()) << QString::fromStdString(*Stage);
   }
   void CancelInARuleStageSaysTheRunWasInterrupted() {
     QFETCH(QString, Stage);
     WalkToSummary(FiveBaskets(), 0, 1, Found);
     Fake.Answers << true;
-    TPercentProgressEvent Old = DM->AssociationRules->OnProgress;
     bool Clicked = false;
-    DM->AssociationRules->OnProgress = [&, Old](TObject* Sender, int Percent, const std::string& Text) {
-      Old(Sender, Percent, Text);
-      if (!Clicked && QString::fromStdString(Text) == Stage) {
-        Clicked = true;
-        QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
-      }
-    };
+    // The progress window handles its events at every report of a stage.
+    QTimer Watch;
+    Watch.setInterval(0);
+    connect(&Watch, &QTimer::timeout, this, [&] {
+      if (Clicked || !frmProgress->isVisible() || frmProgress->lblDescription->text() != Stage) return;
+      Clicked = true;
+      QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
+    });
+    Watch.start();
     Next();
+    Watch.stop();
     QVERIFY(Clicked);
     QCOMPARE(Fake.Log, (QStringList{QStringLiteral("question: Прервать ?"),
                                     QStringLiteral("message: ") + InterruptedMessage}));
@@ -235,6 +248,71 @@ private slots:
     QVERIFY(!DM->AssociationRules->RulesMined());
     QCOMPARE(DM->RuleCount(), 0);
     QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+    const TResultPages& Pages = W()->ResultPages();
+    QCOMPARE(Pages.AssnRulesTextView->View().BlockCount(), 0);
+    QCOMPARE(Pages.AssnRulesGridView->View().ColumnCount(), 0);
+    QCOMPARE(Pages.AssnRulesTreeView->View()->ItemCount(), 0);
+    QCOMPARE(Pages.grdRules->model()->rowCount(), 0);
+
+    Fake.Log.clear();
+    Next();
+    Next();
+    QVERIFY(Fake.Log.isEmpty());
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(Pages.AssnRulesTextView->View().BlockCount(), 6);
+    QCOMPARE(Pages.AssnRulesGridView->View().ColumnCount(), 7);
+    QCOMPARE(Pages.grdRules->model()->rowCount(), 6);
+  }
+
+  // A Cancel while the rule table is sorted by a header click keeps the order it had and its
+  // header; the next click sorts.
+  void CancelDuringTheTableSortKeepsTheOrder() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    Next();
+    GoTo(TfrmWizard::tshRulesTable);
+    QTableView* Grid = W()->ResultPages().grdRules;
+    QStringList Before;
+    for (int Row = 0; Row < Grid->model()->rowCount(); ++Row)
+      Before << Grid->model()->index(Row, 1).data().toString();
+    QHeaderView* Header = Grid->horizontalHeader();
+    auto ClickConsequentTitle = [&] {
+      QTest::mouseClick(Header->viewport(), Qt::LeftButton, {},
+                        QPoint(Header->sectionViewportPosition(1) + 5, Header->height() / 2));
+    };
+    Fake.Answers << true;
+    bool Clicked = false;
+    QTimer Watch;
+    Watch.setInterval(0);
+    connect(&Watch, &QTimer::timeout, this, [&] {
+      if (Clicked || !frmProgress->isVisible() ||
+          frmProgress->lblDescription->text() !=
+              QString::fromStdString(AssociationRulesTexts::sSortTableProgressName))
+        return;
+      Clicked = true;
+      QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
+    });
+    Watch.start();
+    ClickConsequentTitle();
+    Watch.stop();
+    QVERIFY(Clicked);
+    QCOMPARE(Fake.Log, QStringList{QStringLiteral("question: Прервать ?")});
+    QStringList After;
+    for (int Row = 0; Row < Grid->model()->rowCount(); ++Row)
+      After << Grid->model()->index(Row, 1).data().toString();
+    QCOMPARE(After, Before);
+    QCOMPARE(Header->sortIndicatorSection(), -1);
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+
+    ClickConsequentTitle();
+    QCOMPARE(Header->sortIndicatorSection(), 1);
+    QStringList Sorted;
+    for (int Row = 0; Row < Grid->model()->rowCount(); ++Row)
+      Sorted << Grid->model()->index(Row, 1).data().toString();
+    QCOMPARE(Sorted.first(), QStringLiteral("Масло"));
+    QVERIFY(Sorted != Before);
+    QCOMPARE(DM->RuleCount(), 6);
   }
 
   // The limit keeps the rules of the highest support, then confidence, and says how many there

@@ -4,7 +4,25 @@
 #include <numeric>
 
 #include "AssnRulesItemSets.h"
+#include "AssnRulesStageProgress.h"
+#include "AssociationRules.h"
 #include "SysUtils.h"
+
+// Runs the sort hooks' bracket around a sort.
+class TAssnRulesRecordModel::TSortBracket {
+public:
+  explicit TSortBracket(TAssnRulesRecordModel* AModel) : FModel(AModel) {
+    if (FModel->OnBeforeSort) FModel->OnBeforeSort();
+  }
+  ~TSortBracket() {
+    if (FModel->OnAfterSort) FModel->OnAfterSort();
+  }
+  TSortBracket(const TSortBracket&) = delete;
+  TSortBracket& operator=(const TSortBracket&) = delete;
+
+private:
+  TAssnRulesRecordModel* FModel;
+};
 
 // Hears of the table's destruction.
 class TAssnRulesRecordModel::TTableWatch : public TComponent {
@@ -39,10 +57,32 @@ TAssnRulesRecordModel::~TAssnRulesRecordModel() {
 
 void TAssnRulesRecordModel::TableChanged() {
   beginResetModel();
-  FOrder = FSortColumn >= 0 ? SortedRecordOrder(*FTable, FSortColumn, FSortOrder == Qt::DescendingOrder)
-                            : std::vector<int>();
+  FOrder.clear();
   endResetModel();
   emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  if (FSortColumn < 0) return;
+  // Sorted after the reset, so that what the events handled during the sort show is whole.
+  const TSortBracket Bracket(this);
+  std::optional<std::vector<int>> Order = SortedOrder();
+  if (!Order) {
+    FSortColumn = -1;
+    return;
+  }
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  FOrder = std::move(*Order);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::optional<std::vector<int>> TAssnRulesRecordModel::SortedOrder() {
+  if (FSortColumn < 0) return std::vector<int>();
+  const bool Descending = FSortOrder == Qt::DescendingOrder;
+  if (!OnSortProgress && !SortStopped) return SortedRecordOrder(*FTable, FSortColumn, Descending);
+  TAssnRulesStageProgress Stage(OnSortProgress, SortStopped, AssociationRulesTexts::sSortTableProgressName,
+                                SortedRecordOrderSteps(*FTable, FSortColumn));
+  std::vector<int> Order = SortedRecordOrder(*FTable, FSortColumn, Descending, &Stage);
+  if (Stage.Stopped()) return std::nullopt;
+  Stage.Finish();
+  return Order;
 }
 
 void TAssnRulesRecordModel::TableGone() {
@@ -85,15 +125,23 @@ std::string TAssnRulesRecordModel::RowsText(const std::vector<int>& Rows, TRuleE
 
 void TAssnRulesRecordModel::sort(int Column, Qt::SortOrder Order) {
   if (Column >= TRulesMemTable::FieldCount) return;
+  const int OldColumn = FSortColumn;
+  const Qt::SortOrder OldOrder = FSortOrder;
   FSortColumn = Column < 0 ? -1 : Column;
   FSortOrder = Order;
   if (FTable == nullptr) return;
+  const TSortBracket Bracket(this);
+  std::optional<std::vector<int>> Sorted = SortedOrder();
+  if (!Sorted) {
+    FSortColumn = OldColumn;
+    FSortOrder = OldOrder;
+    return;
+  }
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   const QModelIndexList Before = persistentIndexList();
   std::vector<int> SourceRows;
   for (const QModelIndex& I : Before) SourceRows.push_back(SourceRow(I.row()));
-  FOrder = FSortColumn >= 0 ? SortedRecordOrder(*FTable, FSortColumn, Order == Qt::DescendingOrder)
-                            : std::vector<int>();
+  FOrder = std::move(*Sorted);
   // Persistent indexes (the current row, the selection) stay on their records.
   std::vector<int> RowOf(FOrder.size());
   for (std::size_t R = 0; R < FOrder.size(); ++R)

@@ -3,10 +3,15 @@
 // display labels, read-only. The model follows every refill of the table and forgets the table
 // when it is destroyed. It can be sorted by a column (a header click with sorting enabled): it
 // keeps a permutation of the table's rows, made again after each refill. The rules of its rows
-// can be written by the rule writers (a copy of the selected rows).
+// can be written by the rule writers (a copy of the selected rows). A long sort reports its
+// progress and can be stopped through the sort hooks; a stopped sort leaves the order it had (a
+// refill's sort the table order).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -40,6 +45,16 @@ public:
                        const TRuleExportSettings& Settings = {}) const;
   // Orders the rows by a column (stable, see SortedRecordOrder); column -1 gives the table order.
   void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
+  // The column the rows are ordered by (-1: the table order) and in which direction.
+  int SortColumn() const { return FSortColumn; }
+  Qt::SortOrder SortOrder() const { return FSortOrder; }
+
+  // The sort hooks, each unset by default: OnBeforeSort and OnAfterSort bracket every sort (also
+  // that of a refill), OnSortProgress hears its percent and stage text, SortStopped tells it to
+  // stop.
+  std::function<void()> OnBeforeSort, OnAfterSort;
+  std::function<void(int Percent, const std::string& Text)> OnSortProgress;
+  std::function<bool()> SortStopped;
 
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
@@ -49,8 +64,11 @@ public:
 
 private:
   class TTableWatch;
+  class TSortBracket;
   void TableChanged();
   void TableGone();
+  // The rows ordered by the sort column, with progress; nothing when the sort was stopped.
+  std::optional<std::vector<int>> SortedOrder();
 
   TRulesMemTable* FTable;
   int FObserver = 0;

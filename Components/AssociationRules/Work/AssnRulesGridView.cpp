@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AssnRulesStageProgress.h"
 #include "AssnRulesTextView.h"
 #include "AssnRulesTreeView.h"
 #include "AssociationRules.h"
@@ -95,12 +96,6 @@ int TAssnRulesGridView::TextWidth(const TFont& Font, const std::string& Text) co
   return static_cast<int>(Utf8Length(Text)) * ((Font.Height + 1) / 2);
 }
 
-void TAssnRulesGridView::DoProgress(int Index, int Total) {
-  if (Total == 0) return;
-  const int Percent = static_cast<int>(static_cast<long long>(Index) * 100 / Total);
-  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, sAssnRulesGVProcessName);
-}
-
 void TAssnRulesGridView::ClearRules() {
   if (IsLoadingOrDestroying()) return;
   FBuilt = false;
@@ -122,19 +117,30 @@ void TAssnRulesGridView::RefreshRules() {
     return;
   const TRules& Rules = *Miner->Rules();
   if (OnBeforeRefresh) OnBeforeRefresh(this);
-  FLastPercent = -1;
-
-  FColumnMap = ShownRuleOrder(Rules, FSettings);
+  // A stop leaves the table empty.
+  auto Stopped = [this] {
+    ClearRules();
+    if (OnAfterRefresh) OnAfterRefresh(this);
+  };
+  {
+    TAssnRulesStageProgress Sorting =
+        PageStage(this, OnProgress, Miner, AssociationRulesTexts::sSortRulesProgressName,
+                  AssnRulesShownOrderSteps(Rules.Count()));
+    FColumnMap = ShownRuleOrder(Rules, FSettings, &Sorting);
+    if (Sorting.Stopped()) return Stopped();
+    Sorting.Finish();
+  }
   FColumnMapCharge.Set(FColumnMap.capacity() * sizeof(int));
   const int n = static_cast<int>(FColumnMap.size());
+  TAssnRulesStageProgress Filling = PageStage(this, OnProgress, Miner, sAssnRulesGVProcessName, n);
 
   int W = -1;
   if (n > 0) {
     FArticleSet.SetCount(0);
     for (int c = 0; c < n; ++c) {
+      if (!Filling.Step(c)) return Stopped();
       if (const TItemSet* Set = Rules.Rules(FColumnMap[static_cast<std::size_t>(c)])->ItemSet; Set != nullptr)
         FArticleSet.IncludeSet(Set);
-      DoProgress(c, n - 1);
     }
     for (int i = 0; i < FArticleSet.Count(); ++i)
       FArticleTexts.push_back(Miner->GetAID(FArticleSet.Items(i)));
@@ -159,6 +165,7 @@ void TAssnRulesGridView::RefreshRules() {
   FRowCount = static_cast<int>(FArticleTexts.size());
   FFixedCount = 1;
   if (FControl != nullptr) FControl->StructureChanged();
+  Filling.Finish();
   if (OnAfterRefresh) OnAfterRefresh(this);
 }
 

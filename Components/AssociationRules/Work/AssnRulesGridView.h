@@ -190,7 +190,6 @@ private:
       FControl->Repaint();
   }
   int TextWidth(const TFont& Font, const std::string& Text) const;
-  void DoProgress(int Index, int Total);
   // The rule of a rule column and the article of a row, or none.
   const TRule* ColumnRule(int Column) const;
   int RowArticle(int Row) const;
@@ -226,5 +225,4 @@ private:
   TVectorInt FRowOrder;
   TVectorInt FColumnMap;
   TBudgetCharge FColumnMapCharge;
-  int FLastPercent = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AssnRulesStageProgress.h"
 #include "AssociationRules.h"
 #include "QD_BigSet.h"
 #include "QD_Text.h"
@@ -142,13 +143,14 @@ std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Value
   return ReplaceFirstIgnoreCase(S, "[CONSEQUENT]", Values.Consequent);
 }
 
-TVectorInt ShownRuleOrder(const TRules& Rules, const TAssnRulesDisplaySettings& Settings) {
+TVectorInt ShownRuleOrder(const TRules& Rules, const TAssnRulesDisplaySettings& Settings,
+                          TAssnRulesStageProgress* Stage) {
   auto Measures = [&Rules](int i) { return std::pair{Rules.Rules(i)->Support, Rules.Rules(i)->Confidence}; };
   if (!Settings.Search.Active() || Rules.Count() == 0 || Rules.Rules(0)->Owner == nullptr)
-    return AssnRulesShownOrder(Rules.Count(), Measures, Settings);
+    return AssnRulesShownOrder(Rules.Count(), Measures, Settings, nullptr, Stage);
   const TRuleSearchMatcher Matcher(Rules.Rules(0)->Owner->AIDList(), Settings.Search);
-  return AssnRulesShownOrder(Rules.Count(), Measures, Settings,
-                             [&](int i) { return Matcher.Matches(*Rules.Rules(i)); });
+  return AssnRulesShownOrder(
+      Rules.Count(), Measures, Settings, [&](int i) { return Matcher.Matches(*Rules.Rules(i)); }, Stage);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,24 +262,32 @@ void TAssnRulesTextView::SetSortByConfidence(TAssnRulesSortOrder Value) {
 }
 void TAssnRulesTextView::SetSearch(const TRuleSearch& Value) { SetSetting(FSettings.Search, Value); }
 
-void TAssnRulesTextView::SetBlocks(TVectorInt Shown) {
+bool TAssnRulesTextView::SetBlocks(TVectorInt Shown, TAssnRulesStageProgress* Stage) {
   FShownCharge.Set(Shown.capacity() * sizeof(int));
   FShown = std::move(Shown);
   FFirstLines.clear();
-  if (FShown.empty()) {
-    if (FRulesOwner != nullptr) RemoveFreeNotification(FRulesOwner);
-    FRulesOwner = nullptr;
-    FRules = nullptr;
-  } else if (SeparatorLineBreaks() > 0) {
+  if (!FShown.empty() && SeparatorLineBreaks() > 0) {
     FFirstLines.reserve(FShown.size() + 1);
     long long Line = 0;
     for (int i = 0; i < BlockCount(); ++i) {
+      if (Stage != nullptr && !Stage->Step(i)) {
+        FFirstLines.clear();
+        FShown.clear();
+        break;
+      }
       FFirstLines.push_back(Line);
       Line += BlockLineCount(i);
     }
-    FFirstLines.push_back(Line);
+    if (!FShown.empty()) FFirstLines.push_back(Line);
+  }
+  if (FShown.empty()) {
+    FShownCharge.Set(0);
+    if (FRulesOwner != nullptr) RemoveFreeNotification(FRulesOwner);
+    FRulesOwner = nullptr;
+    FRules = nullptr;
   }
   if (FControl != nullptr) FControl->BlocksChanged();
+  return Stage == nullptr || !Stage->Stopped();
 }
 
 void TAssnRulesTextView::Clear() {
@@ -292,12 +302,6 @@ void TAssnRulesTextView::RefreshRules() {
   if (Miner != nullptr && Miner->RulesMined()) ShowRules(Miner->Rules());
 }
 
-void TAssnRulesTextView::DoProgress(int Index, int Total, const std::string& Text) {
-  if (Total == 0) return;
-  const int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
-  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, Text);
-}
-
 TAssociationRules* TAssnRulesTextView::TextMiner() const {
   return FRulesOwner != nullptr ? FRulesOwner : AssnRules();
 }
@@ -308,17 +312,20 @@ void TAssnRulesTextView::ShowRules(const TRules* Rules) {
   if (Rules == nullptr || Rules->Count() == 0) return;
   TAssociationRules* Owner = Rules->Rules(0)->Owner;
   if (Owner == nullptr || !Owner->RulesMined()) return;
-  FLastPercent = -1;
   if (OnBeforeRefresh) OnBeforeRefresh(this);
   const int n = Rules->Count();
-  DoProgress(-1, n, sAssnRulesTextViewProcessName);
-  TVectorInt Shown = ShownRuleOrder(*Rules, FSettings);
-  DoProgress(n - 1, n, sAssnRulesTextViewProcessName);
-  FRulesOwner = Owner;
-  FreeNotification(Owner);
-  FRules = Rules;
-  FBlocksPainted = FPaintRules;
-  SetBlocks(std::move(Shown));
+  TAssnRulesStageProgress Sorting = PageStage(
+      this, OnProgress, Owner, AssociationRulesTexts::sSortRulesProgressName, AssnRulesShownOrderSteps(n));
+  TVectorInt Shown = ShownRuleOrder(*Rules, FSettings, &Sorting);
+  if (!Sorting.Stopped()) {
+    Sorting.Finish();
+    TAssnRulesStageProgress Laying = PageStage(this, OnProgress, Owner, sAssnRulesTextViewProcessName, n);
+    FRulesOwner = Owner;
+    FreeNotification(Owner);
+    FRules = Rules;
+    FBlocksPainted = FPaintRules;
+    if (SetBlocks(std::move(Shown), &Laying)) Laying.Finish();
+  }
   if (OnAfterRefresh) OnAfterRefresh(this);
 }
 

@@ -18,6 +18,7 @@
 
 class TAssociationRules;
 class TAssnRulesDataLink;
+class TAssnRulesStageProgress;
 class TRule;
 class TRules;
 class TIndexSet;
@@ -90,8 +91,10 @@ struct TRuleBlockValues {
 // this order, each its first occurrence, letters compared without case.
 std::string ExpandRuleValues(const std::string& T, const TRuleBlockValues& Values);
 
-// The display order of Rules without those the filter or the search drops.
-TVectorInt ShownRuleOrder(const TRules& Rules, const TAssnRulesDisplaySettings& Settings);
+// The display order of Rules without those the filter or the search drops; with a Stage (of
+// AssnRulesShownOrderSteps steps) empty when the stage stopped.
+TVectorInt ShownRuleOrder(const TRules& Rules, const TAssnRulesDisplaySettings& Settings,
+                          TAssnRulesStageProgress* Stage = nullptr);
 
 // The control that shows the view: told when the blocks were rebuilt or emptied; it asks the view
 // for the blocks it draws.
@@ -188,12 +191,12 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-  void SetBlocks(TVectorInt Shown);
+  // With a Stage, a stop leaves the view without blocks; false then.
+  bool SetBlocks(TVectorInt Shown, TAssnRulesStageProgress* Stage = nullptr);
   // The rule of a block, or none when the rules changed under a view that does not rebuild.
   const TRule* BlockRule(int Block) const;
   // The line breaks one separator between two articles brings.
   int SeparatorLineBreaks() const;
-  void DoProgress(int Index, int Total, const std::string& Text);
   template <class T>
   void SetSetting(T& Field, T Value);
   TAssociationRules* TextMiner() const;
@@ -211,7 +214,6 @@ private:
   // PaintRules as it was when the blocks were built: toggling it alone does not rebuild.
   bool FBlocksPainted = true;
   TAssnRulesDisplaySettings FSettings;
-  int FLastPercent = -1;
   // The miner and the rule list of the shown blocks, and entry i: the list index of block i's rule.
   TAssociationRules* FRulesOwner = nullptr;
   const TRules* FRules = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AssnRulesStageProgress.h"
 #include "AssnRulesTextView.h"
 #include "SysUtils.h"
 
@@ -208,7 +209,6 @@ void TAssnRulesTreeView::RefreshRules() {
 }
 
 void TAssnRulesTreeView::BuildItems(TAssociationRules& Miner) {
-  FLastPercent = -1;
   if (OnBeforeRefresh) OnBeforeRefresh(this);
   SetImages(nullptr);
   FIndent = 0;
@@ -232,12 +232,17 @@ void TAssnRulesTreeView::BuildItems(TAssociationRules& Miner) {
   FMatcher = TRuleSearchMatcher(Miner.AIDList(), FSearch);
   if (FPaintType != ptStandart) FTempImageList->AddMasked(DrawBar(nullptr), FBitMapMask);
 
-  FTotalNodes = Tree->NodeCount();
-  DoProgress(-1, 1);
+  TAssnRulesStageProgress Stage = PageStage(
+      this, OnProgress, &Miner, AssnRulesTreeViewTexts::sAssnRulesTreeViewProcessName, Tree->NodeCount());
   FAddedNodes = 0;
   FBarOfFill.clear();
-  AddNodes(Tree->Root(), CaptionNode);
+  AddNodes(Tree->Root(), CaptionNode, Stage);
   FBarOfFill.clear();
+  if (Stage.Stopped()) {
+    // A stop leaves no nodes.
+    ClearItems();
+    return;
+  }
   CaptionNode->ImageIndex = CaptionNode->SelectedIndex =
       FPaintType != ptStandart || CaptionNode->HasChildren() ? 0 : 1;
 
@@ -249,6 +254,7 @@ void TAssnRulesTreeView::BuildItems(TAssociationRules& Miner) {
   SetImages(FPaintType != ptStandart ? FBarImageList : FStandartImageList);
   FItemsChanged = true;
 
+  Stage.Finish();
   for (TTreeNode* Node : AllNodes()) Node->Expanded = true;
   SetSelected(CaptionNode);
 }
@@ -259,7 +265,7 @@ bool TAssnRulesTreeView::ShowsRuleOf(const TRuleNode* RuleNode) const {
   return false;
 }
 
-bool TAssnRulesTreeView::AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode) {
+bool TAssnRulesTreeView::AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode, TAssnRulesStageProgress& Stage) {
   TAssociationRules* Miner = AssnRules();
   Assert(Miner != nullptr && Miner->RulesMined(), "an attached miner with mined rules");
   bool Kept = false;
@@ -267,11 +273,12 @@ bool TAssnRulesTreeView::AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode) {
     TRuleNode* Child = RuleNode->SubNodes(I);
     std::string Text = Miner->GetAID(Child->Item);
     if (FShowPercent && FPaintType != ptStandart) Text += Format(" (%4.2f%%)", {BarValue(Child)});
-    ++FAddedNodes;
-    DoProgress(FAddedNodes - 1, FTotalNodes);
+    if (!Stage.Step(FAddedNodes++)) return false;
     TTreeNode* Node = TreeNode->AddChild(std::move(Text));
     Node->Data = Child;
-    if (!AddNodes(Child, Node) && FMatcher.Active() && !ShowsRuleOf(Child)) {
+    const bool Below = AddNodes(Child, Node, Stage);
+    if (Stage.Stopped()) return false;
+    if (!Below && FMatcher.Active() && !ShowsRuleOf(Child)) {
       TreeNode->FChildren.pop_back();
       continue;
     }
@@ -336,12 +343,6 @@ TBitmap DrawBarPicture(int Width, int Height, int OutHeight, TColor ColorBar, TC
 TBitmap TAssnRulesTreeView::DrawBar(const TRuleNode* RuleNode) const {
   return DrawBarPicture(FBitMapWidth, FBitMapHeight, FOutHeight, FColorBar, FColorFrame, BarColor(),
                         RuleNode != nullptr, FPaintType == ptStandart ? 0.0 : BarValue(RuleNode));
-}
-
-void TAssnRulesTreeView::DoProgress(int Index, int Total) {
-  if (Total == 0) return;
-  const int Percent = static_cast<int>(static_cast<long long>(Index + 1) * 100 / Total);
-  ReportChangedPercent(OnProgress, this, Percent, FLastPercent, sAssnRulesTreeViewProcessName);
 }
 
 std::vector<TTreeNode*> TAssnRulesTreeView::AllNodes() const {

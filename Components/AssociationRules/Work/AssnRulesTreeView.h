@@ -45,6 +45,7 @@ TBitmap DrawBarPicture(int Width, int Height, int OutHeight, TColor ColorBar, TC
 int BarFillColumns(int Width, double Value);
 
 class TAssnRulesTreeView;
+class TAssnRulesStageProgress;
 
 // A link through which a component follows the selection of a rule tree view.
 class TTreeViewDataLink : public TPersistent {
@@ -231,10 +232,10 @@ private:
   void MinerChanged();
   // The body of a rebuild with mined rules: the caption node, the article nodes and their bars.
   void BuildItems(TAssociationRules& Miner);
-  // Adds the nodes below RuleNode that the search keeps; false when it kept none.
-  bool AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode);
+  // Adds the nodes below RuleNode that the search keeps; false when it kept none or the stage
+  // stopped (Stage.Stopped() tells which).
+  bool AddNodes(TRuleNode* RuleNode, TTreeNode* TreeNode, TAssnRulesStageProgress& Stage);
   bool ShowsRuleOf(const TRuleNode* RuleNode) const;
-  void DoProgress(int Index, int Total);
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   void ItemsChanged();
@@ -248,8 +249,6 @@ private:
   TTreeViewDataLinks FDataLinks;
   TImageList* FBarImageList;  // owned (a child component)
   std::unique_ptr<TImageList> FTempImageList;
-  int FLastPercent = -1;
-  int FTotalNodes = 0;
   int FAddedNodes = 0;
   // While the nodes are added: the picture of each bar fill width made so far.
   std::map<int, int> FBarOfFill;

@@ -49,6 +49,8 @@ std::string sBuildRuleTreeProgressName = "Построение дерева пр
 std::string msgRulesLimitedF =
     "Найдено правил: %d, показаны %d лучших по поддержке и достоверности;\r\nувеличьте минимальную "
     "поддержку или достоверность или задайте большее максимальное количество правил.";
+std::string sSortRulesProgressName = "Сортировка правил";
+std::string sSortTableProgressName = "Сортировка таблицы правил";
 }  // namespace AssociationRulesTexts
 
 using namespace AssociationRulesTexts;
@@ -83,6 +85,8 @@ void LocalizeAssociationRules(TLanguageSource* Source, const std::string& Sectio
                         {"sGenerateRulesProgressName", &sGenerateRulesProgressName, false},
                         {"sBuildRuleTreeProgressName", &sBuildRuleTreeProgressName, false},
                         {"msgRulesLimitedF", &msgRulesLimitedF, false},
+                        {"sSortRulesProgressName", &sSortRulesProgressName, false},
+                        {"sSortTableProgressName", &sSortTableProgressName, false},
                     });
 }
 

@@ -51,12 +51,14 @@ extern std::string sLoadFromFile;
 extern std::string sGenerateRulesProgressName;
 extern std::string sBuildRuleTreeProgressName;
 extern std::string msgRulesLimitedF;
+extern std::string sSortRulesProgressName;
+extern std::string sSortTableProgressName;
 }  // namespace AssociationRulesTexts
 
 // Registers the unit's table routine (idempotent; runs when the unit is initialised).
 void InitializeAssociationRules();
 
-// The unit's table routine: replaces the 26 texts from Source (section "AssociationRules" when
+// The unit's table routine: replaces the 28 texts from Source (section "AssociationRules" when
 // Section is empty; keys Prefix + name, in table order).
 void LocalizeAssociationRules(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "AssnRulesStageProgress.h"
 #include "QD_MemoryManager.h"
 #include "QD_Utils.h"
 #include "SysUtils.h"
@@ -72,14 +73,20 @@ TVectorInt AssnRulesShownOrder(const TVectorFloat& Supports, const TVectorFloat&
       Settings);
 }
 
+std::int64_t AssnRulesShownOrderSteps(int Count) {
+  return 2 * static_cast<std::int64_t>(Count) + SortSteps(static_cast<std::size_t>(std::max(Count, 0)));
+}
+
 TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, double>(int)>& Measures,
                                const TAssnRulesDisplaySettings& Settings,
-                               const std::function<bool(int)>& Kept) {
+                               const std::function<bool(int)>& Kept, TAssnRulesStageProgress* Stage) {
   auto Passes = [&](int i, double Support, double Confidence) {
     return AssnRulesPassesFilter(Support, Confidence, Settings) && (!Kept || Kept(i));
   };
+  auto Stopped = [Stage](std::int64_t Done) { return Stage != nullptr && !Stage->Step(Done); };
   int Passing = 0;
   for (int i = 0; i < Count; ++i) {
+    if (Stopped(i)) return {};
     const auto [Support, Confidence] = Measures(i);
     if (Passes(i, Support, Confidence)) ++Passing;
   }
@@ -92,6 +99,7 @@ TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, 
   if (!All) Shown.reserve(static_cast<std::size_t>(Passing));
   Keys.reserve(static_cast<std::size_t>(Passing));
   for (int i = 0; i < Count; ++i) {
+    if (Stopped(static_cast<std::int64_t>(Count) + i)) return {};
     const auto [Support, Confidence] = Measures(i);
     if (!All && !Passes(i, Support, Confidence)) continue;
     if (!All) Shown.push_back(i);
@@ -101,10 +109,16 @@ TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, 
   // of sorting all rules and dropping the filtered.
   TVectorInt Order(static_cast<std::size_t>(Passing));
   std::iota(Order.begin(), Order.end(), 0);
-  std::sort(Order.begin(), Order.end(), [&Keys](int A, int B) {
+  auto Before = [&Keys](int A, int B) {
     const double KA = Keys[static_cast<std::size_t>(A)], KB = Keys[static_cast<std::size_t>(B)];
     return KA != KB ? KA > KB : A > B;
-  });
+  };
+  auto Sort = [](auto First, auto Last, auto Less) { std::sort(First, Last, Less); };
+  if (Stage == nullptr)
+    Sort(Order.begin(), Order.end(), Before);
+  else if (!SortInStage(*Stage, 2 * static_cast<std::int64_t>(Count), Order.begin(), Order.end(), Before,
+                        Sort))
+    return {};
   if (!All)
     for (int& Position : Order) Position = Shown[static_cast<std::size_t>(Position)];
   return Order;

@@ -2,6 +2,7 @@
 // enumerations, the sort key, the display order, the filter and the search by article.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -9,6 +10,8 @@
 
 #include "AssnRulesRuleSearch.h"
 #include "QD_Types.h"
+
+class TAssnRulesStageProgress;
 
 // Which of the two measures weighs 100 times more in the sort key.
 enum TAssnRulesSortType { stSupportConfidence = 0, stConfidenceSupport = 1 };
@@ -54,7 +57,10 @@ TVectorInt AssnRulesShownOrder(const TVectorFloat& Supports, const TVectorFloat&
                                const TAssnRulesDisplaySettings& Settings);
 // The same for Count rules whose support and confidence Measures(i) gives, without the rules for
 // which Kept(i), when given, is false; only the shown rules are sorted, so it needs memory for
-// them alone.
+// them alone. With a Stage of AssnRulesShownOrderSteps steps it steps that stage and gives an
+// empty order when the stage stopped.
 TVectorInt AssnRulesShownOrder(int Count, const std::function<std::pair<double, double>(int)>& Measures,
                                const TAssnRulesDisplaySettings& Settings,
-                               const std::function<bool(int)>& Kept = nullptr);
+                               const std::function<bool(int)>& Kept = nullptr,
+                               TAssnRulesStageProgress* Stage = nullptr);
+std::int64_t AssnRulesShownOrderSteps(int Count);

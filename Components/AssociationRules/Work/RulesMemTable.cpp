@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "AssnRulesStageProgress.h"
 #include "AssociationRules.h"
 #include "QD_Text.h"
 #include "QD_Utils.h"
@@ -233,12 +234,13 @@ struct TFieldKeys {
   std::vector<int> RowKey;
 };
 
-TFieldKeys FieldKeys(const TRulesMemTable& Table, int Field) {
-  TFieldKeys F;
+// Stage, when given, steps once per row; false when it stopped.
+bool FieldKeys(const TRulesMemTable& Table, int Field, TFieldKeys& F, TAssnRulesStageProgress* Stage) {
   const int N = Table.RecordCount();
   F.RowKey.resize(static_cast<std::size_t>(N));
   std::unordered_map<const TItemSet*, int> SetKey;
   for (int I = 0; I < N; ++I) {
+    if (Stage != nullptr && !Stage->Step(I)) return false;
     int& Key = F.RowKey[static_cast<std::size_t>(I)];
     const TRule* Rule = Table.RuleOf(I);
     if (Rule == nullptr) {
@@ -254,7 +256,7 @@ TFieldKeys FieldKeys(const TRulesMemTable& Table, int Field) {
           TRulesMemTable::FitText(Field == 0 ? Rule->AntecedentText() : Rule->ConsequentText())));
     Key = At->second;
   }
-  return F;
+  return true;
 }
 
 // The first sixteen bytes of a key as two numbers that compare as the bytes do: comparing those
@@ -319,18 +321,30 @@ std::vector<int> OrderByKeyRank(const TFieldKeys& F, const std::vector<int>& Key
   return Order;
 }
 
-std::vector<int> OrderByNumber(const TRulesMemTable& Table, int Field, bool Descending) {
+// Empty when Stage, which steps once per row and then once per comparison, stopped.
+std::vector<int> OrderByNumber(const TRulesMemTable& Table, int Field, bool Descending,
+                               TAssnRulesStageProgress* Stage) {
   struct TKeyedRow {
     double Key;
     int Row;
   };
   const int N = Table.RecordCount();
   std::vector<TKeyedRow> Rows(static_cast<std::size_t>(N));
-  for (int I = 0; I < N; ++I) Rows[static_cast<std::size_t>(I)] = {Table.Figure(I, Field), I};
-  if (Descending)
-    std::stable_sort(Rows.begin(), Rows.end(), [](const auto& A, const auto& B) { return A.Key > B.Key; });
-  else
-    std::stable_sort(Rows.begin(), Rows.end(), [](const auto& A, const auto& B) { return A.Key < B.Key; });
+  for (int I = 0; I < N; ++I) {
+    if (Stage != nullptr && !Stage->Step(I)) return {};
+    Rows[static_cast<std::size_t>(I)] = {Table.Figure(I, Field), I};
+  }
+  auto Sort = [](auto First, auto Last, auto Less) { std::stable_sort(First, Last, Less); };
+  auto Ordered = [&](auto Less) {
+    if (Stage == nullptr) {
+      Sort(Rows.begin(), Rows.end(), Less);
+      return true;
+    }
+    return SortInStage(*Stage, N, Rows.begin(), Rows.end(), Less, Sort);
+  };
+  if (!(Descending ? Ordered([](const auto& A, const auto& B) { return A.Key > B.Key; })
+                   : Ordered([](const auto& A, const auto& B) { return A.Key < B.Key; })))
+    return {};
   std::vector<int> Order(Rows.size());
   for (std::size_t I = 0; I < Rows.size(); ++I) Order[I] = Rows[I].Row;
   return Order;
@@ -338,14 +352,21 @@ std::vector<int> OrderByNumber(const TRulesMemTable& Table, int Field, bool Desc
 
 }  // namespace
 
-std::vector<int> SortedRecordOrder(const TRulesMemTable& Table, int Field, bool Descending) {
-  if (Field >= 2 && Field < TRulesMemTable::FieldCount) return OrderByNumber(Table, Field, Descending);
+std::int64_t SortedRecordOrderSteps(const TRulesMemTable& Table, int Field) {
+  const auto N = static_cast<std::size_t>(Table.RecordCount());
+  return static_cast<std::int64_t>(N) + (Field >= 2 ? SortSteps(N) : 0);
+}
+
+std::vector<int> SortedRecordOrder(const TRulesMemTable& Table, int Field, bool Descending,
+                                   TAssnRulesStageProgress* Stage) {
+  if (Field >= 2 && Field < TRulesMemTable::FieldCount) return OrderByNumber(Table, Field, Descending, Stage);
   if (Field < 0 || Field >= TRulesMemTable::FieldCount) {
     std::vector<int> Order(static_cast<std::size_t>(Table.RecordCount()));
     std::iota(Order.begin(), Order.end(), 0);
     return Order;
   }
-  const TFieldKeys Keys = FieldKeys(Table, Field);
+  TFieldKeys Keys;
+  if (!FieldKeys(Table, Field, Keys, Stage)) return {};
   int RankCount = 0;
   const std::vector<int> Ranks = KeyRanks(Keys.Keys, RankCount);
   return OrderByKeyRank(Keys, Ranks, RankCount, Descending);

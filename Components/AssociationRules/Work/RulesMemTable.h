@@ -5,6 +5,7 @@
 // from its rule when it is asked for.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,9 +51,13 @@ std::string RuleRecordFieldText(const TRuleRecord& Record, int Field);
 // (CollationKey, letter case ignored), the numbers as numbers, ascending or descending. The sort
 // is stable: rows that tie keep their table order in both directions. Field -1 gives the table
 // order. A text is made and keyed once per distinct text (once per item set for rule rows), and
-// the rows are then ordered by the texts' ranks.
+// the rows are then ordered by the texts' ranks. With a Stage of SortedRecordOrderSteps steps it
+// steps that stage, and gives an empty order when the stage stopped.
 class TRulesMemTable;
-std::vector<int> SortedRecordOrder(const TRulesMemTable& Table, int Field, bool Descending);
+class TAssnRulesStageProgress;
+std::vector<int> SortedRecordOrder(const TRulesMemTable& Table, int Field, bool Descending,
+                                   TAssnRulesStageProgress* Stage = nullptr);
+std::int64_t SortedRecordOrderSteps(const TRulesMemTable& Table, int Field);
 
 // Raised by table operations that the table's state forbids.
 class EDatabaseError : public Exception {
