@@ -374,7 +374,8 @@ void TfrmWizard::BeginProcess() {
 void TfrmWizard::EndProcess() {
   if (FProcessHeld) return;
   if (FProgress) FProgress->hide();
-  FFrame.btnNext->setEnabled(true);
+  // The last step has no Next (a sort of its rule table ends there).
+  FFrame.btnNext->setEnabled(ActivePage() != tshRulesTable);
   FFrame.btnPrev->setEnabled(ActivePage() != tshFindDB);
   FFrame.btnExit->setEnabled(true);
   setEnabled(true);

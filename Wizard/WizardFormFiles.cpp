@@ -76,10 +76,13 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
   TWorkGuard Guard(this);
   const QString Name = QFileInfo(FileName).absoluteFilePath();
   QString Thresholds[4];
+  Interrupted = false;
   try {
     FData->EmptyRuleDataSets();
     FData->SetRuleDataSetsActive(false);
-    FAnalysis = LoadAnalysis(LocalName(Name), *FData->AssociationRules);
+    RunInOneProcess([&] { FAnalysis = LoadAnalysis(LocalName(Name), *FData->AssociationRules); });
+    // A Cancel while the result pages were built: none of them is shown in part.
+    if (Interrupted) throw Exception("Открытие анализа прервано !");
     // The miner stores its minimum thresholds only: the maxima are the analysis' (a results file
     // has none: the widest).
     TAssociationRules& Miner = *FData->AssociationRules;
@@ -95,6 +98,7 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
     Miner.SetMaxConfidence(PercentValue(Thresholds[3]));
   } catch (...) {
     // Whatever was shown is gone with the miner's results: a new run starts from step 1.
+    Interrupted = false;
     FData->ClearResults();
     FResultsOnly = false;
     DataChanged = true;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "AssnRulesTextView.h"
 #include "AssnRulesTextViewWidget.h"
 #include "AssnRulesTreeWidget.h"
 #include "AssociationRules.h"
@@ -207,6 +208,31 @@ private slots:
     // The minima the miner stored; the maxima, not stored, the widest.
     QCOMPARE(PercentTexts(), (QStringList{"040,00", "100,00", "050,00", "100,00"}));
     QCOMPARE(W()->FindDBPage().ledFileName->text(), QString());
+  }
+
+  // A Cancel while the pages of an analysis are built leaves none of them shown in part: step 1,
+  // no results, the wizard usable; the same analysis then opens whole.
+  void ACancelWhileTheResultPagesAreBuiltShowsNoResults() {
+    Mine();
+    const QString Analysis = Save("analysis.ini");
+    Restart();
+    Fake.Answers << true;
+    {
+      TCancelAtStage Cancel(QString::fromStdString(sAssnRulesTextViewProcessName));
+      W()->OpenFile(Analysis);
+      QVERIFY(Cancel.Clicked);
+    }
+    QCOMPARE(Fake.Log, (QStringList{QStringLiteral("question: Прервать ?"),
+                                    QStringLiteral("error: Открытие анализа прервано !")}));
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
+    QVERIFY(!DM->AssociationRules->RulesMined());
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->View().BlockCount(), 0);
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+
+    W()->OpenFile(Analysis);
+    QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->View().BlockCount(), 6);
   }
 
   void AFileWithoutResultsIsRefused() {

@@ -229,19 +229,11 @@ private slots:
     QFETCH(QString, Stage);
     WalkToSummary(FiveBaskets(), 0, 1, Found);
     Fake.Answers << true;
-    bool Clicked = false;
-    // The progress window handles its events at every report of a stage.
-    QTimer Watch;
-    Watch.setInterval(0);
-    connect(&Watch, &QTimer::timeout, this, [&] {
-      if (Clicked || !frmProgress->isVisible() || frmProgress->lblDescription->text() != Stage) return;
-      Clicked = true;
-      QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
-    });
-    Watch.start();
-    Next();
-    Watch.stop();
-    QVERIFY(Clicked);
+    {
+      TCancelAtStage Cancel(Stage);
+      Next();
+      QVERIFY(Cancel.Clicked);
+    }
     QCOMPARE(Fake.Log, (QStringList{QStringLiteral("question: Прервать ?"),
                                     QStringLiteral("message: ") + InterruptedMessage}));
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRanges));
@@ -281,21 +273,11 @@ private slots:
                         QPoint(Header->sectionViewportPosition(1) + 5, Header->height() / 2));
     };
     Fake.Answers << true;
-    bool Clicked = false;
-    QTimer Watch;
-    Watch.setInterval(0);
-    connect(&Watch, &QTimer::timeout, this, [&] {
-      if (Clicked || !frmProgress->isVisible() ||
-          frmProgress->lblDescription->text() !=
-              QString::fromStdString(AssociationRulesTexts::sSortTableProgressName))
-        return;
-      Clicked = true;
-      QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
-    });
-    Watch.start();
-    ClickConsequentTitle();
-    Watch.stop();
-    QVERIFY(Clicked);
+    {
+      TCancelAtStage Cancel(QString::fromStdString(AssociationRulesTexts::sSortTableProgressName));
+      ClickConsequentTitle();
+      QVERIFY(Cancel.Clicked);
+    }
     QCOMPARE(Fake.Log, QStringList{QStringLiteral("question: Прервать ?")});
     QStringList After;
     for (int Row = 0; Row < Grid->model()->rowCount(); ++Row)
@@ -303,6 +285,7 @@ private slots:
     QCOMPARE(After, Before);
     QCOMPARE(Header->sortIndicatorSection(), -1);
     QVERIFY(W()->isEnabled());
+    QVERIFY(!W()->Frame().btnNext->isEnabled());
     QVERIFY(!frmProgress->isVisible());
 
     ClickConsequentTitle();

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "DataFile.h"
@@ -149,6 +150,25 @@ inline QStringList TextsCut(const QWidget* Area, bool HiddenButtons = false) {
   }
   return Cut;
 }
+
+// Clicks the progress window's Cancel once, when the window shows the stage Text, while it lives:
+// the window handles its events at every report of a stage.
+class TCancelAtStage {
+public:
+  explicit TCancelAtStage(const QString& Text) {
+    FWatch.setInterval(0);
+    QObject::connect(&FWatch, &QTimer::timeout, [this, Text] {
+      if (Clicked || !frmProgress->isVisible() || frmProgress->lblDescription->text() != Text) return;
+      Clicked = true;
+      QTest::mouseClick(frmProgress->btnCancel, Qt::LeftButton);
+    });
+    FWatch.start();
+  }
+  bool Clicked = false;
+
+private:
+  QTimer FWatch;
+};
 
 // The wizard, progress window and data module of one test function.
 class TWizardTest : public QObject {
