@@ -8,10 +8,11 @@
 // LIST names the pages to build, comma-separated, of text, tree, crosstable and table (default
 // all four); "none" stops after mining (the yardstick of a whole-process comparison). With
 // --search the pages built are then searched for TEXT (in either side of the rules) and the
-// search cleared again, each a stage of its own. A "sort" stage follows the pages: the rule
-// table sorted by its condition column, as a header click does. --stop-in raises the miner's
-// stop flag from a second thread MS milliseconds (default 30) into that stage, as the progress
-// window's Cancel does, and prints the time from the flag to the stage's return.
+// search cleared again, each a stage of its own. "sort" in LIST (with "table") adds a stage after
+// the pages: the rule table sorted by its condition column, as a header click does. --stop-in
+// raises the miner's stop flag from a second thread MS milliseconds (default 30) into that
+// stage, as the progress window's Cancel does, and prints the time from the flag to the stage's
+// return.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -255,7 +256,7 @@ int main(int argc, char** argv) {
     Stages.Run("clear", [&] { Search({}); });
   }
   Stages.PrintViews();
-  if (Wanted("table")) {
+  if (Wanted("table") && Wanted("sort")) {
     RulesModel.OnSortProgress = [&Stages](int, const std::string&) { Stages.Heard(); };
     RulesModel.SortStopped = [Miner] { return Miner->StopRequested(); };
     Stages.Run("sort", [&] { RulesModel.sort(0, Qt::AscendingOrder); });
