@@ -713,7 +713,8 @@ void TfrmWizard::AssnRulesTextViewSelectionChange() {
   if (FResults.AssnRulesTextView->HasSelection()) FResults.AssnRulesTextView->CollapseSelection();
 }
 
-void TfrmWizard::RebuildTreeKeepingSelection(const std::function<void(TAssnRulesTreeView&)>& Change) {
+void TfrmWizard::RebuildTreeKeepingSelection(const std::function<void(TAssnRulesTreeView&)>& Change,
+                                             const std::function<void(TAssnRulesTreeView&)>& Undo) {
   if (WorkRunning()) return;
   TWorkGuard Guard(this);
   TAssnRulesTreeView& View = *FResults.AssnRulesTreeView->View();
@@ -722,6 +723,8 @@ void TfrmWizard::RebuildTreeKeepingSelection(const std::function<void(TAssnRules
   TRuleNode* Kept = View.SelectedRuleNode();
   try {
     Change(View);
+    // A rebuild stopped by Cancel leaves no half tree: the setting before it comes back.
+    if (Canceled && Undo) Undo(View);
   } catch (...) {
     ReportError(std::current_exception());
     return;
@@ -738,13 +741,24 @@ void TfrmWizard::RebuildTreeKeepingSelection(const std::function<void(TAssnRules
 
 void TfrmWizard::cbxShowPercentClick() {
   RebuildTreeKeepingSelection(
-      [this](TAssnRulesTreeView& View) { View.SetShowPercent(FResults.cbxShowPercent->isChecked()); });
+      [this](TAssnRulesTreeView& View) { View.SetShowPercent(FResults.cbxShowPercent->isChecked()); },
+      [this](TAssnRulesTreeView& View) {
+        const QSignalBlocker Block(FResults.cbxShowPercent);
+        FResults.cbxShowPercent->setChecked(!FResults.cbxShowPercent->isChecked());
+        View.SetShowPercent(FResults.cbxShowPercent->isChecked());
+      });
 }
 
 void TfrmWizard::cmbColorTypeChange(int Index) {
   if (Index < 0 || Index > 3) return;
+  const TAssnRulesPaintType Before = FResults.AssnRulesTreeView->View()->PaintType();
   RebuildTreeKeepingSelection(
-      [Index](TAssnRulesTreeView& View) { View.SetPaintType(static_cast<TAssnRulesPaintType>(Index)); });
+      [Index](TAssnRulesTreeView& View) { View.SetPaintType(static_cast<TAssnRulesPaintType>(Index)); },
+      [this, Before](TAssnRulesTreeView& View) {
+        const QSignalBlocker Block(FResults.cmbColorType);
+        FResults.cmbColorType->setCurrentIndex(Before);
+        View.SetPaintType(Before);
+      });
   // Chosen with the mouse, the list had given the focus to its drop-down: it takes it back, so
   // that the next key reaches the list (which swallows it), not the window.
   FResults.cmbColorType->setFocus(Qt::OtherFocusReason);

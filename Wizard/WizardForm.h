@@ -169,7 +169,9 @@ public:
   void AssnRulesTextViewSelectionChange();
   void cbxShowPercentClick();
   // Runs Change, which rebuilds the rule tree, and selects the node selected before again.
-  void RebuildTreeKeepingSelection(const std::function<void(TAssnRulesTreeView&)>& Change);
+  // Undo, when given, runs after a Change that Cancel stopped and puts the setting before it back.
+  void RebuildTreeKeepingSelection(const std::function<void(TAssnRulesTreeView&)>& Change,
+                                   const std::function<void(TAssnRulesTreeView&)>& Undo = nullptr);
   void cmbColorTypeChange(int Index);
   // A key pressed while the colour list has the focus: true when it is discarded (every key but
   // the ones that move the focus on or open help).

@@ -257,6 +257,37 @@ private slots:
     QCOMPARE(W()->ResultPages().cmbColorType->currentIndex(), 3);
   }
 
+  // A Cancel while the tree is rebuilt for a new colour type or the percent box puts the choice
+  // before it back, with its whole tree.
+  void CancelDuringATreeRebuildKeepsTheChoiceBefore() {
+    Mine();
+    Next();
+    const QString Stage = QString::fromStdString(AssnRulesTreeViewTexts::sAssnRulesTreeViewProcessName);
+    QComboBox* List = W()->ResultPages().cmbColorType;
+    const int Before = List->currentIndex();
+    Fake.Answers << true << true;
+    {
+      TCancelAtStage Cancel(Stage);
+      List->setCurrentIndex(3);
+      emit List->activated(3);
+      QVERIFY(Cancel.Clicked);
+    }
+    QCOMPARE(List->currentIndex(), Before);
+    QCOMPARE(int(W()->ResultPages().AssnRulesTreeView->View()->PaintType()), Before);
+    QCOMPARE(TreeItem(QStringLiteral("Хлеб"))->text(0), QStringLiteral("Хлеб (80,00%)"));
+    {
+      TCancelAtStage Cancel(Stage);
+      QTest::mouseClick(W()->ResultPages().cbxShowPercent, Qt::LeftButton, {}, QPoint(5, 5));
+      QVERIFY(Cancel.Clicked);
+    }
+    QVERIFY(W()->ResultPages().cbxShowPercent->isChecked());
+    QVERIFY(W()->ResultPages().AssnRulesTreeView->View()->ShowPercent());
+    QCOMPARE(TreeItem(QStringLiteral("Хлеб"))->text(0), QStringLiteral("Хлеб (80,00%)"));
+    QCOMPARE(Fake.Questions.size(), 2);
+    QVERIFY(W()->isEnabled());
+    QVERIFY(!frmProgress->isVisible());
+  }
+
   // A colour type chosen with the mouse, then Down and Esc: the list keeps the focus and swallows
   // both keys; the wizard stays open.
   void ColourListKeepsTheFocusAfterAChoiceWithTheMouse() {
