@@ -145,7 +145,11 @@ void TDM::SetImportCallbacks(TImportCallbacks& Callbacks) {
     QCoreApplication::processEvents();
     SinceEvents.start();
   };
-  Callbacks.ShowMessage = [](const std::string& Message) { Dialogs().ShowMessage(UserText(Message)); };
+  // A message ends the import's work: the progress window does not stay behind the box.
+  Callbacks.ShowMessage = [this](const std::string& Message) {
+    FProgress.hide();
+    Dialogs().ShowMessage(UserText(Message));
+  };
   Callbacks.Canceled = [this] { return FWizard.Canceled; };
   RecordsRead = RecordsInFile = -1;
   Callbacks.Counted = [this](long long Read, long long InFile) {

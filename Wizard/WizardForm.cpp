@@ -254,6 +254,8 @@ void TfrmWizard::ChangePage(int Index) {
   if (Index == Old || Index < 0 || Index >= StepCount) return;
   FActivePage = Index;
   FFrame.PageControl->setCurrentIndex(Index);
+  // The caption names the page shown, also while the work of the page left runs.
+  UpdateCaption();
   FPictureWindows->PageShown(Index);
   if (Index >= tshRulesText) PlaceSearchBar(FResults, FFrame.Pages[Index]);
   ShowResultButtons();

@@ -77,7 +77,11 @@ private slots:
   void RecordLimitKeepsTheFirstTenThousand() {
     QStringList Rows;
     for (int i = 0; i < 10001; ++i) Rows << QStringLiteral("%1\tA%2").arg(i / 3).arg(i % 7);
+    // The message box is the only window over the wizard: the progress window is gone.
+    bool ProgressShown = true;
+    Fake.OnMessage = [&](const QString&) { ProgressShown = frmProgress->isVisible(); };
     ChooseFile(WritePurchases(Dir, "big.txt", "t\ta", Rows));
+    QVERIFY(!ProgressShown);
     QCOMPARE(Fake.Messages, QStringList{QStringLiteral("В таблице не может быть больше 10000 записей!\n"
                                                        "Записей в файле: 10001, загружено: 10000")});
     QCOMPARE(DM->Table->RecordCount(), 10000);

@@ -298,6 +298,20 @@ private slots:
     QCOMPARE(DM->RuleCount(), 6);
   }
 
+  // While the run of step 3 goes on, the page shown is step 4's, and the caption says so.
+  void TheCaptionNamesThePageShownWhileMining() {
+    WalkToSummary(FiveBaskets(), 0, 1, Found);
+    QStringList Seen;
+    TPercentProgressEvent Old = DM->AssociationRules->OnProgress;
+    DM->AssociationRules->OnProgress = [&, Old](TObject* Sender, int Percent, const std::string& Text) {
+      Old(Sender, Percent, Text);
+      Seen << QStringLiteral("%1: %2").arg(W()->Step()).arg(W()->windowTitle());
+    };
+    Next();
+    QVERIFY(!Seen.isEmpty());
+    for (const QString& S : Seen) QCOMPARE(S, QStringLiteral("4: Solvane (Шаг 4 из 7)"));
+  }
+
   // The limit keeps the rules of the highest support, then confidence, and says how many there
   // were; 0 keeps them all.
   void TheRuleLimitKeepsTheBestAndSaysHowManyThereWere() {
