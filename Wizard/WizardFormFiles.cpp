@@ -29,6 +29,7 @@
 #include "AssociationRulesConsts.h"
 #include "DataFile.h"
 #include "DataModule.h"
+#include "Dialogs.h"
 #include "ImportFormat.h"
 #include "MemoryTable.h"
 #include "PercentField.h"
@@ -38,6 +39,8 @@
 #include "WizardForm.h"
 
 namespace {
+
+const char* const InterruptedOpenMessage = "Открытие анализа прервано !";
 
 std::string LocalName(const QString& FileName) { return QFile::encodeName(FileName).toStdString(); }
 
@@ -82,7 +85,7 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
     FData->SetRuleDataSetsActive(false);
     RunInOneProcess([&] { FAnalysis = LoadAnalysis(LocalName(Name), *FData->AssociationRules); });
     // A Cancel while the result pages were built: none of them is shown in part.
-    if (Interrupted) throw Exception("Открытие анализа прервано !");
+    if (Interrupted) throw Exception(InterruptedOpenMessage);
     // The miner stores its minimum thresholds only: the maxima are the analysis' (a results file
     // has none: the widest).
     TAssociationRules& Miner = *FData->AssociationRules;
@@ -98,6 +101,7 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
     Miner.SetMaxConfidence(PercentValue(Thresholds[3]));
   } catch (...) {
     // Whatever was shown is gone with the miner's results: a new run starts from step 1.
+    const bool Stopped = Interrupted;
     Interrupted = false;
     FData->ClearResults();
     FResultsOnly = false;
@@ -105,8 +109,12 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
     ParamsChanged = true;
     FData->SetRuleDataSetsActive(true);
     ActivatePage(tshFindDB);
+    tshFindDBShow();  // Next as without a source, also when step 1 was shown
     FocusActivePage();
-    ReportError(std::current_exception());
+    if (Stopped)
+      Dialogs().ShowMessage(QString::fromUtf8(InterruptedOpenMessage));
+    else
+      ReportError(std::current_exception());
     return;
   }
   FData->SetRuleDataSetsActive(true);

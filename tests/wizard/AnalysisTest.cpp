@@ -223,8 +223,9 @@ private slots:
       QVERIFY(Cancel.Clicked);
     }
     QCOMPARE(Fake.Log, (QStringList{QStringLiteral("question: Прервать ?"),
-                                    QStringLiteral("error: Открытие анализа прервано !")}));
+                                    QStringLiteral("message: Открытие анализа прервано !")}));
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshFindDB));
+    QVERIFY(!W()->Frame().btnNext->isEnabled());
     QVERIFY(!DM->AssociationRules->RulesMined());
     QCOMPARE(W()->ResultPages().AssnRulesTextView->View().BlockCount(), 0);
     QVERIFY(W()->isEnabled());
