@@ -233,11 +233,12 @@ int main(int argc, char** argv) {
   QTableView RulesGrid;
   if (Wanted("table"))
     Stages.Run("table", [&] {
+      // The grid is set up before it has rows, as the wizard's is.
+      SetUpRuleGrid(RulesGrid, RulesModel, {197, 190, 51, 58});
       Rules.SetReadOnly(true);
       Rules.SetActive(true);
       Rules.OnProgress = Heard;
       Rules.SetAssnRules(Miner);
-      SetUpRuleGrid(RulesGrid, RulesModel, {197, 190, 51, 58});
       RulesGrid.resize(540, 420);
       Paint(RulesGrid);
     });
