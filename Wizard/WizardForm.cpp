@@ -359,7 +359,6 @@ void TfrmWizard::BeginProcess() {
   FFrame.btnExit->setEnabled(false);
   setEnabled(false);
   Canceled = false;
-  if (FData) FData->ResetMinerStop();
   if (FProgress) {
     // Above the wizard, centred on the screen.
     FProgress->winId();
@@ -375,6 +374,8 @@ void TfrmWizard::BeginProcess() {
 
 void TfrmWizard::EndProcess() {
   if (FProcessHeld) return;
+  // A Cancel belongs to the work that ends here: later rebuilds of the views (a search) go on.
+  if (FData) FData->ResetMinerStop();
   if (FProgress) FProgress->hide();
   // The last step has no Next (a sort of its rule table ends there).
   FFrame.btnNext->setEnabled(ActivePage() != tshRulesTable);

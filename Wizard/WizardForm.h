@@ -85,8 +85,8 @@ public:
   void ActivatePage(int Page);
   void UpdateCaption();
   void HideTabs();
-  // The process bracket around every long operation. A bracket begun outside a held process
-  // starts a new operation: it forgets a Cancel of an earlier one.
+  // The process bracket around every long operation. A Cancel confirmed within a bracket stops
+  // that operation alone: its end (outside a held process) forgets the miner's stop request.
   void BeginProcess();
   void EndProcess();
   // Runs Work in one process bracket that the brackets of its parts (the miner's, each result

@@ -286,6 +286,11 @@ private slots:
     QCOMPARE(Header->sortIndicatorSection(), -1);
     QVERIFY(W()->isEnabled());
     QVERIFY(!W()->Frame().btnNext->isEnabled());
+    // The Cancel ended the sort alone: a search then rebuilds every page.
+    W()->ResultPages().edtSearch->setText(QStringLiteral("Масло"));
+    W()->tmrSearch->stop();
+    W()->ApplySearch();
+    QCOMPARE(W()->ResultPages().AssnRulesTextView->View().BlockCount(), 4);
     QVERIFY(!frmProgress->isVisible());
 
     ClickConsequentTitle();
