@@ -1,14 +1,16 @@
-// The splits of one large set with consequents grown level by level, against trying every split
-// in the miner's order, on seeded random supports.
+// The splits of one large set with consequents grown level by level and found through the set
+// links, against trying every split in the miner's order, on seeded random supports; and the
+// confidence bounds as counts against comparing the percents.
 #include <algorithm>
+#include <climits>
 #include <map>
-#include <memory>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AssnRulesSplits.h"
+#include "AssociationRules.h"
 
 namespace {
 
@@ -23,6 +25,27 @@ struct TSplitX {
 double Pct(int Part, int Whole) {
   return static_cast<double>(static_cast<long double>(Part) / static_cast<long double>(Whole) * 100.0L);
 }
+
+// A miner whose large sets are given level by level (each level in the order given).
+struct TLevelsFixture {
+  TAssociationRules Miner;
+  explicit TLevelsFixture(const std::vector<std::vector<std::pair<TSet, int>>>& Levels) {
+    TAssnRulesResults R = TAssnRulesResults::Empty(&Miner);
+    for (const auto& Level : Levels) {
+      R.Positions.push_back(R.Sets->Count());
+      for (const auto& [Items, Support] : Level) {
+        TItemSet* S = R.Sets->Add();
+        S->SetItems(Items.data(), static_cast<int>(Items.size()));
+        S->SupportCount = Support;
+      }
+    }
+    Miner.ExchangeResults(R);
+  }
+  int IndexOf(const TSet& Items) const {
+    TItemSet* S = Miner.FindItemSet(Items.data(), static_cast<int>(Items.size()));
+    return Miner.IndexOfItemSet(S);
+  }
+};
 
 }  // namespace
 
@@ -40,22 +63,27 @@ TEST(RuleSplits, GrownConsequentsGiveEverySplitWithinTheBoundsInOrder) {
         if (Rng() % 100 < 75) X.push_back(A);
       Transactions.push_back(X);
     }
-    std::map<TSet, std::unique_ptr<TItemSet>> Sets;
+    // Every subset of the set is large; the levels are lexicographic, or shuffled for every
+    // fourth seed, which the links look up by the items instead.
+    std::map<TSet, int> Support;
+    std::vector<std::vector<std::pair<TSet, int>>> Levels(static_cast<std::size_t>(N));
     for (unsigned Mask = 1; Mask < (1u << N); ++Mask) {
-      auto S = std::make_unique<TItemSet>();
       TSet X;
       for (int J = 0; J < N; ++J)
         if (Mask >> J & 1u) X.push_back(Items[static_cast<std::size_t>(J)]);
-      for (int A : X) S->Include(A);
-      for (const TSet& T : Transactions)
-        S->SupportCount += std::includes(T.begin(), T.end(), X.begin(), X.end());
-      Sets[X] = std::move(S);
+      int Count = 0;
+      for (const TSet& T : Transactions) Count += std::includes(T.begin(), T.end(), X.begin(), X.end());
+      Support[X] = Count;
     }
-    const TItemSet& L = *Sets[Items];
-    const double MinConf = static_cast<double>(Rng() % 100);
+    for (const auto& [X, Count] : Support) Levels[X.size() - 1].push_back({X, Count});
+    if (Seed % 4 == 0)
+      for (auto& Level : Levels) std::shuffle(Level.begin(), Level.end(), Rng);
+    const TLevelsFixture F(Levels);
+    const double MinConf = Seed % 7 == 0 ? 0 : static_cast<double>(Rng() % 1000) / 10;
     const double MaxConf = Seed % 3 == 0 ? MinConf + static_cast<double>(Rng() % 30) : 100;
 
     std::vector<TSplitX> Expected;
+    const int L = Support.at(Items);
     for (int A = 1; A < N; ++A) {
       std::vector<bool> Pick(static_cast<std::size_t>(N), false);
       std::fill(Pick.begin(), Pick.begin() + A, true);
@@ -63,51 +91,62 @@ TEST(RuleSplits, GrownConsequentsGiveEverySplitWithinTheBoundsInOrder) {
         TSet X, Y;
         for (int J = 0; J < N; ++J)
           (Pick[static_cast<std::size_t>(J)] ? X : Y).push_back(Items[static_cast<std::size_t>(J)]);
-        const double Conf = Pct(L.SupportCount, Sets[X]->SupportCount);
+        const double Conf = Pct(L, Support.at(X));
         if (!(Conf < MinConf || Conf > MaxConf)) Expected.push_back({X, Y, Conf});
       } while (std::prev_permutation(Pick.begin(), Pick.end()));
     }
 
+    const TAssnRulesLevelIndex Index(F.Miner);
+    const TAssnRulesSetLinks Links(F.Miner, Index);
     std::vector<TSplitX> Got;
-    int Lookups = 0;
     TRuleSplits Splits;
-    Splits.Make(
-        L, MinConf, MaxConf,
-        [&](const int* X, int Count) {
-          ++Lookups;
-          return Sets.at(TSet(X, X + Count)).get();
-        },
-        [&](TItemSet* A, TItemSet* C, double Conf) {
-          Got.push_back({TSet(A->begin(), A->end()), TSet(C->begin(), C->end()), Conf});
-        });
+    Splits.Make(Links, F.IndexOf(Items), MinConf, MaxConf, [&](TItemSet* A, TItemSet* C, double Conf) {
+      Got.push_back({TSet(A->begin(), A->end()), TSet(C->begin(), C->end()), Conf});
+    });
     ASSERT_EQ(Got, Expected) << "seed " << Seed << " min " << MinConf << " max " << MaxConf;
-    // Each side is looked up at most once per split tried, and only splits whose consequent's
-    // subsets passed are tried.
-    EXPECT_LE(Lookups, 2 * ((1 << N) - 2)) << "seed " << Seed;
   }
 }
 
-TEST(RuleSplits, AFailedConsequentIsNotGrown) {
-  // {1, 2, 3} in every transaction but one, each single in all four: every consequent of one
-  // article fails a minimum of 90 %, so only the three of them are tried (three antecedent
-  // lookups, no consequent one).
-  std::map<TSet, std::unique_ptr<TItemSet>> Sets;
-  auto Add = [&](TSet X, int Support) {
-    auto S = std::make_unique<TItemSet>();
-    for (int A : X) S->Include(A);
-    S->SupportCount = Support;
-    Sets[X] = std::move(S);
-  };
-  Add({1}, 4), Add({2}, 4), Add({3}, 4), Add({1, 2}, 4), Add({1, 3}, 4), Add({2, 3}, 4), Add({1, 2, 3}, 3);
-  int Lookups = 0, Made = 0;
-  TRuleSplits Splits;
-  Splits.Make(
-      *Sets[{1, 2, 3}], 90, 100,
-      [&](const int* X, int Count) {
-        ++Lookups;
-        return Sets.at(TSet(X, X + Count)).get();
-      },
-      [&](TItemSet*, TItemSet*, double) { ++Made; });
-  EXPECT_EQ(Made, 0);
-  EXPECT_EQ(Lookups, 3);
+TEST(RuleSplits, LinksFindTheFirstOfEqualSetsAndNoneForSetsThatAreNotLarge) {
+  // {1, 3} twice (the second of another support) and no {2}: a face or a child that is not a
+  // large set is none, and of equal sets the first is found, as the level index finds it.
+  const TLevelsFixture F({{{{1}, 9}, {{3}, 8}}, {{{1, 2}, 5}, {{1, 3}, 7}, {{1, 3}, 6}}, {{{1, 2, 3}, 4}}});
+  const TAssnRulesLevelIndex Index(F.Miner);
+  const TAssnRulesSetLinks Links(F.Miner, Index);
+  const TAssnRulesSetLinks::TFace* Faces = Links.Faces(5, 3);
+  EXPECT_EQ(Faces[0].Set, TAssnRulesSetLinks::None);  // {2, 3}
+  EXPECT_EQ(Faces[1].Set, 3);                         // {1, 3}, the first
+  EXPECT_EQ(Faces[1].SupportCount, 7);
+  EXPECT_EQ(Faces[2].Set, 2);  // {1, 2}
+  EXPECT_EQ(Links.Child(TAssnRulesSetLinks::None, 3), 1);
+  EXPECT_EQ(Links.Child(TAssnRulesSetLinks::None, 2), TAssnRulesSetLinks::None);
+  EXPECT_EQ(Links.Child(0, 3), 3);
+  EXPECT_EQ(Links.Child(2, 3), 5);
+  EXPECT_EQ(Links.Child(1, 4), TAssnRulesSetLinks::None);
+}
+
+TEST(ConfidenceBounds, CountsDecideAsThePercentsDo) {
+  // Parts and wholes as counts of up to millions of transactions, bounds with fractions and at
+  // the ends of their range; every whole near a bound and a spread of others.
+  std::mt19937 Rng(7);
+  const double Fixed[] = {0, 100, 50, 80, 33.3, 66.66666666666667, 12.5, 99.99, 0.001};
+  for (int Case = 0; Case < 3000; ++Case) {
+    const int Part = 1 + static_cast<int>(Rng() % (Case % 2 == 0 ? 4000 : 3000000));
+    auto Draw = [&] {
+      return Case % 3 == 0 ? Fixed[Rng() % 9] : static_cast<double>(Rng() % 1000001) / 10000;
+    };
+    double Min = Draw(), Max = Draw();
+    if (Min > Max) std::swap(Min, Max);
+    const TConfidenceBounds B(Part, Min, Max);
+    std::vector<std::int64_t> Wholes{1, 2, Part, Part + 1, INT_MAX};
+    for (std::int64_t W : {B.MinWhole, B.MaxWhole})
+      for (std::int64_t D = -3; D <= 3; ++D) Wholes.push_back(W + D);
+    for (int K = 0; K < 20; ++K) Wholes.push_back(Part + static_cast<std::int64_t>(Rng() % (30u * Part)));
+    for (std::int64_t W : Wholes) {
+      if (W < 1 || W > INT_MAX) continue;
+      const double Conf = Pct(Part, static_cast<int>(W));
+      ASSERT_EQ(W <= B.MaxWhole, !(Conf < Min)) << Part << " / " << W << " min " << Min;
+      ASSERT_EQ(W >= B.MinWhole, !(Conf > Max)) << Part << " / " << W << " max " << Max;
+    }
+  }
 }

@@ -11,8 +11,8 @@
 
 TAssnRulesLevelIndex::TAssnRulesLevelIndex(const TAssociationRules& AMiner)
     : Miner(AMiner), Sets(AMiner.LargeItemSets()) {
-  Valid = AMiner.PositionsMatchSets();
-  if (!Valid) return;
+  FValid = AMiner.PositionsMatchSets();
+  if (!FValid) return;
   const int N = Sets->Count();
   const int LevelCount = AMiner.PositionCount();
   Levels.resize(LevelCount);

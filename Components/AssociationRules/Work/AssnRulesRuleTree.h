@@ -25,16 +25,22 @@ public:
 
   // The large set with the items Items[0..K-1], or none.
   TItemSet* Find(const int* Items, int K) const {
-    if (!Valid) return FindInMiner(Items, K);
-    if (K <= 0 || K > static_cast<int>(Levels.size())) return nullptr;
+    if (!FValid) return FindInMiner(Items, K);
+    const int I = IndexOf(Items, K);
+    return I < 0 ? nullptr : Sets->Items(I);
+  }
+  // Whether IndexOf may be used: Positions describe the sets.
+  bool Valid() const { return FValid; }
+  // Index in the large sets of the set Find gives, or -1; only while Valid.
+  int IndexOf(const int* Items, int K) const {
+    if (K <= 0 || K > static_cast<int>(Levels.size())) return -1;
     const TLevel& V = Levels[K - 1];
-    if (V.Count == 0) return nullptr;
+    if (V.Count == 0) return -1;
     const std::size_t Mask = V.Slots.size() - 1;
     for (std::size_t H = Hash(Items, K) & Mask;; H = (H + 1) & Mask) {
       const int I = V.Slots[H];
-      if (I < 0) return nullptr;
-      if (CompareItems(V.Keys.data() + static_cast<std::ptrdiff_t>(I) * K, Items, K) == 0)
-        return Sets->Items(V.First + I);
+      if (I < 0) return -1;
+      if (CompareItems(V.Keys.data() + static_cast<std::ptrdiff_t>(I) * K, Items, K) == 0) return V.First + I;
     }
   }
 
@@ -53,7 +59,7 @@ private:
 
   const TAssociationRules& Miner;
   const TItemSets* Sets;
-  bool Valid = false;
+  bool FValid = false;
   std::vector<TLevel> Levels;
 };
 

@@ -1,26 +1,55 @@
 #include "AssnRulesSplits.h"
 
-namespace {
-inline std::size_t SlotOf(std::uint64_t Mask) {
-  return static_cast<std::size_t>((Mask * 0x9E3779B97F4A7C15ull) >> 17);
-}
-}  // namespace
+#include <algorithm>
+#include <climits>
 
-void TRuleSplits::HashLevel(const TBudgetVector<std::uint64_t>& Level) {
-  std::size_t Size = 16;
-  while (Size < Level.size() * 2) Size *= 2;
-  FSlots.assign(Size, 0);
-  for (const std::uint64_t Mask : Level) {
-    std::size_t H = SlotOf(Mask) & (Size - 1);
-    while (FSlots[H] != 0) H = (H + 1) & (Size - 1);
-    FSlots[H] = Mask;
+TConfidenceBounds::TConfidenceBounds(int Part, double MinConfidence, double MaxConfidence) {
+  constexpr std::int64_t Top = INT_MAX;
+  // The last count not below the minimum: the guess Part x 100 / minimum is within a unit or two.
+  auto AtLeastMin = [&](std::int64_t W) {
+    return !(PercentRatio(Part, static_cast<int>(W)) < MinConfidence);
+  };
+  if (AtLeastMin(Top)) {
+    MaxWhole = Top;
+  } else if (!AtLeastMin(1)) {
+    MaxWhole = 0;
+  } else {
+    const long double Guess =
+        static_cast<long double>(Part) * 100.0L / static_cast<long double>(MinConfidence);
+    std::int64_t W = std::clamp(static_cast<std::int64_t>(Guess), std::int64_t(1), Top - 1);
+    while (!AtLeastMin(W)) --W;
+    while (AtLeastMin(W + 1)) ++W;
+    MaxWhole = W;
+  }
+  // The first count not above the maximum.
+  auto AtMostMax = [&](std::int64_t W) { return !(PercentRatio(Part, static_cast<int>(W)) > MaxConfidence); };
+  if (AtMostMax(1)) {
+    MinWhole = 1;
+  } else if (!AtMostMax(Top)) {
+    MinWhole = Top + 1;
+  } else {
+    const long double Guess =
+        static_cast<long double>(Part) * 100.0L / static_cast<long double>(MaxConfidence);
+    std::int64_t W = std::clamp(static_cast<std::int64_t>(Guess), std::int64_t(2), Top);
+    while (!AtMostMax(W)) ++W;
+    while (AtMostMax(W - 1)) --W;
+    MinWhole = W;
   }
 }
 
-bool TRuleSplits::Passed(std::uint64_t Consequent) const {
-  const std::size_t Mask = FSlots.size() - 1;
-  for (std::size_t H = SlotOf(Consequent) & Mask;; H = (H + 1) & Mask) {
-    if (FSlots[H] == Consequent) return true;
-    if (FSlots[H] == 0) return false;
+int TRuleSplits::ConsequentOf(const TAssnRulesSetLinks& Links, const int* Items, int C, std::size_t Index) {
+  TSplit& S = FLevels[static_cast<std::size_t>(C)][Index];
+  if (S.Consequent != Unknown) return S.Consequent;
+  const int Last = 63 - std::countl_zero(S.Mask);
+  const int Prefix = C == 1 ? TAssnRulesSetLinks::None
+                            : ConsequentOf(Links, Items, C - 1, static_cast<std::size_t>(S.Parent));
+  if (C == 1 || Prefix != TAssnRulesSetLinks::None) {
+    S.Consequent = Links.Child(Prefix, Items[Last]);
+  } else {
+    // The consequent's prefix is not a large set (sets not closed under subsets): by the items.
+    FItems.clear();
+    for (std::uint64_t M = S.Mask; M != 0; M &= M - 1) FItems.push_back(Items[std::countr_zero(M)]);
+    S.Consequent = Links.Find(FItems.data(), C);
   }
+  return S.Consequent;
 }

@@ -2,8 +2,9 @@
 // confidence support(L) / support(X) lies within the bounds. The consequents grow level by level
 // from one article: a confidence below the minimum at X => Y stays below it for every split that
 // moves an article of X into Y (its antecedent is a subset of X, at least as frequent), so a
-// consequent is tried only when every consequent one article smaller passed the minimum. The
-// maximum prunes nothing: a split above it may have one within the bounds below it.
+// consequent is grown only from two consequents one article smaller that passed the minimum.
+// The maximum prunes nothing: a split above it may have one within the bounds below it.
+// Both sides of a split are found by position through the set links (AssnRulesSetLinks.h).
 // The splits come in the order of trying every split by antecedent size, then antecedents in
 // lexicographic order.
 #pragma once
@@ -14,110 +15,98 @@
 #include <vector>
 
 #include "AssnRulesItemSets.h"
+#include "AssnRulesSetLinks.h"
 #include "Classes.h"
 #include "QD_MemoryManager.h"
 
-class TRuleSplits {
-public:
-  // Find(Items, Count) gives the large set of those items or none (its support is that of the
-  // items); Emit(Antecedent, Consequent, Confidence) takes one split, confidence in percent.
-  // A large set has at most 64 items (it has 2^n - 1 large subsets).
-  template <class FFind, class FEmit>
-  void Make(const TItemSet& Set, double MinConfidence, double MaxConfidence, FFind&& Find, FEmit&& Emit);
-
-private:
-  struct TSplit {
-    TItemSet* Antecedent;
-    TItemSet* Consequent;  // none: outside the bounds
-    double Confidence;
-  };
-  // Per consequent size C (from 1): the consequents that passed the minimum as masks of positions
-  // in the set, in lexicographic order of their positions, with a hash set of them; and their
-  // splits.
-  std::vector<TBudgetVector<std::uint64_t>> FPassed;
-  std::vector<TBudgetVector<TSplit>> FSplits;
-  TBudgetVector<std::uint64_t> FSlots;  // the hash set of the level being grown; 0 is empty
-  std::vector<int> FAntecedent, FConsequent;
-  void HashLevel(const TBudgetVector<std::uint64_t>& Level);
-  bool Passed(std::uint64_t Consequent) const;
-  // Tries the consequent Mask of C positions of the set Items[0..N-1].
-  template <class FFind>
-  void Try(const int* Items, int N, std::uint64_t Mask, int C, int SupportCount, double MinConfidence,
-           double MaxConfidence, FFind& Find);
+// The confidence bounds of the rules of one support count Part as bounds on the antecedent's
+// count Whole. PercentRatio(Part, Whole) never grows with Whole (the quotient falls, and each
+// rounding step keeps the order), so "not below the minimum" holds for Whole up to MaxWhole and
+// "not above the maximum" from MinWhole on: the same decisions as comparing the percents, found
+// with a few divisions per set instead of one per split. For counts of at least 1 (a large set's).
+struct TConfidenceBounds {
+  std::int64_t MinWhole, MaxWhole;  // MinWhole > INT_MAX: none; MaxWhole 0: none
+  TConfidenceBounds(int Part, double MinConfidence, double MaxConfidence);
 };
 
-namespace AssnRulesSplitsDetail {
-inline std::uint64_t HighBit(std::uint64_t Mask) { return std::uint64_t(1) << (63 - std::countl_zero(Mask)); }
-}  // namespace AssnRulesSplitsDetail
+class TRuleSplits {
+public:
+  // Emit(Antecedent, Consequent, Confidence) takes one split of the large set Set (an index of
+  // Links), confidence in percent. A large set has at most 64 items (it has 2^n - 1 large subsets).
+  template <class FEmit>
+  void Make(const TAssnRulesSetLinks& Links, int Set, double MinConfidence, double MaxConfidence,
+            FEmit&& Emit);
 
-template <class FFind>
-void TRuleSplits::Try(const int* Items, int N, std::uint64_t Mask, int C, int SupportCount,
-                      double MinConfidence, double MaxConfidence, FFind& Find) {
-  int* Ante = FAntecedent.data();
-  int* Cons = FConsequent.data();
-  for (int J = 0; J < N; ++J) {
-    if (Mask >> J & 1u)
-      *Cons++ = Items[J];
-    else
-      *Ante++ = Items[J];
-  }
-  TItemSet* A = Find(FAntecedent.data(), N - C);
-  if (A == nullptr) return;
-  const double Conf = PercentRatio(SupportCount, A->SupportCount);
-  if (Conf < MinConfidence) return;
-  FPassed[static_cast<std::size_t>(C)].push_back(Mask);
-  TItemSet* Y = Conf > MaxConfidence ? nullptr : Find(FConsequent.data(), C);
-  FSplits[static_cast<std::size_t>(C)].push_back({A, Y, Conf});
-}
+private:
+  static constexpr int Unknown = -2;  // a consequent not yet looked up
+  // A split that passed the minimum: its consequent as a mask of positions in the set, the
+  // split of one article less it grew from (its index in the level below), its sides and the
+  // antecedent's support count.
+  struct TSplit {
+    std::uint64_t Mask;
+    int Parent;
+    int Antecedent;
+    int Consequent;
+    int AntecedentSupport;
+  };
+  // Per consequent size C (from 1), the passed splits in lexicographic order of their masks'
+  // positions.
+  std::vector<TBudgetVector<TSplit>> FLevels;
+  std::vector<int> FItems;
+  // The consequent of the split at Index of the consequents of C articles of Items.
+  int ConsequentOf(const TAssnRulesSetLinks& Links, const int* Items, int C, std::size_t Index);
+};
 
-template <class FFind, class FEmit>
-void TRuleSplits::Make(const TItemSet& Set, double MinConfidence, double MaxConfidence, FFind&& Find,
+template <class FEmit>
+void TRuleSplits::Make(const TAssnRulesSetLinks& Links, int Set, double MinConfidence, double MaxConfidence,
                        FEmit&& Emit) {
-  using AssnRulesSplitsDetail::HighBit;
-  const int N = Set.Count();
-  const int* Items = Set.Data();
+  const TItemSet* L = Links.Object(Set);
+  const int N = L->Count();
+  const int* Items = L->Data();
   if (N < 2) return;
   Assert(N <= 64, "TRuleSplits.Make: a large set of at most 64 items");
   const std::size_t Levels = static_cast<std::size_t>(N);
-  if (FPassed.size() < Levels) {
-    FPassed.resize(Levels);
-    FSplits.resize(Levels);
-    FAntecedent.resize(Levels);
-    FConsequent.resize(Levels);
-  }
-  for (std::size_t C = 1; C < Levels; ++C) {
-    FPassed[C].clear();
-    FSplits[C].clear();
-  }
-  for (int J = 0; J < N; ++J)
-    Try(Items, N, std::uint64_t(1) << J, 1, Set.SupportCount, MinConfidence, MaxConfidence, Find);
+  if (FLevels.size() < Levels) FLevels.resize(Levels);
+  for (std::size_t C = 1; C < Levels; ++C) FLevels[C].clear();
+  const int SupportCount = Links.SupportCount(Set);
+  const TConfidenceBounds Bounds(SupportCount, MinConfidence, MaxConfidence);
+  auto Try = [&](int C, std::uint64_t Mask, int Parent, TAssnRulesSetLinks::TFace Antecedent) {
+    if (Antecedent.Set == TAssnRulesSetLinks::None) return;
+    const int W = Antecedent.SupportCount;
+    if (W >= 1 ? W > Bounds.MaxWhole : PercentRatio(SupportCount, W) < MinConfidence) return;
+    FLevels[static_cast<std::size_t>(C)].push_back({Mask, Parent, Antecedent.Set, Unknown, W});
+  };
+  const TAssnRulesSetLinks::TFace* Faces = Links.Faces(Set, N);
+  for (int J = 0; J < N; ++J) Try(1, std::uint64_t(1) << J, -1, Faces[J]);
   // Consequents of C + 1 positions: two of C that share their first C - 1 (all but the highest
-  // bit), whose other subsets of C positions passed as well.
+  // bit). The antecedent loses the article at the second's highest position, which follows all
+  // of the first's: its position within the first's antecedent is that minus C.
   for (int C = 1; C + 1 < N; ++C) {
-    const TBudgetVector<std::uint64_t>& Level = FPassed[static_cast<std::size_t>(C)];
+    const TBudgetVector<TSplit>& Level = FLevels[static_cast<std::size_t>(C)];
     const std::size_t Count = Level.size();
     if (Count < 2) break;
-    if (C >= 2) HashLevel(Level);
     for (std::size_t A = 0; A < Count; ++A) {
-      const std::uint64_t PA = Level[A];
-      const std::uint64_t Prefix = PA & ~HighBit(PA);
+      const std::uint64_t PA = Level[A].Mask;
+      const std::uint64_t Prefix = PA & ~(std::uint64_t(1) << (63 - std::countl_zero(PA)));
+      const TAssnRulesSetLinks::TFace* AnteFaces = Links.Faces(Level[A].Antecedent, N - C);
       for (std::size_t B = A + 1; B < Count; ++B) {
-        const std::uint64_t PB = Level[B];
-        const std::uint64_t Last = HighBit(PB);
-        if ((PB & ~Last) != Prefix) break;
-        const std::uint64_t Next = PA | Last;
-        bool All = true;
-        for (std::uint64_t Rest = Prefix; Rest != 0 && All; Rest &= Rest - 1)
-          All = Passed(Next & ~(Rest & (~Rest + 1)));
-        if (All) Try(Items, N, Next, C + 1, Set.SupportCount, MinConfidence, MaxConfidence, Find);
+        const std::uint64_t PB = Level[B].Mask;
+        const int Last = 63 - std::countl_zero(PB);
+        if ((PB & ~(std::uint64_t(1) << Last)) != Prefix) break;
+        Try(C + 1, PA | std::uint64_t(1) << Last, static_cast<int>(A), AnteFaces[Last - C]);
       }
     }
   }
   // Largest consequents (smallest antecedents) first; among equal sizes the antecedents ascend
   // when their complements, the consequents, descend.
   for (int C = N - 1; C >= 1; --C) {
-    const TBudgetVector<TSplit>& Splits = FSplits[static_cast<std::size_t>(C)];
-    for (auto It = Splits.rbegin(); It != Splits.rend(); ++It)
-      if (It->Consequent != nullptr) Emit(It->Antecedent, It->Consequent, It->Confidence);
+    const TBudgetVector<TSplit>& Splits = FLevels[static_cast<std::size_t>(C)];
+    for (std::size_t I = Splits.size(); I-- > 0;) {
+      const int W = Splits[I].AntecedentSupport;
+      if (W >= 1 ? W < Bounds.MinWhole : PercentRatio(SupportCount, W) > MaxConfidence) continue;
+      const int Y = ConsequentOf(Links, Items, C, I);
+      if (Y != TAssnRulesSetLinks::None)
+        Emit(Links.Object(Splits[I].Antecedent), Links.Object(Y), PercentRatio(SupportCount, W));
+    }
   }
 }

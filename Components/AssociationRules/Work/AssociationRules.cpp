@@ -360,8 +360,8 @@ bool TAssociationRules::GenerateRules() {
   const int First = FPositions[1];
   TAssnRulesStageProgress Stage(*this, sGenerateRulesProgressName, FLargeItemSets->Count() - First);
   const TAssnRulesLevelIndex Index(*this);
+  const TAssnRulesSetLinks Links(*this, Index);
   TRuleSplits Splits;
-  auto Find = [&](const int* Items, int K) { return Index.Find(Items, K); };
   // A kept rule goes into the list, or to OnRule as Handed, which lives for the call.
   TRule Handed;
   auto HandOver = [&](const TRuleCandidate& C) {
@@ -382,7 +382,7 @@ bool TAssociationRules::GenerateRules() {
     TItemSet* L = FLargeItemSets->Items(I);
     const double Support = PercentRatio(L->SupportCount, FTranCount);
     Stopped = !Stage.Step(I - First);
-    Splits.Make(*L, FMinConfidence, FMaxConfidence, Find, [&](TItemSet* Ante, TItemSet* Cons, double Conf) {
+    Splits.Make(Links, I, FMinConfidence, FMaxConfidence, [&](TItemSet* Ante, TItemSet* Cons, double Conf) {
       if (Stopped || (Stopped = !Stage.Step(I - First))) return;
       ++FFoundRuleCount;
       const TRuleCandidate C{L, Ante, Cons, Support, Conf};
