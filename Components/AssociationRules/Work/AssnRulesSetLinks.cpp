@@ -20,7 +20,6 @@ TAssnRulesSetLinks::TAssnRulesSetLinks(const TAssociationRules& Miner, const TAs
     const int Size = K + 1;
     V.First = Miner.Positions(K);
     const int End = K + 1 < LevelCount ? Miner.Positions(K + 1) : N;
-    if (K == 0) FSingles = {V.First, End};
     if (Size >= 2) V.Faces.reserve(static_cast<std::size_t>(End - V.First) * static_cast<std::size_t>(Size));
     for (int I = V.First; I < End; ++I) {
       const auto At = static_cast<std::size_t>(I);
@@ -30,6 +29,11 @@ TAssnRulesSetLinks::TAssnRulesSetLinks(const TAssociationRules& Miner, const TAs
       FSupport[At] = Set->SupportCount;
       FLast[At] = D[Size - 1];
       if (I > V.First && CompareItems(FObjects[At - 1]->Data(), D, Size) >= 0) FOrdered = false;
+      if (Size == 1 && D[0] >= 0) {
+        const auto Article = static_cast<std::size_t>(D[0]);
+        if (Article >= FSingleOf.size()) FSingleOf.resize(Article + 1, None);
+        if (FSingleOf[Article] == None) FSingleOf[Article] = I;
+      }
       if (Size < 2) continue;
       Scratch.assign(D + 1, D + Size);
       for (int J = 0; J < Size; ++J) {
@@ -48,10 +52,8 @@ TAssnRulesSetLinks::TAssnRulesSetLinks(const TAssociationRules& Miner, const TAs
 }
 
 int TAssnRulesSetLinks::ChildByItems(int Prefix, int Item) const {
-  FScratch.clear();
-  if (Prefix != None)
-    FScratch.assign(FObjects[static_cast<std::size_t>(Prefix)]->begin(),
-                    FObjects[static_cast<std::size_t>(Prefix)]->end());
+  const TItemSet* P = FObjects[static_cast<std::size_t>(Prefix)];
+  FScratch.assign(P->begin(), P->end());
   FScratch.push_back(Item);
   return Find(FScratch.data(), static_cast<int>(FScratch.size()));
 }

@@ -39,8 +39,12 @@ public:
   // None the single article Item. In levels in lexicographic order a set's one-larger sets with
   // it as prefix lie together, ordered by their last article.
   int Child(int Prefix, int Item) const {
+    if (Prefix == None)
+      return Item >= 0 && static_cast<std::size_t>(Item) < FSingleOf.size()
+                 ? FSingleOf[static_cast<std::size_t>(Item)]
+                 : None;
     if (!FOrdered) return ChildByItems(Prefix, Item);
-    const TRange R = Prefix == None ? FSingles : FChildren[static_cast<std::size_t>(Prefix)];
+    const TRange R = FChildren[static_cast<std::size_t>(Prefix)];
     if (R.Begin == R.End) return None;
     // A lower bound without branches on the items: the blocks are short, the branches random.
     const int* At = FLast.data() + R.Begin;
@@ -68,9 +72,9 @@ private:
   TBudgetVector<TItemSet*> FObjects;
   TBudgetVector<int> FSupport;
   std::vector<TLevel> FLevels;
-  TBudgetVector<int> FLast;  // each set's last article
-  bool FOrdered = true;      // every level in strictly ascending lexicographic order
-  TRange FSingles;
+  TBudgetVector<int> FLast;         // each set's last article
+  bool FOrdered = true;             // every level in strictly ascending lexicographic order
+  TBudgetVector<int> FSingleOf;     // by article: its single set (the first of equal ones), or None
   TBudgetVector<TRange> FChildren;  // while ordered: each set's one-larger sets with it as prefix
   mutable std::vector<int> FScratch;
 };
