@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "AssociationRules.h"
 
@@ -62,15 +63,32 @@ void TRule::AssignTo(TPersistent* Dest) const {
 
 TRules::~TRules() { Clear(); }
 
+TRule* TRules::MakeRule() {
+  if (FBlocks.empty() || FBlocks.back().Used == FBlocks.back().Size) {
+    const int Size = FBlocks.empty() ? FirstBlockRules : std::min(FBlocks.back().Size * 2, MaxBlockRules);
+    if (FBlocks.size() == FBlocks.capacity()) FBlocks.reserve(std::max<std::size_t>(8, FBlocks.size() * 2));
+    FBlocks.push_back({BudgetAlloc(static_cast<std::size_t>(Size) * sizeof(TRule)), Size, 0});
+  }
+  TBlock& B = FBlocks.back();
+  return ::new (static_cast<TRule*>(B.Memory) + B.Used++) TRule();
+}
+
+void TRules::FreeBlocks() {
+  for (const TBlock& B : FBlocks) BudgetFree(B.Memory, static_cast<std::size_t>(B.Size) * sizeof(TRule));
+  FBlocks.clear();
+}
+
 TRule* TRules::Add() {
   SetCount(FCount + 1);
-  auto* R = new TRule();
+  TRule* R = MakeRule();
   FItems[FCount - 1] = R;
   return R;
 }
 
 void TRules::Clear() {
-  for (int I = 0; I < FCount; ++I) delete FItems[I];
+  for (int I = 0; I < FCount; ++I)
+    if (FItems[I] != nullptr) FItems[I]->~TRule();
+  FreeBlocks();
   FItems.clear();
   FItems.shrink_to_fit();
   FCount = 0;
@@ -85,7 +103,8 @@ TRule* TRules::Rules(int Index) const {
 void TRules::SetCount(int NewCount) {
   if (!(NewCount >= 0)) Assert(false, "TRules.SetCount: a count of at least 0");
   if (NewCount < FCount) {
-    for (int I = NewCount; I < FCount; ++I) delete FItems[I];
+    for (int I = NewCount; I < FCount; ++I)
+      if (FItems[I] != nullptr) FItems[I]->~TRule();
   } else if (NewCount > FCount && NewCount >= FCapacity) {
     // A full list grows to the new count + 10; the storage beneath grows geometrically so that
     // filling millions of rules stays linear.

@@ -114,4 +114,15 @@ private:
   TBudgetVector<TRule*> FItems;  // FCapacity entries, the first FCount in use
   int FCount = 0;
   int FCapacity = 0;
+  // The rules are made in place in blocks from the budget, growing to MaxBlockRules each, since
+  // lists of millions of rules are common; the place of a removed rule comes back when the list
+  // is cleared.
+  struct TBlock {
+    void* Memory;
+    int Size, Used;
+  };
+  static constexpr int FirstBlockRules = 16, MaxBlockRules = 4096;
+  std::vector<TBlock> FBlocks;
+  TRule* MakeRule();
+  void FreeBlocks();
 };
