@@ -2,7 +2,8 @@
 // confidence support(L) / support(X) lies within the bounds. The consequents grow level by level
 // from one article: a confidence below the minimum at X => Y stays below it for every split that
 // moves an article of X into Y (its antecedent is a subset of X, at least as frequent), so a
-// consequent is grown only from two consequents one article smaller that passed the minimum.
+// consequent is grown only from two consequents one article smaller that passed the minimum
+// (one whose other smaller consequents failed fails as well, by the same argument).
 // The maximum prunes nothing: a split above it may have one within the bounds below it.
 // Both sides of a split are found by position through the set links (AssnRulesSetLinks.h).
 // The splits come in the order of trying every split by antecedent size, then antecedents in
