@@ -222,18 +222,28 @@ void TAssnRulesMiningRun::SortTransactions() {
 
 void TAssnRulesMiningRun::CompactTransactions() {
   const int TranCount = Miner.TranCount();
+  auto Scanned = [&](int B) { return B >= ScanStart && !Done[B]; };
+  std::size_t Total = 0;
+  for (int B = ScanStart; B < TranCount; ++B)
+    if (Scanned(B)) {
+      const TTransaction* T = Sorted[B];
+      const int* Items = T->Data();
+      for (int J = 0, M = T->Count(); J < M; ++J) Total += Used[Items[J]];
+    }
+  Flat.resize(Total);
   Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
   Kept.assign(TranCount, 0);
+  std::size_t End = 0;
   for (int B = 0; B < TranCount; ++B) {
-    Starts[B] = static_cast<std::int64_t>(Flat.size());
-    if (B < ScanStart || Done[B]) continue;
+    Starts[B] = static_cast<std::int64_t>(End);
+    if (!Scanned(B)) continue;
     const TTransaction* T = Sorted[B];
     const int* Items = T->Data();
     for (int J = 0, M = T->Count(); J < M; ++J)
-      if (Used[Items[J]]) Flat.push_back(Items[J]);
-    Kept[B] = static_cast<int>(Flat.size() - static_cast<std::size_t>(Starts[B]));
+      if (Used[Items[J]]) Flat[End++] = Items[J];
+    Kept[B] = static_cast<int>(End - static_cast<std::size_t>(Starts[B]));
   }
-  Starts[TranCount] = static_cast<std::int64_t>(Flat.size());
+  Starts[TranCount] = static_cast<std::int64_t>(End);
 }
 
 int TAssnRulesMiningRun::KeepUsed(int B) {
@@ -259,7 +269,17 @@ void TAssnRulesMiningRun::GroupTransactions() {
 bool TAssnRulesMiningRun::CountGroup(int B, const int* Items, int M) {
   // Identical transactions are counted at the first, with their number as the weight.
   const int G = GroupOf[B];
-  if (GroupNone[G] < 0) GroupNone[G] = Prefix->Count(Items, M, Groups.Weight(G));
+  if (GroupNone[G] < 0) {
+    const int Weight = Groups.Weight(G);
+    bool None;
+    if (Level == 0)
+      None = CountPairs(Items, M, Weight);
+    else if (Level == 1)
+      None = CountTriples(Items, M, Weight);
+    else
+      None = Prefix->Count(Items, M, Weight);
+    GroupNone[G] = None;
+  }
   return GroupNone[G] != 0;
 }
 
@@ -280,31 +300,21 @@ void TAssnRulesMiningRun::TakeCounts() {
 void TAssnRulesMiningRun::CountSupport() {
   const int K = Level + 2;
   const int TranCount = Miner.TranCount();
-  if (K == 2)
-    SortTransactions();
-  else if (Starts.empty())
-    CompactTransactions();
-  if (PrefixTreeCounts) GroupTransactions();
+  if (K == 2) SortTransactions();
+  if (Starts.empty()) CompactTransactions();
+  // Levels 2 and 3 and the prefix tree count each distinct transaction once.
+  const bool Grouped = K <= 3 || PrefixTreeCounts;
+  if (Grouped) GroupTransactions();
   int NewStart = ScanStart;
   TStepReports Reports = StepReports(sCountSupportProgressName, TranCount - ScanStart);
   for (int B = ScanStart; B < TranCount; ++B) {
     if (Sizes[B] == K) NewStart = B + 1;
     if (!Done[B]) {
-      bool NoneCounted;
-      if (K == 2) {
-        NoneCounted = CountPairs(*Sorted[B]);
-      } else {
-        // The articles of this level's candidates, shrunk in place (for the prefix tree when the
-        // transactions were grouped).
-        const int* Items = Flat.data() + Starts[B];
-        const int MF = PrefixTreeCounts ? Kept[B] : KeepUsed(B);
-        if (K == 3 && TripleCounts != nullptr)
-          NoneCounted = CountTriples(Items, MF);
-        else if (PrefixTreeCounts)
-          NoneCounted = CountGroup(B, Items, MF);
-        else
-          NoneCounted = Tree->CountItems(Items, MF, K);
-      }
+      // The articles of this level's candidates, shrunk in place (when the transactions were
+      // grouped, already).
+      const int* Items = Flat.data() + Starts[B];
+      const bool NoneCounted =
+          Grouped ? CountGroup(B, Items, Kept[B]) : Tree->CountItems(Items, KeepUsed(B), K);
       // Holding no candidate of this level, the transaction holds none of a later one.
       if (NoneCounted) {
         Done[B] = 1;

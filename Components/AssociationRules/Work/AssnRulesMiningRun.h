@@ -55,18 +55,18 @@ private:
   // Before the count of level 2: the transactions in sorted order, their sizes and Done flags,
   // and ScanStart at the first that has two articles.
   void SortTransactions();
-  // Before the first count from level 3 on: one compact copy of the transactions still to be
-  // scanned, holding only the articles of candidates; later levels shrink it in place (their
-  // articles are a subset).
+  // Before the count of level 2: one compact copy of the transactions to be scanned, holding
+  // only the large single articles; later levels shrink it in place (their articles are a
+  // subset).
   void CompactTransactions();
   // Keeps the articles of candidates of transaction B (in sorted order); returns their number.
   int KeepUsed(int B);
-  // The counting methods of CountSupport, each for one transaction; true when it holds no
-  // candidate. Level 2: every pair of large singles. Level 3: the triples, over Items[0..M-1]
-  // (the transaction's articles of candidates). Later levels: THashTree::CountItems, or
-  // CountGroup with the prefix tree.
-  bool CountPairs(const TTransaction& T);
-  bool CountTriples(const int* Items, int M);
+  // The counting methods of CountSupport, each for one distinct transaction Items[0..M-1] (its
+  // articles of candidates) that Weight transactions hold; true when it holds no candidate.
+  // Level 2: every pair of large singles. Level 3: the triples. Later levels: the prefix tree
+  // (CountGroup, which calls the others), or THashTree::CountItems one transaction at a time.
+  bool CountPairs(const int* Items, int M, int Weight);
+  bool CountTriples(const int* Items, int M, int Weight);
   bool CountGroup(int B, const int* Items, int M);
 
   // Per article its code in the prefix tree: its rank among the large singles by ascending
@@ -86,7 +86,7 @@ private:
   bool PairLevel();
   // Level 3 the same way: the candidates of large pairs (a, b) and (a, c), b < c, are numbered in
   // join order from the pairs' positions, so their counts and pruned flags are two arrays and a
-  // transaction's triples are found through a table of the large pairs.
+  // transaction's triples are found by walking the large pairs of its articles.
   bool TripleLevel();
   // The levels from 4 on where the transactions to scan are few enough: the candidates are
   // joined, pruned and counted in one pass over the newest level with the transactions in
@@ -100,8 +100,6 @@ private:
   bool MarkVerticalDone();
   // Adds the large set Items[0..K-1] with its support count to the newest level.
   void AddLarge(const int* Items, int K, int SupportCount);
-  // Index in its level of the large pair (A, B), or -1 (level 3 only).
-  int PairIndex(int A, int B) const;
   // Reports Total elements of one step, Percent = element x 100 div Total, polling the stop after
   // each; Each(element) runs before the element's report. False when stopped.
   template <class F>
@@ -123,8 +121,9 @@ private:
   std::unique_ptr<TItemSets> Candidates;
   std::unique_ptr<THashTree> Tree;
   // From level 4 on the candidates are counted in the prefix tree instead of the hash tree where
-  // that is faster; then identical transactions are counted once (Groups; per transaction its
-  // group; per group -1 until counted, then whether it held no candidate).
+  // that is faster. At levels 2 and 3 and with the prefix tree identical transactions are counted
+  // once (Groups; per transaction its group; per group -1 until counted, then whether it held no
+  // candidate).
   bool PrefixTreeCounts = false;
   std::unique_ptr<TCandidatePrefixTree> Prefix;
   std::vector<int> PrefixItems;  // the counted candidates' items, K each
@@ -153,15 +152,12 @@ private:
   std::unordered_map<std::int64_t, int> PairSpill;
   std::vector<int> Ranks;  // of the articles of the transaction being counted
   // Level 3: per large pair (by its index in the level) the first candidate it begins and the end
-  // of its group of pairs with the same first item; the candidates' counts and pruned flags; an
-  // open-addressing table of the pairs (key, index in the level); the large pairs that one
-  // article of the transaction being counted makes with its later articles.
+  // of its group of pairs with the same first item; the candidates' counts and pruned flags; the
+  // large pairs that one article of the transaction being counted makes with its later articles.
   std::vector<std::int64_t> TripleStart;
   std::vector<int> PairGroupEnd;
   int* TripleCounts = nullptr;
   unsigned char* TriplePruned = nullptr;
-  std::vector<std::uint64_t> PairKeys;
-  std::vector<int> PairSlots;
   std::vector<int> RowPairs;
   std::vector<int> FirstPair;   // per article: the first large pair it begins, or -1
   std::vector<int> PairSecond;  // per large pair: its second item

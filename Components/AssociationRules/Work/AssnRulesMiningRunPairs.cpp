@@ -6,22 +6,22 @@
 
 using namespace AssociationRulesTexts;
 
-namespace {
-inline std::uint64_t PairKey(int A, int B) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(A)) << 32 | static_cast<std::uint32_t>(B);
-}
-inline std::size_t PairHash(std::uint64_t Key) {
-  return static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> 20);
-}
-}  // namespace
-
 template <class F>
 bool TAssnRulesMiningRun::StepThrough(std::int64_t Total, const std::string& Text, F&& Each) {
   TStepReports Reports = StepReports(Text, Total);
-  for (std::int64_t I = 0; I < Total; ++I) {
+  for (std::int64_t I = 0; I < Total;) {
+    // Without a step handler the elements before the next change of the percent report nothing:
+    // they run in one go, with one stop poll after them.
+    const std::int64_t Quiet = Reports.StepAttached() ? I : std::min(Total, Reports.NextChange());
+    if (Quiet > I) {
+      for (; I < Quiet; ++I) Each(I);
+      if (Stop()) return false;
+      if (I == Total) break;
+    }
     Each(I);
     Reports.Report(I);
     if (Stop()) return false;
+    ++I;
   }
   return true;
 }
@@ -55,8 +55,10 @@ bool TAssnRulesMiningRun::PairLevel() {
   PairSpill.clear();
   Rank.assign(ArticleCount, -1);
   RowBase.assign(N, 0);
+  Used.assign(ArticleCount, 0);
   for (int R = 0; R < N; ++R) {
     Rank[Single(R)] = R;
+    Used[Single(R)] = 1;
     // Cell of ranks (R, S), R < S: R x (2N - R - 1) / 2 + S - R - 1.
     RowBase[R] = static_cast<std::int64_t>(R) * (2 * static_cast<std::int64_t>(N) - R - 1) / 2 - R - 1;
   }
@@ -96,38 +98,28 @@ bool TAssnRulesMiningRun::PairLevel() {
   return true;
 }
 
-bool TAssnRulesMiningRun::CountPairs(const TTransaction& T) {
+bool TAssnRulesMiningRun::CountPairs(const int* Items, int M, int Weight) {
   // Every pair of large singles is a candidate: the transaction holds one when it has two such
-  // articles.
-  const int* TI = T.Data();
-  const int M = T.Count();
+  // articles (the compact copy holds only those).
   const int* RK = Rank.data();
   if (Ranks.size() < static_cast<std::size_t>(M)) Ranks.resize(M);
   int* RT = Ranks.data();
-  int MF = 0;
-  for (int J = 0; J < M; ++J)
-    if (RK[TI[J]] >= 0) RT[MF++] = RK[TI[J]];
+  for (int J = 0; J < M; ++J) RT[J] = RK[Items[J]];
   const std::int64_t* Base = RowBase.data();
-  for (int J = 0; J + 1 < MF; ++J) {
+  const auto W = static_cast<std::uint32_t>(Weight);
+  for (int J = 0; J + 1 < M; ++J) {
     std::uint16_t* Row = PairCounts + Base[RT[J]];
-    for (int Q = J + 1; Q < MF; ++Q)
-      if (++Row[RT[Q]] == 0) ++PairSpill[Base[RT[J]] + RT[Q]];
+    for (int Q = J + 1; Q < M; ++Q) {
+      const std::uint32_t Sum = Row[RT[Q]] + W;
+      Row[RT[Q]] = static_cast<std::uint16_t>(Sum);
+      if (Sum >> 16) PairSpill[Base[RT[J]] + RT[Q]] += static_cast<int>(Sum >> 16);
+    }
   }
-  return MF < 2;
+  return M < 2;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Level 3
-
-int TAssnRulesMiningRun::PairIndex(int A, int B) const {
-  const std::uint64_t Key = PairKey(A, B);
-  const std::size_t Mask = PairSlots.size() - 1;
-  for (std::size_t H = PairHash(Key) & Mask;; H = (H + 1) & Mask) {
-    const int I = PairSlots[H];
-    if (I < 0) return -1;
-    if (PairKeys[H] == Key) return I;
-  }
-}
 
 bool TAssnRulesMiningRun::TripleLevel() {
   const int Start = LevelStart;  // the large pairs are LIS[Start .. Start + N - 1]
@@ -158,20 +150,27 @@ bool TAssnRulesMiningRun::TripleLevel() {
     FirstPair[Pair(I)[0]] = I;
     PairSecond[I] = Pair(I)[1];
   }
-  std::size_t Size = 16;
-  while (Size < static_cast<std::size_t>(N) * 2) Size *= 2;
-  PairKeys.assign(Size, 0);
-  PairSlots.assign(Size, -1);
-  for (int I = 0; I < N; ++I) {
-    const std::uint64_t Key = PairKey(Pair(I)[0], Pair(I)[1]);
-    std::size_t H = PairHash(Key) & (Size - 1);
-    while (PairSlots[H] >= 0) H = (H + 1) & (Size - 1);
-    PairKeys[H] = Key;
-    PairSlots[H] = I;
-  }
-  // Prune: of a candidate's 2-item subsets only (b, c) is not one it was joined from.
+  // Prune: of a candidate's 2-item subsets only (b, c) is not one it was joined from. The
+  // candidates of pair (a, b) come with ascending c, so the pairs of b are walked along them (or
+  // searched, when b has many more pairs than (a, b) has candidates).
+  int Walked = -1;  // the pair (a, b) whose candidates are being pruned
+  int BPair = 0;    // the first pair of b not below the last c
+  int BEnd = 0;     // the end of b's pairs
+  bool BSearch = false;
   if (!StepThroughTriples(sPruneItemsProgressName, [&](std::int64_t C, int I, int J) {
-        TriplePruned[C] = PairIndex(Pair(I)[1], Pair(J)[1]) < 0;
+        if (I != Walked) {
+          Walked = I;
+          BPair = FirstPair[PairSecond[I]];
+          BEnd = BPair < 0 ? BPair : PairGroupEnd[BPair];
+          BSearch = BEnd - BPair > 8 * (PairGroupEnd[I] - I);
+        }
+        const int Third = PairSecond[J];
+        const int* Second = PairSecond.data();
+        if (BSearch)
+          BPair = static_cast<int>(std::lower_bound(Second + BPair, Second + BEnd, Third) - Second);
+        else
+          while (BPair < BEnd && Second[BPair] < Third) ++BPair;
+        TriplePruned[C] = !(BPair < BEnd && Second[BPair] == Third);
       }))
     return false;
   // Tree build: the articles of the candidates that are counted.
@@ -207,7 +206,7 @@ bool TAssnRulesMiningRun::TripleLevel() {
   return true;
 }
 
-bool TAssnRulesMiningRun::CountTriples(const int* Items, int M) {
+bool TAssnRulesMiningRun::CountTriples(const int* Items, int M, int Weight) {
   // A triple (a, b, c) of the transaction is a candidate when (a, b) and (a, c) are large pairs
   // and it was not pruned; each is met once, at its own three positions. The pairs of a are found
   // by walking their second items along the transaction's.
@@ -236,7 +235,7 @@ bool TAssnRulesMiningRun::CountTriples(const int* Items, int M) {
       for (int W = U + 1; W < NV; ++W) {
         const std::int64_t Id = Base + Row[W];
         if (TriplePruned[Id]) continue;
-        ++TripleCounts[Id];
+        TripleCounts[Id] += Weight;
         NoneCounted = false;
       }
     }

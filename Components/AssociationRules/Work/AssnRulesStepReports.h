@@ -24,6 +24,11 @@ public:
     if (I >= FNextChange) PercentChanged(I);
   }
 
+  // Whether a step handler is called after every element; when not, the elements before
+  // NextChange() report nothing.
+  bool StepAttached() const { return FStepAttached; }
+  std::int64_t NextChange() const { return FNextChange; }
+
 private:
   void PercentChanged(std::int64_t I) {
     const int Percent = static_cast<int>(I * 100 / FTotal);
