@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -72,7 +73,7 @@ public:
     if (FTextOf.size() >= static_cast<std::size_t>(0x7FFFFFFF))
       throw Exception("the file holds more than 2147483647 article ids");
     while (FLineStart.size() <= Transaction) FLineStart.push_back(static_cast<std::uint32_t>(FTextOf.size()));
-    FTextOf.push_back(TextIndex(Id));
+    FTextOf.push_back(IndexOf(Id));
   }
   int Count() const override { return static_cast<int>(FTextOf.size()); }
   // One line, one transaction, numbered in order.
@@ -93,43 +94,86 @@ public:
   int ArticleKey() const override { return static_cast<int>(FKey); }
 
 private:
-  static std::uint64_t Hash(std::string_view S) {
-    std::uint64_t H = 0xcbf29ce484222325ull;
-    for (unsigned char C : S) H = (H ^ C) * 0x100000001b3ull;
-    return H ^ (H >> 29);
+  // An id of up to 7 bytes as one word, its length in the top byte; longer ids share one marker
+  // and are compared in full.
+  static std::uint64_t ShortKey(std::string_view S) {
+    if (S.size() > 7) return Long;
+    std::uint64_t W = 0;
+    std::memcpy(&W, S.data(), S.size());
+    return W | static_cast<std::uint64_t>(S.size()) << 56;
+  }
+  static std::uint64_t Hash(std::string_view S, std::uint64_t Short) {
+    std::uint64_t H = Short;
+    if (Short == Long) {
+      H = 0xcbf29ce484222325ull;
+      for (unsigned char C : S) H = (H ^ C) * 0x100000001b3ull;
+    }
+    H = (H ^ (H >> 33)) * 0xff51afd7ed558ccdull;
+    return H ^ (H >> 33);
   }
   std::string_view Text(std::uint32_t T) const {
     return std::string_view(FBytes.data() + FOffsets[T], FOffsets[T + 1] - FOffsets[T]);
   }
+  // The value of a number written in decimal digits without a leading zero, below NumberCap;
+  // -1 for every other id. Such an id is its value's only text.
+  static int NumberValue(std::string_view Id) {
+    if (Id.empty() || Id.size() > 7 || (Id[0] == '0' && Id.size() > 1)) return -1;
+    int V = 0;
+    for (char C : Id) {
+      if (C < '0' || C > '9') return -1;
+      V = V * 10 + (C - '0');
+    }
+    return V < NumberCap ? V : -1;
+  }
+  // Numbers, the usual ids of basket files, are found by their value; other ids by hashing.
+  std::uint32_t IndexOf(std::string_view Id) {
+    const int V = NumberValue(Id);
+    if (V < 0) return TextIndex(Id);
+    if (static_cast<std::size_t>(V) >= FTextOfNumber.size())
+      FTextOfNumber.resize(std::max<std::size_t>(static_cast<std::size_t>(V) + 1, FTextOfNumber.size() * 2),
+                           Empty);
+    std::uint32_t& T = FTextOfNumber[static_cast<std::size_t>(V)];
+    if (T == Empty) T = TextIndex(Id);
+    return T;
+  }
   std::uint32_t TextIndex(std::string_view Id) {
     if ((FOffsets.size() - 1) * 2 >= FSlots.size()) Rehash(FSlots.empty() ? 1024 : FSlots.size() * 2);
     const std::size_t Mask = FSlots.size() - 1;
-    for (std::size_t H = Hash(Id) & Mask;; H = (H + 1) & Mask) {
-      const std::uint32_t S = FSlots[H];
-      if (S == Empty) {
+    const std::uint64_t Short = ShortKey(Id);
+    for (std::size_t H = Hash(Id, Short) & Mask;; H = (H + 1) & Mask) {
+      const TSlot& S = FSlots[H];
+      if (S.Text == Empty) {
         const auto T = static_cast<std::uint32_t>(FOffsets.size() - 1);
         FBytes.append(Id.data(), Id.size());
         FOffsets.push_back(FBytes.size());
-        FSlots[H] = T;
+        FSlots[H] = TSlot{Short, T};
         return T;
       }
-      if (Text(S) == Id) return S;
+      if (S.Short == Short && (Short != Long || Text(S.Text) == Id)) return S.Text;
     }
   }
   void Rehash(std::size_t Size) {
-    FSlots.assign(Size, Empty);
+    FSlots.assign(Size, TSlot{0, Empty});
     for (std::uint32_t T = 0; T + 1 < FOffsets.size(); ++T) {
-      std::size_t H = Hash(Text(T)) & (Size - 1);
-      while (FSlots[H] != Empty) H = (H + 1) & (Size - 1);
-      FSlots[H] = T;
+      const std::uint64_t Short = ShortKey(Text(T));
+      std::size_t H = Hash(Text(T), Short) & (Size - 1);
+      while (FSlots[H].Text != Empty) H = (H + 1) & (Size - 1);
+      FSlots[H] = TSlot{Short, T};
     }
   }
   static constexpr std::uint32_t Empty = 0xFFFFFFFFu;
-  std::string FBytes;                     // the distinct id texts, one after another
-  std::vector<std::size_t> FOffsets{0};   // text i is FBytes[FOffsets[i] .. FOffsets[i + 1])
-  std::vector<std::uint32_t> FSlots;      // open addressing over the texts
-  std::vector<std::uint32_t> FTextOf;     // per record
-  std::vector<std::uint32_t> FLineStart;  // per transaction, its first record
+  static constexpr int NumberCap = 1 << 20;
+  static constexpr std::uint64_t Long = ~0ull;
+  struct TSlot {
+    std::uint64_t Short;
+    std::uint32_t Text;
+  };
+  std::string FBytes;                        // the distinct id texts, one after another
+  std::vector<std::size_t> FOffsets{0};      // text i is FBytes[FOffsets[i] .. FOffsets[i + 1])
+  std::vector<TSlot> FSlots;                 // open addressing over the texts
+  std::vector<std::uint32_t> FTextOfNumber;  // per number value, its text or Empty
+  std::vector<std::uint32_t> FTextOf;        // per record
+  std::vector<std::uint32_t> FLineStart;     // per transaction, its first record
   std::size_t FNext = 0;
   std::uint32_t FKey = 0;  // the text of the last record read
   std::size_t FLine = 0;   // lines passed: the current record's line number

@@ -199,51 +199,49 @@ std::vector<int> TAssnRulesMiningRun::FrequencyCodes() const {
 
 void TAssnRulesMiningRun::SortTransactions() {
   const int TranCount = Miner.TranCount();
-  ScanStart = TranCount;
-  for (int B = 0; B < TranCount; ++B)
-    if (Trans->SortedItems(B)->Count() >= 2) {
-      ScanStart = B;
-      break;
-    }
-  // Pairs are counted from the transactions themselves.
+  if (TranCount > 0 && !Trans->Sorted()) Trans->SortedItems(0);  // the list's own error
+  // The transactions are read in the order they lie in memory, each put at its sorted place.
+  SortedPlace.assign(TranCount, 0);
+  const int* SortIndex = Trans->SortIndex();
+  for (int B = 0; B < TranCount; ++B) SortedPlace[SortIndex[B]] = B;
   Sizes.assign(TranCount, 0);
   Done.assign(TranCount, 0);
   Sorted.assign(TranCount, nullptr);
-  for (int B = 0; B < TranCount; ++B) {
-    TTransaction* T = Trans->SortedItems(B);
+  for (int I = 0; I < TranCount; ++I) {
+    TTransaction* T = Trans->Items(I);
+    const int B = SortedPlace[I];
     Sorted[B] = T;
     Sizes[B] = T->Count();
     Done[B] = T->Done != 0;
   }
-  Flat.clear();
-  Starts.clear();
-  Kept.clear();
+  ScanStart = static_cast<int>(std::find_if(Sizes.begin(), Sizes.end(), [](int S) { return S >= 2; }) -
+                               Sizes.begin());
 }
 
 void TAssnRulesMiningRun::CompactTransactions() {
   const int TranCount = Miner.TranCount();
-  auto Scanned = [&](int B) { return B >= ScanStart && !Done[B]; };
-  std::size_t Total = 0;
-  for (int B = ScanStart; B < TranCount; ++B)
-    if (Scanned(B)) {
-      const TTransaction* T = Sorted[B];
-      const int* Items = T->Data();
-      for (int J = 0, M = T->Count(); J < M; ++J) Total += Used[Items[J]];
-    }
-  Flat.resize(Total);
+  // Each scanned transaction gets the room of all its articles, so the copy is made in memory
+  // order too.
   Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
   Kept.assign(TranCount, 0);
-  std::size_t End = 0;
+  std::int64_t Room = 0;
   for (int B = 0; B < TranCount; ++B) {
-    Starts[B] = static_cast<std::int64_t>(End);
-    if (!Scanned(B)) continue;
+    Starts[B] = Room;
+    if (B >= ScanStart && !Done[B]) Room += Sizes[B];
+  }
+  Starts[TranCount] = Room;
+  Flat.assign(static_cast<std::size_t>(Room), 0);
+  for (int I = 0; I < TranCount; ++I) {
+    const int B = SortedPlace[I];
+    if (B < ScanStart || Done[B]) continue;
     const TTransaction* T = Sorted[B];
     const int* Items = T->Data();
+    int* Out = Flat.data() + Starts[B];
+    int MF = 0;
     for (int J = 0, M = T->Count(); J < M; ++J)
-      if (Used[Items[J]]) Flat[End++] = Items[J];
-    Kept[B] = static_cast<int>(End - static_cast<std::size_t>(Starts[B]));
+      if (Used[Items[J]]) Out[MF++] = Items[J];
+    Kept[B] = MF;
   }
-  Starts[TranCount] = static_cast<std::int64_t>(End);
 }
 
 int TAssnRulesMiningRun::KeepUsed(int B) {
@@ -300,8 +298,10 @@ void TAssnRulesMiningRun::TakeCounts() {
 void TAssnRulesMiningRun::CountSupport() {
   const int K = Level + 2;
   const int TranCount = Miner.TranCount();
-  if (K == 2) SortTransactions();
-  if (Starts.empty()) CompactTransactions();
+  if (K == 2) {
+    SortTransactions();
+    CompactTransactions();
+  }
   // Levels 2 and 3 and the prefix tree count each distinct transaction once.
   const bool Grouped = K <= 3 || PrefixTreeCounts;
   if (Grouped) GroupTransactions();

@@ -135,11 +135,13 @@ private:
   std::int64_t DistinctToScan = 0;
   std::vector<unsigned char> Used;  // per article: part of a counted candidate of this level
   // The transactions in sorted order: their sizes, Done flags and objects, and the articles of
-  // each that can still be part of a candidate (Flat[Starts[b] .. Starts[b] + Kept[b] - 1]).
+  // each that can still be part of a candidate (Flat[Starts[b] .. Starts[b] + Kept[b] - 1], in
+  // room for all its articles).
   std::vector<int> Sizes, Kept, Flat;
   std::vector<std::int64_t> Starts;
   std::vector<unsigned char> Done;
   std::vector<TTransaction*> Sorted;
+  std::vector<int> SortedPlace;  // per transaction of the list, its place in sorted order
   // Levels 2 and 3: the manager of the candidates' counts (their own, so that the run's budget
   // applies and the room is fresh and zero-filled).
   std::unique_ptr<TBigBlockMemMgr> CountMemory;

@@ -89,6 +89,7 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
   bool FirstChunk = true;
   // Whether the first line (its part in the first chunk) holds a comma.
   bool Commas = false;
+  bool AllAscii = true;  // no byte of the file has its high bit set
   std::size_t Ids = 0, IdBytes = 0, Lines = 0;
   bool InId = false;
   TIdEnds IsEnd(false);
@@ -101,7 +102,10 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
           IsEnd = TIdEnds(Commas);
           FirstChunk = false;
         }
-        if (Validator.Valid()) Validator.Feed(Data, Got);
+        // ASCII bytes leave the validator as it is when no sequence is open.
+        const bool Ascii = IsAscii(std::string_view(Data, Got));
+        AllAscii = AllAscii && Ascii;
+        if (Validator.Valid() && (Validator.Pending() || !Ascii)) Validator.Feed(Data, Got);
         if (!OnShape) return;
         for (std::size_t i = 0; i < Got; ++i) {
           char C = Data[i];
@@ -139,7 +143,7 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
       Cut = Utf8Left(Id, ImportFieldSize);
       Id = Cut;
     }
-    if (Utf8 || IsAscii(Id)) {
+    if (Utf8 || AllAscii || IsAscii(Id)) {
       OnArticle(Transactions, Id);
     } else {
       Decoded.clear();
