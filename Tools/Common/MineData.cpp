@@ -92,6 +92,13 @@ public:
     return true;
   }
   int ArticleKey() const override { return static_cast<int>(FKey); }
+  bool AllKeys(TKeys& Keys) const override {
+    Keys.OfRecord = FTextOf.data();
+    Keys.FirstRecord = FLineStart.data();
+    Keys.Transactions = static_cast<int>(FLineStart.size());
+    return true;
+  }
+  std::string_view KeyText(std::uint32_t Key) const override { return Text(Key); }
 
 private:
   // An id of up to 7 bytes as one word, its length in the top byte; longer ids share one marker

@@ -420,3 +420,38 @@ TEST_P(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
   }
   EXPECT_GE(Deep, 6);
 }
+
+TEST(MinerCrossCheck, RepeatedTransactionsMatchBruteForce) {
+  // Transactions repeated up to 40 times, some copies with rare articles besides (identical only
+  // once those are dropped): identical transactions are counted once with their number as weight.
+  int Deep = 0;
+  for (unsigned Seed = 1; Seed <= 16; ++Seed) {
+    std::mt19937 Rng(Seed * 7717u);
+    const int Articles = Seed % 2 == 0 ? 500 : 40;
+    std::vector<int> Hot;
+    for (int I = 0; I < 14; ++I) Hot.push_back(static_cast<int>(Rng() % Articles));
+    TTestTransactions T;
+    for (int I = 0; I < 60; ++I) {
+      std::vector<int> X;
+      for (int J = 1 + static_cast<int>(Rng() % 8); J > 0; --J) X.push_back(Hot[Rng() % Hot.size()]);
+      for (int Copies = 1 + static_cast<int>(Rng() % (I % 7 == 0 ? 40 : 4)); Copies > 0; --Copies) {
+        std::vector<int> Y = X;
+        if (Rng() % 3 == 0) Y.push_back(static_cast<int>(Rng() % Articles));
+        AddTransaction(T, Y);
+      }
+    }
+    const double MinSup = 2 + static_cast<double>(Rng() % 10);
+    const TExpected E = BruteForce(T, Articles, MinSup, 100, 20, 100);
+    auto Source = MakeTrainSet(T, Articles);
+    TAssociationRules Miner;
+    Miner.SetTrainSet(Source.get());
+    Miner.SetMinSupport(MinSup);
+    Miner.SetMaxSupport(100);
+    Miner.SetMinConfidence(20);
+    Miner.SetMaxConfidence(100);
+    Miner.MineRules();
+    Deep += Miner.PositionCount() >= 4;
+    ASSERT_NO_FATAL_FAILURE(CheckMined(Miner, E, Seed, true));
+  }
+  EXPECT_GE(Deep, 4);
+}

@@ -352,20 +352,36 @@ TEST_F(DBAssociationRulesTest, FillTransactionsMatchesAReferenceOnRandomData) {
 
 namespace {
 // Records handed over directly, as a basket reader does.
+enum class TKeying {
+  None,       // the source looks up every text
+  Some,       // each article text is numbered by its first occurrence, for every third record not
+  AllAtOnce,  // every text numbered, all numbers handed over at once (contiguous records only)
+};
+
 class TVectorRecords : public TTransactionRecords {
 public:
-  // Keyed: each article text is numbered by its first occurrence (for every third record the
-  // number is left out, to mix both kinds).
-  TVectorRecords(const Rows& ARecords, bool AContiguous = false, bool AKeyed = false)
-      : Records(ARecords), Contiguous(AContiguous), Keyed(AKeyed) {}
+  TVectorRecords(const Rows& ARecords, bool AContiguous = false, TKeying AKeying = TKeying::None)
+      : Records(ARecords), Contiguous(AContiguous), Keying(AKeying) {
+    for (std::size_t R = 0; R < Records.size(); ++R) {
+      auto Text = std::find(Texts.begin(), Texts.end(), Records[R][1]);
+      if (Text == Texts.end()) Text = Texts.insert(Text, Records[R][1]);
+      Keys.push_back(static_cast<std::uint32_t>(Text - Texts.begin()));
+      if (R == 0 || Records[R][0] != Records[R - 1][0]) Starts.push_back(static_cast<std::uint32_t>(R));
+    }
+  }
   bool TransactionsContiguous() const override { return Contiguous; }
   int ArticleKey() const override {
-    if (!Keyed || Next % 3 == 0) return -1;
-    const std::string& A = Records[Next - 1][1];
-    for (std::size_t I = 0; I < Next; ++I)
-      if (Records[I][1] == A) return static_cast<int>(I);
-    return -1;
+    if (Keying == TKeying::None || (Keying == TKeying::Some && Next % 3 == 0)) return -1;
+    return static_cast<int>(Keys[Next - 1]);
   }
+  bool AllKeys(TKeys& Out) const override {
+    if (Keying != TKeying::AllAtOnce) return false;
+    Out.OfRecord = Keys.data();
+    Out.FirstRecord = Starts.data();
+    Out.Transactions = static_cast<int>(Starts.size());
+    return true;
+  }
+  std::string_view KeyText(std::uint32_t Key) const override { return Texts[Key]; }
   int Count() const override { return static_cast<int>(Records.size()); }
   bool Read(std::string_view& TID, std::string_view& AID) override {
     if (Next >= Records.size()) return false;
@@ -377,8 +393,11 @@ public:
 
 private:
   const Rows& Records;
-  bool Contiguous, Keyed;
+  bool Contiguous;
+  TKeying Keying;
   std::size_t Next = 0;
+  std::vector<std::uint32_t> Keys, Starts;  // per record its text's number; transactions' first records
+  std::vector<std::string> Texts;           // by number
 };
 
 // Everything a filling leaves and tells: the ids, the sets by stored and by sorted position, and
@@ -414,7 +433,8 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
   // Case variants in every script, repeated articles, transactions whose records are not
   // contiguous, and empty inputs: the records handed over give what the table of them gives. In
   // the odd rounds the records of each transaction are contiguous and their ids distinct, and
-  // the records say so; in half of the rounds the records number their article texts.
+  // the records say so; in half of the rounds the records number their article texts, in some
+  // of the contiguous ones handing all numbers over at once.
   std::mt19937 Rng(77);
   const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж",     "Ёж",      "еж",
                                           "milk", "Milk", "MILK", "straße", "STRASSE", "10",
@@ -439,7 +459,10 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
     TDBAssociationRules Direct;
     Direct.SetDataSet(&Table);
     Direct.AddFields();
-    TVectorRecords Given(Records, Contiguous, Round % 4 >= 2);
+    const TKeying Keying = Contiguous && Round % 3 == 0 ? TKeying::AllAtOnce
+                           : Round % 4 >= 2             ? TKeying::Some
+                                                        : TKeying::None;
+    TVectorRecords Given(Records, Contiguous, Keying);
     const TFillResult FromRecords = FillAndRecord(Direct, [&] { Direct.FillTransactionsFrom(Given); });
     ASSERT_TRUE(Direct.Filled());
     ASSERT_EQ(FromRecords, FromTable) << "round " << Round;
@@ -476,10 +499,12 @@ TEST_F(DBAssociationRulesTest, StopRequestedEndsTheFillingWithNothingFilled) {
   const TFillResult Whole = FillAndRecord(Source, [&] { Source.FillTransactions(); });
   ASSERT_TRUE(Source.Filled());
   ASSERT_EQ(Whole.Stored.size(), 5000u);
-  for (bool FromRecords : {false, true}) {
+  for (int From : {0, 1, 2}) {  // the table, records, records with all their keys at once
+    const bool FromRecords = From > 0;
+    const TKeying Keying = From == 2 ? TKeying::AllAtOnce : TKeying::None;
     for (int StopAt : {1, 9000, 19999, 20001, 33000, 40000}) {
-      SCOPED_TRACE(testing::Message() << (FromRecords ? "records " : "table ") << StopAt);
-      TVectorRecords Given(Records, true);
+      SCOPED_TRACE(testing::Message() << From << " " << StopAt);
+      TVectorRecords Given(Records, true, Keying);
       auto Fill = [&] {
         if (FromRecords)
           Source.FillTransactionsFrom(Given);
@@ -499,7 +524,7 @@ TEST_F(DBAssociationRulesTest, StopRequestedEndsTheFillingWithNothingFilled) {
       EXPECT_FALSE(After);
       EXPECT_EQ(Source.Transactions()->Count(), 0);
       EXPECT_EQ(Source.ArticleIDs()->Count(), 0);
-      TVectorRecords Again(Records, true);
+      TVectorRecords Again(Records, true, Keying);
       EXPECT_EQ(
           FillAndRecord(
               Source, [&] { FromRecords ? Source.FillTransactionsFrom(Again) : Source.FillTransactions(); }),
@@ -764,6 +789,40 @@ TEST(Transactions, SetMembersReplacesTheSetInTheArena) {
 }
 
 // ---- The list of identifier texts ----
+
+TEST(HashedTextList, SortOfDigitTextsMatchesTheCollation) {
+  // Digit texts (leading zeros, repeats, different lengths) are sorted without the collation
+  // where it orders them as their bytes; the order must be the collation's, ties by position.
+  for (const std::string Locale : {"ru", "en_US", "de"}) {
+    CollationLocaleGuard G(Locale);
+    EXPECT_TRUE(DigitsCollateAsBytes()) << Locale;
+    std::mt19937 Rng(5);
+    for (int Round = 0; Round < 20; ++Round) {
+      THashedTextList L;
+      const int N = 1 + static_cast<int>(Rng() % 300);
+      for (int i = 0; i < N; ++i) {
+        std::string T;
+        for (int k = static_cast<int>(Rng() % 6); k >= 0; --k) T += static_cast<char>('0' + Rng() % 10);
+        L.Add(Round % 2 == 0 && i % 5 == 0 ? "0" + T : T);
+      }
+      const std::vector<std::string> Before = L.Texts();
+      std::vector<int> Expected(Before.size());
+      for (std::size_t i = 0; i < Expected.size(); ++i) Expected[i] = static_cast<int>(i);
+      std::sort(Expected.begin(), Expected.end(), [&](int A, int B) {
+        const int C =
+            CompareTextCIByIcu(Before[static_cast<std::size_t>(A)], Before[static_cast<std::size_t>(B)]);
+        return C != 0 ? C < 0 : A < B;
+      });
+      const std::vector<int> Moved = L.Sort();
+      for (std::size_t i = 0; i < Expected.size(); ++i)
+        ASSERT_EQ(Moved[static_cast<std::size_t>(Expected[i])], static_cast<int>(i))
+            << Locale << " " << Round;
+    }
+  }
+  EXPECT_TRUE(IsDecimalDigits("0123456789"));
+  for (const char* Other : {"12a", "-1", "1.5", "\u0661", " 1"})
+    EXPECT_FALSE(IsDecimalDigits(Other)) << Other;
+}
 
 TEST(HashedTextList, LookupMatchesAReferenceOnRandomData) {
   std::mt19937 Rng(77);

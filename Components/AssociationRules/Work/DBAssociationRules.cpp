@@ -214,6 +214,23 @@ inline std::uint64_t ShortKey(std::string_view Key) {
 }
 }  // namespace
 
+bool IsDecimalDigits(std::string_view Text) {
+  for (char C : Text)
+    if (C < '0' || C > '9') return false;
+  return true;
+}
+
+bool DigitsCollateAsBytes() {
+  // With the ASCII fast path the collation compares the primary ranks of the characters; ranks
+  // that are not ignorable and ascend from "0" to "9" order digit texts as their bytes do.
+  if (!CollationHasAsciiFastPath() || CompareTextCI("0", "") == 0) return false;
+  const char* const Digits = "0123456789";
+  for (int D = 0; D < 9; ++D)
+    if (CompareTextCI(std::string_view(Digits + D, 1), std::string_view(Digits + D + 1, 1)) >= 0)
+      return false;
+  return true;
+}
+
 const std::string& THashedTextList::Strings(int Index) const {
   Assert(Index >= 0 && Index < Count(), "THashedTextList.Strings: index out of range");
   return FTexts[static_cast<std::size_t>(Index)];
@@ -331,13 +348,22 @@ std::vector<int> THashedTextList::Sort() {
   const int N = Count();
   std::vector<int> Order(static_cast<std::size_t>(N));
   std::iota(Order.begin(), Order.end(), 0);
-  bool AllAscii = true;
-  for (const std::string& T : FTexts)
+  bool AllAscii = true, AllDigits = true;
+  for (const std::string& T : FTexts) {
     if (!IsAscii(T)) {
-      AllAscii = false;
+      AllAscii = AllDigits = false;
       break;
     }
-  if (AllAscii) {
+    AllDigits = AllDigits && IsDecimalDigits(T);
+  }
+  if (AllDigits && DigitsCollateAsBytes()) {
+    // Digits fold to themselves and collate as their bytes: the texts are compared directly.
+    std::sort(Order.begin(), Order.end(), [this](int A, int B) {
+      const std::string& TA = FTexts[static_cast<std::size_t>(A)];
+      const std::string& TB = FTexts[static_cast<std::size_t>(B)];
+      return TA < TB || (TA == TB && A < B);
+    });
+  } else if (AllAscii) {
     // Plain ASCII: the collation's fast path compares directly.
     std::sort(Order.begin(), Order.end(), [this](int A, int B) {
       const std::string& TA = FTexts[static_cast<std::size_t>(A)];
@@ -504,11 +530,14 @@ void TDBAssociationRules::AddFields() {
   SetDefaultTypes();
 }
 
-void TDBAssociationRules::FillProgress(int Percent) {
-  // ReportChangedPercent's test, written out: this runs once per record.
-  if (OnProgress && Percent != FLastPercent) {
-    FLastPercent = Percent;
-    OnProgress(this, Percent, sFillTransaction);
+void TDBAssociationRules::ReportFillProgress(int Records, int Total, int Start) {
+  // ReportChangedPercent's test, written out: this runs once per record with a handler.
+  if (OnProgress) {
+    const int Percent = static_cast<int>((static_cast<long long>(Records) * 50 / Total + Start) % 101);
+    if (Percent != FLastPercent) {
+      FLastPercent = Percent;
+      OnProgress(this, Percent, sFillTransaction);
+    }
   }
   if (OnAfterFillTransaction) OnAfterFillTransaction(this);
 }
@@ -591,7 +620,23 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   std::vector<int> RecordArticle(static_cast<std::size_t>(N)),
       RecordTransaction(Contiguous ? 0 : static_cast<std::size_t>(N));
   std::vector<int> FirstRecord;
-  {
+  TTransactionRecords::TKeys Keys;
+  if (Contiguous && Records.AllKeys(Keys)) {
+    // The same lookups as below, without reading the records.
+    std::vector<int> ArticleOfKey;
+    for (int R = 0; R < N;) {
+      if (StopFilling(R)) return;
+      const std::uint32_t Key = Keys.OfRecord[R];
+      if (Key >= ArticleOfKey.size()) ArticleOfKey.resize(static_cast<std::size_t>(Key) + 1, -1);
+      int& Known = ArticleOfKey[Key];
+      if (Known < 0) Known = FArticleIDs->AddIfNew(Records.KeyText(Key));
+      RecordArticle[static_cast<std::size_t>(R)] = Known;
+      ++R;
+      FillProgress(R, N, 0);
+    }
+    FirstRecord.assign(Keys.FirstRecord, Keys.FirstRecord + Keys.Transactions);
+    Transactions = Keys.Transactions;
+  } else {
     std::string PrevA, PrevT;
     int PrevAIndex = -1, PrevTIndex = -1;
     // Records that number their article texts: each text is looked up once.
@@ -626,7 +671,7 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
       RecordArticle[static_cast<std::size_t>(R)] = PrevAIndex;
       if (!Contiguous) RecordTransaction[static_cast<std::size_t>(R)] = PrevTIndex;
       ++R;
-      FillProgress(static_cast<int>(static_cast<long long>(R) * 50 / N));
+      FillProgress(R, N, 0);
     }
     Assert(R == N, "TDBAssociationRules.FillTransactions: as many records as counted");
     Transactions = Contiguous ? PrevTIndex + 1 : TIDs.Count();
@@ -650,27 +695,37 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
     for (int T : RecordTransaction) ++SliceStart[static_cast<std::size_t>(T) + 1];
     for (std::size_t k = 1; k < SliceStart.size(); ++k) SliceStart[k] += SliceStart[k - 1];
   }
-  std::vector<int> SliceEnd(SliceStart.begin(), SliceStart.end() - 1);
+  // Contiguous slices are full from the start.
+  std::vector<int> SliceEnd(SliceStart.begin() + (Contiguous ? 1 : 0),
+                            SliceStart.end() - (Contiguous ? 0 : 1));
   std::vector<int> BoughtRoom(Contiguous ? 0 : static_cast<std::size_t>(N));
   int* const Bought = Contiguous ? RecordArticle.data() : BoughtRoom.data();
   {
-    int Current = -1;  // contiguous: the transaction of record R
-    for (int R = 0; R < N;) {
-      if (StopFilling(R)) return;
-      if (Contiguous)
-        while (SliceStart[static_cast<std::size_t>(Current) + 1] <= R) ++Current;
-      const int T = Contiguous ? Current : RecordTransaction[static_cast<std::size_t>(R)];
-      if (T == FTransactions->Count()) {
-        FTransactions->Add();
-        Assert(T == FTransactions->Count() - 1, "TDBAssociationRules.FillTransactions: transaction order");
-      } else {
-        Assert(T >= 0 && T < FTransactions->Count(),
-               "TDBAssociationRules.FillTransactions: transaction order");
+    if (Contiguous) {
+      for (int T = 0; T < TCount; ++T)
+        for (int R = SliceStart[static_cast<std::size_t>(T)]; R < SliceEnd[static_cast<std::size_t>(T)];) {
+          if (StopFilling(R)) return;
+          if (R == SliceStart[static_cast<std::size_t>(T)]) FTransactions->Add();
+          Bought[R] = ArticlePosition[static_cast<std::size_t>(Bought[R])];
+          ++R;
+          FillProgress(R, N, 50);
+        }
+    } else {
+      for (int R = 0; R < N;) {
+        if (StopFilling(R)) return;
+        const int T = RecordTransaction[static_cast<std::size_t>(R)];
+        if (T == FTransactions->Count()) {
+          FTransactions->Add();
+          Assert(T == FTransactions->Count() - 1, "TDBAssociationRules.FillTransactions: transaction order");
+        } else {
+          Assert(T >= 0 && T < FTransactions->Count(),
+                 "TDBAssociationRules.FillTransactions: transaction order");
+        }
+        Bought[SliceEnd[static_cast<std::size_t>(T)]++] =
+            ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
+        ++R;
+        FillProgress(R, N, 50);
       }
-      Bought[SliceEnd[static_cast<std::size_t>(T)]++] =
-          ArticlePosition[static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)])];
-      ++R;
-      FillProgress(static_cast<int>((static_cast<long long>(R) * 50 / N + 50) % 101));
     }
     // Each article once per transaction, in increasing order.
     TMemMgrActivation Active(FTransactions->MemoryManager());

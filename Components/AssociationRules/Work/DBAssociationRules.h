@@ -169,6 +169,12 @@ public:
 
 // ---- The list of identifier texts ----
 
+// True when Text holds only the ASCII digits 0-9 (the empty text too).
+bool IsDecimalDigits(std::string_view Text);
+// True when CompareTextCI orders texts of ASCII digits as their bytes do (std::string's order),
+// as it does in the locales whose ASCII fast path ranks the digits in ascending order.
+bool DigitsCollateAsBytes();
+
 // A list of texts with hashed lookup that ignores letter case (ICU case folding). IndexOf
 // finds the first text of the same folding.
 class THashedTextList {
@@ -234,6 +240,17 @@ public:
   // of the text among the records' distinct texts, say), or -1 when the records keep none: the
   // source then looks up each text once.
   virtual int ArticleKey() const { return -1; }
+  // Contiguous records that number every article text may hand all numbers over at once: per
+  // record the number of its text (Count() of them), per transaction its first record (ascending,
+  // the first 0). The source then reads no record one by one. False when they do not.
+  struct TKeys {
+    const std::uint32_t* OfRecord = nullptr;
+    const std::uint32_t* FirstRecord = nullptr;
+    int Transactions = 0;
+  };
+  virtual bool AllKeys(TKeys&) const { return false; }
+  // The text that number Key stands for (with AllKeys only).
+  virtual std::string_view KeyText(std::uint32_t) const { return {}; }
 };
 
 // ---- The transaction source ----
@@ -310,7 +327,11 @@ private:
   // Fires OnProgress whether or not Percent differs from the last one reported (the start and
   // end of an operation); Percent becomes the last one.
   void Report(int Percent, const std::string& Text);
-  void FillProgress(int Percent);
+  // The progress after Records of Total records of a pass: Start + Records x 50 div Total.
+  void FillProgress(int Records, int Total, int Start) {
+    if (OnProgress || OnAfterFillTransaction) ReportFillProgress(Records, Total, Start);
+  }
+  void ReportFillProgress(int Records, int Total, int Start);
   void ProgressStep(int Percent, const std::string& Text, const TNotifyEvent& Event);
   void BindField(TDataSetField* F);
   // The role checks that begin every filling (msgTIDNotSet, msgAIDNotSet).
