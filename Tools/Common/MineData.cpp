@@ -72,8 +72,8 @@ public:
   void Add(std::size_t Transaction, std::string_view Id) {
     if (FTextOf.size() >= static_cast<std::size_t>(0x7FFFFFFF))
       throw Exception("the file holds more than 2147483647 article ids");
-    while (FLineStart.size() <= Transaction) FLineStart.push_back(static_cast<std::uint32_t>(FTextOf.size()));
-    FTextOf.push_back(IndexOf(Id));
+    while (FLineStart.size() <= Transaction) FLineStart.push_back(static_cast<int>(FTextOf.size()));
+    FTextOf.push_back(static_cast<int>(IndexOf(Id)));
   }
   int Count() const override { return static_cast<int>(FTextOf.size()); }
   // One line, one transaction, numbered in order.
@@ -81,24 +81,25 @@ public:
   bool Read(std::string_view& TID, std::string_view& AID) override {
     if (FNext >= FTextOf.size()) return false;
     bool NewLine = false;
-    while (FLine + 1 < FLineStart.size() && FNext >= FLineStart[FLine + 1]) {
+    while (FLine + 1 < FLineStart.size() && FNext >= static_cast<std::size_t>(FLineStart[FLine + 1])) {
       ++FLine;
       NewLine = true;
     }
     if (NewLine) FTid = std::to_string(FLine);  // line numbers count from 1
     TID = FTid;
-    FKey = FTextOf[FNext++];
+    FKey = static_cast<std::uint32_t>(FTextOf[FNext++]);
     AID = Text(FKey);
     return true;
   }
   int ArticleKey() const override { return static_cast<int>(FKey); }
-  bool AllKeys(TKeys& Keys) const override {
-    Keys.OfRecord = FTextOf.data();
-    Keys.FirstRecord = FLineStart.data();
-    Keys.Transactions = static_cast<int>(FLineStart.size());
+  bool TakeKeys(std::vector<int>& OfRecord, std::vector<int>& FirstRecord) override {
+    OfRecord = std::move(FTextOf);
+    FirstRecord = std::move(FLineStart);
+    FTextOf.clear();
+    FLineStart.clear();
     return true;
   }
-  std::string_view KeyText(std::uint32_t Key) const override { return Text(Key); }
+  std::string_view KeyText(int Key) const override { return Text(static_cast<std::uint32_t>(Key)); }
 
 private:
   // An id of up to 7 bytes as one word, its length in the top byte; longer ids share one marker
@@ -179,8 +180,8 @@ private:
   std::vector<std::size_t> FOffsets{0};      // text i is FBytes[FOffsets[i] .. FOffsets[i + 1])
   std::vector<TSlot> FSlots;                 // open addressing over the texts
   std::vector<std::uint32_t> FTextOfNumber;  // per number value, its text or Empty
-  std::vector<std::uint32_t> FTextOf;        // per record
-  std::vector<std::uint32_t> FLineStart;     // per transaction, its first record
+  std::vector<int> FTextOf;                  // per record, its text
+  std::vector<int> FLineStart;               // per transaction, its first record
   std::size_t FNext = 0;
   std::uint32_t FKey = 0;  // the text of the last record read
   std::size_t FLine = 0;   // lines passed: the current record's line number

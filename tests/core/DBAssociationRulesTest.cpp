@@ -365,23 +365,22 @@ public:
     for (std::size_t R = 0; R < Records.size(); ++R) {
       auto Text = std::find(Texts.begin(), Texts.end(), Records[R][1]);
       if (Text == Texts.end()) Text = Texts.insert(Text, Records[R][1]);
-      Keys.push_back(static_cast<std::uint32_t>(Text - Texts.begin()));
-      if (R == 0 || Records[R][0] != Records[R - 1][0]) Starts.push_back(static_cast<std::uint32_t>(R));
+      Keys.push_back(static_cast<int>(Text - Texts.begin()));
+      if (R == 0 || Records[R][0] != Records[R - 1][0]) Starts.push_back(static_cast<int>(R));
     }
   }
   bool TransactionsContiguous() const override { return Contiguous; }
   int ArticleKey() const override {
     if (Keying == TKeying::None || (Keying == TKeying::Some && Next % 3 == 0)) return -1;
-    return static_cast<int>(Keys[Next - 1]);
+    return Keys[Next - 1];
   }
-  bool AllKeys(TKeys& Out) const override {
+  bool TakeKeys(std::vector<int>& OfRecord, std::vector<int>& FirstRecord) override {
     if (Keying != TKeying::AllAtOnce) return false;
-    Out.OfRecord = Keys.data();
-    Out.FirstRecord = Starts.data();
-    Out.Transactions = static_cast<int>(Starts.size());
+    OfRecord = std::move(Keys);
+    FirstRecord = std::move(Starts);
     return true;
   }
-  std::string_view KeyText(std::uint32_t Key) const override { return Texts[Key]; }
+  std::string_view KeyText(int Key) const override { return Texts[static_cast<std::size_t>(Key)]; }
   int Count() const override { return static_cast<int>(Records.size()); }
   bool Read(std::string_view& TID, std::string_view& AID) override {
     if (Next >= Records.size()) return false;
@@ -396,8 +395,8 @@ private:
   bool Contiguous;
   TKeying Keying;
   std::size_t Next = 0;
-  std::vector<std::uint32_t> Keys, Starts;  // per record its text's number; transactions' first records
-  std::vector<std::string> Texts;           // by number
+  std::vector<int> Keys, Starts;   // per record its text's number; transactions' first records
+  std::vector<std::string> Texts;  // by number
 };
 
 // Everything a filling leaves and tells: the ids, the sets by stored and by sorted position, and

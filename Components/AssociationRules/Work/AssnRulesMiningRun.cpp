@@ -220,28 +220,26 @@ void TAssnRulesMiningRun::SortTransactions() {
 
 void TAssnRulesMiningRun::CompactTransactions() {
   const int TranCount = Miner.TranCount();
-  // Each scanned transaction gets the room of all its articles, so the copy is made in memory
-  // order too.
-  Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
+  // The transactions are read in memory order: once to count the articles kept, once to copy them.
   Kept.assign(TranCount, 0);
-  std::int64_t Room = 0;
-  for (int B = 0; B < TranCount; ++B) {
-    Starts[B] = Room;
-    if (B >= ScanStart && !Done[B]) Room += Sizes[B];
-  }
-  Starts[TranCount] = Room;
-  Flat.assign(static_cast<std::size_t>(Room), 0);
-  for (int I = 0; I < TranCount; ++I) {
-    const int B = SortedPlace[I];
-    if (B < ScanStart || Done[B]) continue;
-    const TTransaction* T = Sorted[B];
-    const int* Items = T->Data();
+  auto ForScanned = [&](auto&& Each) {
+    for (int I = 0; I < TranCount; ++I) {
+      const int B = SortedPlace[I];
+      if (B >= ScanStart && !Done[B]) Each(B, Sorted[B]->Data(), Sorted[B]->Count());
+    }
+  };
+  ForScanned([&](int B, const int* Items, int M) {
+    for (int J = 0; J < M; ++J) Kept[B] += Used[Items[J]];
+  });
+  Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
+  for (int B = 0; B < TranCount; ++B) Starts[B + 1] = Starts[B] + Kept[B];
+  Flat.assign(static_cast<std::size_t>(Starts[TranCount]), 0);
+  ForScanned([&](int B, const int* Items, int M) {
     int* Out = Flat.data() + Starts[B];
-    int MF = 0;
-    for (int J = 0, M = T->Count(); J < M; ++J)
-      if (Used[Items[J]]) Out[MF++] = Items[J];
-    Kept[B] = MF;
-  }
+    for (int J = 0; J < M; ++J)
+      if (Used[Items[J]]) *Out++ = Items[J];
+  });
+  SortedPlace = std::vector<int>();
 }
 
 int TAssnRulesMiningRun::KeepUsed(int B) {
@@ -264,21 +262,44 @@ void TAssnRulesMiningRun::GroupTransactions() {
   GroupNone.assign(Groups.Count(), -1);
 }
 
+bool TAssnRulesMiningRun::CountDistinct(const int* Items, int M, int Weight) {
+  if (Level == 0) return CountPairs(Items, M, Weight);
+  if (Level == 1) return CountTriples(Items, M, Weight);
+  return Prefix->Count(Items, M, Weight);
+}
+
 bool TAssnRulesMiningRun::CountGroup(int B, const int* Items, int M) {
   // Identical transactions are counted at the first, with their number as the weight.
   const int G = GroupOf[B];
-  if (GroupNone[G] < 0) {
-    const int Weight = Groups.Weight(G);
-    bool None;
-    if (Level == 0)
-      None = CountPairs(Items, M, Weight);
-    else if (Level == 1)
-      None = CountTriples(Items, M, Weight);
-    else
-      None = Prefix->Count(Items, M, Weight);
-    GroupNone[G] = None;
-  }
+  if (GroupNone[G] < 0) GroupNone[G] = CountDistinct(Items, M, Groups.Weight(G));
   return GroupNone[G] != 0;
+}
+
+bool TAssnRulesMiningRun::MostlyRepeated() const {
+  // The distinct transactions to scan, told apart by a 32-bit hash in an open-addressing table.
+  std::size_t Scanned = 0;
+  for (int B = ScanStart; B < Miner.TranCount(); ++B) Scanned += !Done[B];
+  // The count stops past half of them, so the table stays at most about half full.
+  std::size_t Size = 16;
+  while (Size < Scanned) Size *= 2;
+  std::vector<std::uint32_t> Seen(Size, 0);
+  std::size_t Distinct = 0;
+  for (int B = ScanStart; B < Miner.TranCount(); ++B) {
+    if (Done[B]) continue;
+    const int* Items = Flat.data() + Starts[B];
+    std::uint64_t H = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(Kept[B]);
+    for (int J = 0; J < Kept[B]; ++J) H = (H ^ static_cast<std::uint32_t>(Items[J])) * 0xBF58476D1CE4E5B9ull;
+    const auto Tag = static_cast<std::uint32_t>(H >> 32) | 1u;
+    for (std::size_t S = H & (Size - 1);; S = (S + 1) & (Size - 1)) {
+      if (Seen[S] == Tag) break;
+      if (Seen[S] == 0) {
+        Seen[S] = Tag;
+        if (++Distinct * 2 > Scanned) return false;
+        break;
+      }
+    }
+  }
+  return true;
 }
 
 void TAssnRulesMiningRun::TakeCounts() {
@@ -302,19 +323,26 @@ void TAssnRulesMiningRun::CountSupport() {
     SortTransactions();
     CompactTransactions();
   }
-  // Levels 2 and 3 and the prefix tree count each distinct transaction once.
-  const bool Grouped = K <= 3 || PrefixTreeCounts;
+  // The prefix tree counts each distinct transaction once; levels 2 and 3 do where at least half
+  // of the transactions repeat others, as on data made of copies. Otherwise the groups' memory and
+  // hashing cost more than they save.
+  const bool ArrayLevel = K <= 3;
+  if (K == 3)
+    for (int B = ScanStart; B < TranCount; ++B)
+      if (!Done[B]) KeepUsed(B);
+  const bool Grouped = PrefixTreeCounts || (ArrayLevel && MostlyRepeated());
   if (Grouped) GroupTransactions();
   int NewStart = ScanStart;
   TStepReports Reports = StepReports(sCountSupportProgressName, TranCount - ScanStart);
   for (int B = ScanStart; B < TranCount; ++B) {
     if (Sizes[B] == K) NewStart = B + 1;
     if (!Done[B]) {
-      // The articles of this level's candidates, shrunk in place (when the transactions were
-      // grouped, already).
+      // The articles of this level's candidates, shrunk in place (at levels 2 and 3 and when the
+      // transactions were grouped, already).
       const int* Items = Flat.data() + Starts[B];
-      const bool NoneCounted =
-          Grouped ? CountGroup(B, Items, Kept[B]) : Tree->CountItems(Items, KeepUsed(B), K);
+      const bool NoneCounted = Grouped      ? CountGroup(B, Items, Kept[B])
+                               : ArrayLevel ? CountDistinct(Items, Kept[B], 1)
+                                            : Tree->CountItems(Items, KeepUsed(B), K);
       // Holding no candidate of this level, the transaction holds none of a later one.
       if (NoneCounted) {
         Done[B] = 1;

@@ -61,13 +61,17 @@ private:
   void CompactTransactions();
   // Keeps the articles of candidates of transaction B (in sorted order); returns their number.
   int KeepUsed(int B);
-  // The counting methods of CountSupport, each for one distinct transaction Items[0..M-1] (its
-  // articles of candidates) that Weight transactions hold; true when it holds no candidate.
-  // Level 2: every pair of large singles. Level 3: the triples. Later levels: the prefix tree
-  // (CountGroup, which calls the others), or THashTree::CountItems one transaction at a time.
+  // The counting methods of CountSupport, each for one transaction Items[0..M-1] (its articles
+  // of candidates) that Weight transactions hold; true when it holds no candidate. Level 2: every
+  // pair of large singles. Level 3: the triples. Later levels: the prefix tree. CountDistinct
+  // calls the one of the level; CountGroup calls it once per group of identical transactions.
+  // THashTree::CountItems counts the others one transaction at a time.
   bool CountPairs(const int* Items, int M, int Weight);
   bool CountTriples(const int* Items, int M, int Weight);
+  bool CountDistinct(const int* Items, int M, int Weight);
   bool CountGroup(int B, const int* Items, int M);
+  // Levels 2 and 3: whether at most half of the transactions to scan are distinct.
+  bool MostlyRepeated() const;
 
   // Per article its code in the prefix tree: its rank among the large singles by ascending
   // support, ties by article index; -1 for the others.
@@ -121,9 +125,9 @@ private:
   std::unique_ptr<TItemSets> Candidates;
   std::unique_ptr<THashTree> Tree;
   // From level 4 on the candidates are counted in the prefix tree instead of the hash tree where
-  // that is faster. At levels 2 and 3 and with the prefix tree identical transactions are counted
-  // once (Groups; per transaction its group; per group -1 until counted, then whether it held no
-  // candidate).
+  // that is faster. With the prefix tree (and at levels 2 and 3 where many repeat) identical
+  // transactions are counted once (Groups; per transaction its group; per group -1 until counted, then
+  // whether it held no candidate).
   bool PrefixTreeCounts = false;
   std::unique_ptr<TCandidatePrefixTree> Prefix;
   std::vector<int> PrefixItems;  // the counted candidates' items, K each
@@ -135,8 +139,7 @@ private:
   std::int64_t DistinctToScan = 0;
   std::vector<unsigned char> Used;  // per article: part of a counted candidate of this level
   // The transactions in sorted order: their sizes, Done flags and objects, and the articles of
-  // each that can still be part of a candidate (Flat[Starts[b] .. Starts[b] + Kept[b] - 1], in
-  // room for all its articles).
+  // each that can still be part of a candidate (Flat[Starts[b] .. Starts[b] + Kept[b] - 1]).
   std::vector<int> Sizes, Kept, Flat;
   std::vector<std::int64_t> Starts;
   std::vector<unsigned char> Done;

@@ -617,26 +617,27 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
   const bool Contiguous = Records.TransactionsContiguous();
   int Transactions = 0;
   // Contiguous transactions need no per-record transaction: their first records say it all.
-  std::vector<int> RecordArticle(static_cast<std::size_t>(N)),
-      RecordTransaction(Contiguous ? 0 : static_cast<std::size_t>(N));
+  std::vector<int> RecordArticle, RecordTransaction(Contiguous ? 0 : static_cast<std::size_t>(N));
   std::vector<int> FirstRecord;
-  TTransactionRecords::TKeys Keys;
-  if (Contiguous && Records.AllKeys(Keys)) {
-    // The same lookups as below, without reading the records.
+  if (Contiguous && Records.TakeKeys(RecordArticle, FirstRecord)) {
+    // The same lookups as below, without reading the records; each number becomes its article
+    // where it stands.
+    Assert(RecordArticle.size() == static_cast<std::size_t>(N),
+           "TDBAssociationRules.FillTransactions: as many records as counted");
     std::vector<int> ArticleOfKey;
     for (int R = 0; R < N;) {
       if (StopFilling(R)) return;
-      const std::uint32_t Key = Keys.OfRecord[R];
-      if (Key >= ArticleOfKey.size()) ArticleOfKey.resize(static_cast<std::size_t>(Key) + 1, -1);
+      const auto Key = static_cast<std::size_t>(RecordArticle[static_cast<std::size_t>(R)]);
+      if (Key >= ArticleOfKey.size()) ArticleOfKey.resize(Key + 1, -1);
       int& Known = ArticleOfKey[Key];
-      if (Known < 0) Known = FArticleIDs->AddIfNew(Records.KeyText(Key));
+      if (Known < 0) Known = FArticleIDs->AddIfNew(Records.KeyText(static_cast<int>(Key)));
       RecordArticle[static_cast<std::size_t>(R)] = Known;
       ++R;
       FillProgress(R, N, 0);
     }
-    FirstRecord.assign(Keys.FirstRecord, Keys.FirstRecord + Keys.Transactions);
-    Transactions = Keys.Transactions;
+    Transactions = static_cast<int>(FirstRecord.size());
   } else {
+    RecordArticle.assign(static_cast<std::size_t>(N), 0);
     std::string PrevA, PrevT;
     int PrevAIndex = -1, PrevTIndex = -1;
     // Records that number their article texts: each text is looked up once.

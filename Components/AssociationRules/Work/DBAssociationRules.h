@@ -240,17 +240,13 @@ public:
   // of the text among the records' distinct texts, say), or -1 when the records keep none: the
   // source then looks up each text once.
   virtual int ArticleKey() const { return -1; }
-  // Contiguous records that number every article text may hand all numbers over at once: per
-  // record the number of its text (Count() of them), per transaction its first record (ascending,
-  // the first 0). The source then reads no record one by one. False when they do not.
-  struct TKeys {
-    const std::uint32_t* OfRecord = nullptr;
-    const std::uint32_t* FirstRecord = nullptr;
-    int Transactions = 0;
-  };
-  virtual bool AllKeys(TKeys&) const { return false; }
-  // The text that number Key stands for (with AllKeys only).
-  virtual std::string_view KeyText(std::uint32_t) const { return {}; }
+  // Contiguous records that number every article text may hand all numbers over at once, moved
+  // out of them: per record the number of its text (Count() of them), per transaction its first
+  // record (ascending, the first 0). The source then reads no record one by one. False when they
+  // do not.
+  virtual bool TakeKeys(std::vector<int>& /*OfRecord*/, std::vector<int>& /*FirstRecord*/) { return false; }
+  // The text that number Key stands for (after TakeKeys).
+  virtual std::string_view KeyText(int /*Key*/) const { return {}; }
 };
 
 // ---- The transaction source ----
