@@ -162,7 +162,8 @@ private:
   std::vector<std::int64_t> TripleStart;
   std::vector<int> PairGroupEnd;
   int* TripleCounts = nullptr;
-  unsigned char* TriplePruned = nullptr;
+  std::uint64_t* TriplePruned = nullptr;  // one bit per candidate
+  bool Pruned(std::int64_t C) const { return (TriplePruned[C >> 6] >> (C & 63)) & 1; }
   std::vector<int> RowPairs;
   std::vector<int> FirstPair;   // per article: the first large pair it begins, or -1
   std::vector<int> PairSecond;  // per large pair: its second item

@@ -138,7 +138,8 @@ bool TAssnRulesMiningRun::TripleLevel() {
   CountMemory = std::make_unique<TBigBlockMemMgr>();
   if (Total > 0) {
     TripleCounts = static_cast<int*>(CountMemory->Allocate(sizeof(int) * static_cast<std::size_t>(Total)));
-    TriplePruned = static_cast<unsigned char*>(CountMemory->Allocate(static_cast<std::size_t>(Total)));
+    TriplePruned = static_cast<std::uint64_t*>(
+        CountMemory->Allocate(sizeof(std::uint64_t) * static_cast<std::size_t>((Total + 63) / 64)));
   }
   // Join: one report per pair, after its candidates.
   if (!StepThrough(N, sJoinSetsProgressName)) return false;
@@ -170,13 +171,13 @@ bool TAssnRulesMiningRun::TripleLevel() {
           BPair = static_cast<int>(std::lower_bound(Second + BPair, Second + BEnd, Third) - Second);
         else
           while (BPair < BEnd && Second[BPair] < Third) ++BPair;
-        TriplePruned[C] = !(BPair < BEnd && Second[BPair] == Third);
+        if (!(BPair < BEnd && Second[BPair] == Third)) TriplePruned[C >> 6] |= std::uint64_t{1} << (C & 63);
       }))
     return false;
   // Tree build: the articles of the candidates that are counted.
   Used.assign(ArticleCount, 0);
   if (!StepThroughTriples(sConstructTreeProgressName, [&](std::int64_t C, int I, int J) {
-        if (TriplePruned[C]) return;
+        if (Pruned(C)) return;
         Used[Pair(I)[0]] = Used[Pair(I)[1]] = 1;
         Used[Pair(J)[1]] = 1;
       }))
@@ -193,7 +194,7 @@ bool TAssnRulesMiningRun::TripleLevel() {
     Items[1] = Pair(I)[1];
     for (int J = I + 1; J < PairGroupEnd[I]; ++J) {
       const std::int64_t C = TripleStart[I] + (J - I - 1);
-      if (TriplePruned[C] || TripleCounts[C] < MinCount) continue;
+      if (Pruned(C) || TripleCounts[C] < MinCount) continue;
       Items[2] = Pair(J)[1];
       Triple.SetItems(Items, 3);
       Triple.SupportCount = TripleCounts[C];
@@ -234,7 +235,7 @@ bool TAssnRulesMiningRun::CountTriples(const int* Items, int M, int Weight) {
       const std::int64_t Base = First[Row[U]] - Row[U] - 1;
       for (int W = U + 1; W < NV; ++W) {
         const std::int64_t Id = Base + Row[W];
-        if (TriplePruned[Id]) continue;
+        if (Pruned(Id)) continue;
         TripleCounts[Id] += Weight;
         NoneCounted = false;
       }
