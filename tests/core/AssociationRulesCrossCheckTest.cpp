@@ -386,6 +386,25 @@ TEST_P(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
   EXPECT_GT(Compared, 20);
 }
 
+namespace {
+// Mines T at MinSup % support and MinConf % confidence (at most 100 % each) and compares the
+// results with the brute force; Levels gets the number of levels mined.
+void MineAndCheck(const TTestTransactions& T, int Articles, double MinSup, double MinConf, unsigned Seed,
+                  bool Full, int& Levels) {
+  const TExpected E = BruteForce(T, Articles, MinSup, 100, MinConf, 100);
+  auto Source = MakeTrainSet(T, Articles);
+  TAssociationRules Miner;
+  Miner.SetTrainSet(Source.get());
+  Miner.SetMinSupport(MinSup);
+  Miner.SetMaxSupport(100);
+  Miner.SetMinConfidence(MinConf);
+  Miner.SetMaxConfidence(100);
+  Miner.MineRules();
+  Levels = Miner.PositionCount();
+  CheckMined(Miner, E, Seed, Full);
+}
+}  // namespace
+
 TEST_P(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
   // Many frequent articles and a low support: long runs of pairs with the same first article
   // (found by search as well as by walking), long transactions beside short ones, and article
@@ -406,22 +425,14 @@ TEST_P(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
       AddTransaction(T, X);
     }
     const double MinSup = 1.5 + static_cast<double>(Rng() % 3);
-    const TExpected E = BruteForce(T, Articles, MinSup, 100, 30, 100);
-    auto Source = MakeTrainSet(T, Articles);
-    TAssociationRules Miner;
-    Miner.SetTrainSet(Source.get());
-    Miner.SetMinSupport(MinSup);
-    Miner.SetMaxSupport(100);
-    Miner.SetMinConfidence(30);
-    Miner.SetMaxConfidence(100);
-    Miner.MineRules();
-    Deep += Miner.PositionCount() >= 4;
-    ASSERT_NO_FATAL_FAILURE(CheckMined(Miner, E, Seed, false));
+    int Levels = 0;
+    ASSERT_NO_FATAL_FAILURE(MineAndCheck(T, Articles, MinSup, 30, Seed, false, Levels));
+    Deep += Levels >= 4;
   }
   EXPECT_GE(Deep, 6);
 }
 
-TEST(MinerCrossCheck, RepeatedTransactionsMatchBruteForce) {
+TEST_P(MinerCrossCheck, RepeatedTransactionsMatchBruteForce) {
   // Transactions repeated up to 40 times, some copies with rare articles besides (identical only
   // once those are dropped): identical transactions are counted once with their number as weight.
   int Deep = 0;
@@ -441,17 +452,9 @@ TEST(MinerCrossCheck, RepeatedTransactionsMatchBruteForce) {
       }
     }
     const double MinSup = 2 + static_cast<double>(Rng() % 10);
-    const TExpected E = BruteForce(T, Articles, MinSup, 100, 20, 100);
-    auto Source = MakeTrainSet(T, Articles);
-    TAssociationRules Miner;
-    Miner.SetTrainSet(Source.get());
-    Miner.SetMinSupport(MinSup);
-    Miner.SetMaxSupport(100);
-    Miner.SetMinConfidence(20);
-    Miner.SetMaxConfidence(100);
-    Miner.MineRules();
-    Deep += Miner.PositionCount() >= 4;
-    ASSERT_NO_FATAL_FAILURE(CheckMined(Miner, E, Seed, true));
+    int Levels = 0;
+    ASSERT_NO_FATAL_FAILURE(MineAndCheck(T, Articles, MinSup, 20, Seed, true, Levels));
+    Deep += Levels >= 4;
   }
   EXPECT_GE(Deep, 4);
 }
