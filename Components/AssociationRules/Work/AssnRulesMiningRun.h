@@ -126,8 +126,8 @@ private:
   std::unique_ptr<THashTree> Tree;
   // From level 4 on the candidates are counted in the prefix tree instead of the hash tree where
   // that is faster. With the prefix tree (and at levels 2 and 3 where many repeat) identical
-  // transactions are counted once (Groups; per transaction its group; per group -1 until counted, then
-  // whether it held no candidate).
+  // transactions are counted once (Groups; per transaction its group; per group -1 until
+  // counted, then whether it held no candidate).
   bool PrefixTreeCounts = false;
   std::unique_ptr<TCandidatePrefixTree> Prefix;
   std::vector<int> PrefixItems;  // the counted candidates' items, K each
