@@ -134,10 +134,16 @@ TEST(RuleLimit, MinerKeepsTheFirstRulesOfItsUnlimitedRunAndSaysHowManyThereWere)
   }
 }
 
-TEST(RuleLimit, AStopInRuleGenerationOrInTheTreeLeavesNoRules) {
+TEST(RuleLimit, AStopInRuleGenerationTheSelectionOrTheTreeLeavesNoRules) {
   TMinedRun Mined(RandomPurchases(3, 60, 9), 10, 0, 100);
   TAssociationRules& Miner = *Mined.Miner;
-  for (const std::string* Stage : {&sGenerateRulesProgressName, &sBuildRuleTreeProgressName}) {
+  const struct {
+    const std::string* Stage;
+    int MaxRules;  // the selection is a stage of its own when the limit cuts
+  } Cases[] = {
+      {&sGenerateRulesProgressName, 0}, {&sSelectRulesProgressName, 5}, {&sBuildRuleTreeProgressName, 0}};
+  for (const auto& [Stage, MaxRules] : Cases) {
+    Miner.SetMaxRules(MaxRules);
     std::vector<std::string> Stages;
     Miner.OnProgress = [&](TObject*, int Percent, const std::string& Text) {
       if (Text == *Stage && Percent == 0) Miner.SetStopRequested(true);
@@ -149,9 +155,23 @@ TEST(RuleLimit, AStopInRuleGenerationOrInTheTreeLeavesNoRules) {
     EXPECT_EQ(Miner.RuleTree()->Root()->RuleCount() + Miner.RuleTree()->Root()->SubNodeCount(), 0) << *Stage;
     EXPECT_EQ(Stages.back(), "") << *Stage;  // the run's end
     EXPECT_EQ(std::count(Stages.begin(), Stages.end(), sBuildRuleTreeProgressName),
-              Stage == &sGenerateRulesProgressName ? 0 : 1);
+              Stage == &sBuildRuleTreeProgressName ? 1 : 0);
   }
-  // The next run starts afresh.
+  // The next run starts afresh; a limit that cuts reports the selection after rule generation.
+  std::vector<std::string> Stages;
+  Miner.OnProgress = [&](TObject*, int, const std::string& Text) {
+    if (Stages.empty() || Stages.back() != Text) Stages.push_back(Text);
+  };
+  Miner.SetMaxRules(5);
+  Miner.MineRules();
+  EXPECT_TRUE(Miner.RulesMined());
+  EXPECT_EQ(Miner.Rules()->Count(), 5);
+  const auto Generation = std::find(Stages.begin(), Stages.end(), sGenerateRulesProgressName);
+  ASSERT_NE(Generation, Stages.end());
+  EXPECT_EQ(std::vector<std::string>(Generation, Generation + 3),
+            (std::vector<std::string>{sGenerateRulesProgressName, sSelectRulesProgressName,
+                                      sBuildRuleTreeProgressName}));
+  Miner.SetMaxRules(0);
   Miner.OnProgress = nullptr;
   Miner.MineRules();
   EXPECT_TRUE(Miner.RulesMined());

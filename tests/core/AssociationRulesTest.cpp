@@ -306,17 +306,17 @@ TEST_F(ComponentFixture, FindItemSetSearchesTheLevelOfTheSetsSize) {
   EXPECT_TRUE(Miner->PositionsMatchSets());
 }
 
-TEST_F(ComponentFixture, TableOfNamedTextsReadsTwentyEightKeysInOrder) {
+TEST_F(ComponentFixture, TableOfNamedTextsReadsItsKeysInOrder) {
   TRestoreGuard AndText(sAndStrDefault);
   TRecordingLanguageSource Src;
   Src.Answers["X\\sAndStrDefault"] = "AND";
   Miner->Localize(&Src, "", "");
-  ASSERT_EQ(Src.Keys.size(), 28u);
+  ASSERT_EQ(Src.Keys.size(), 29u);
   EXPECT_EQ(Src.Keys.front(), "AssociationRules/sIfStrDefault");
   EXPECT_EQ(Src.Keys[5], "AssociationRules/msgIndexError");
   EXPECT_EQ(Src.Keys[22], "AssociationRules/sLoadFromFile");
   EXPECT_EQ(Src.Keys[25], "AssociationRules/msgRulesLimitedF");
-  EXPECT_EQ(Src.Keys.back(), "AssociationRules/sSortTableProgressName");
+  EXPECT_EQ(Src.Keys.back(), "AssociationRules/sSelectRulesProgressName");
   Src.Keys.clear();
   LocalizeAssociationRules(&Src, "Lang", "X\\");
   EXPECT_EQ(Src.Keys[1], "Lang/X\\sAndStrDefault");

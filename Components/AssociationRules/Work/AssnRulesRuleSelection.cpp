@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AssnRulesStageProgress.h"
 #include "AssociationRulesConsts.h"
 
 void TRuleSelection::Offer(TRuleCandidate Rule) {
@@ -19,11 +20,17 @@ void TRuleSelection::Offer(TRuleCandidate Rule) {
   std::push_heap(FKept.begin(), FKept.end(), RuleComesFirst);
 }
 
-TBudgetVector<TRuleCandidate> TRuleSelection::TakeKept() {
+TBudgetVector<TRuleCandidate> TRuleSelection::TakeKept(TAssnRulesStageProgress* Stage) {
   TBudgetVector<TRuleCandidate> Kept;
   Kept.swap(FKept);
-  if (FLimit > 0)
-    std::sort(Kept.begin(), Kept.end(),
-              [](const TRuleCandidate& A, const TRuleCandidate& B) { return A.Sequence < B.Sequence; });
+  if (FLimit <= 0) return Kept;
+  const auto Earlier = [](const TRuleCandidate& A, const TRuleCandidate& B) {
+    return A.Sequence < B.Sequence;
+  };
+  const auto Sort = [](auto First, auto Last, auto Less) { std::sort(First, Last, Less); };
+  if (Stage == nullptr)
+    Sort(Kept.begin(), Kept.end(), Earlier);
+  else if (!SortInStage(*Stage, 0, Kept.begin(), Kept.end(), Earlier, Sort))
+    Kept.clear();
   return Kept;
 }

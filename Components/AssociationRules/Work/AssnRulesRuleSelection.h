@@ -9,6 +9,8 @@
 #include "AssnRulesItemSets.h"
 #include "QD_MemoryManager.h"
 
+class TAssnRulesStageProgress;
+
 // A rule as rule generation finds it, before it becomes a TRule.
 struct TRuleCandidate {
   TItemSet* ItemSet = nullptr;
@@ -37,8 +39,11 @@ public:
   std::int64_t Found() const { return FFound; }
   // More rules were found than kept.
   bool Limited() const { return FLimit > 0 && FFound > FLimit; }
-  // The kept rules in the order in which they were found; the selection is empty afterwards.
-  TBudgetVector<TRuleCandidate> TakeKept();
+  // Rules kept so far.
+  std::int64_t KeptCount() const { return static_cast<std::int64_t>(FKept.size()); }
+  // The kept rules in the order in which they were found; the selection is empty afterwards. With
+  // Stage, putting them in that order steps it from 0 on, and a stop there leaves nothing.
+  TBudgetVector<TRuleCandidate> TakeKept(TAssnRulesStageProgress* Stage = nullptr);
 
 private:
   int FLimit;

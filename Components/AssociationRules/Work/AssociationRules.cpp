@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "AssnRulesMiningRun.h"
@@ -51,6 +52,7 @@ std::string msgRulesLimitedF =
     "поддержку или достоверность или задайте большее максимальное количество правил.";
 std::string sSortRulesProgressName = "Сортировка правил";
 std::string sSortTableProgressName = "Сортировка таблицы правил";
+std::string sSelectRulesProgressName = "Отбор лучших правил";
 }  // namespace AssociationRulesTexts
 
 using namespace AssociationRulesTexts;
@@ -87,6 +89,7 @@ void LocalizeAssociationRules(TLanguageSource* Source, const std::string& Sectio
                         {"msgRulesLimitedF", &msgRulesLimitedF, false},
                         {"sSortRulesProgressName", &sSortRulesProgressName, false},
                         {"sSortTableProgressName", &sSortTableProgressName, false},
+                        {"sSelectRulesProgressName", &sSelectRulesProgressName, false},
                     });
 }
 
@@ -393,12 +396,23 @@ bool TAssociationRules::GenerateRules() {
     });
   }
   if (Stopped) return false;
-  if (FMaxRules > 0) {
-    const TBudgetVector<TRuleCandidate> Kept = Selection.TakeKept();
-    if (!OnRule) FRules->SetCapacity(static_cast<int>(Kept.size()));
-    for (const TRuleCandidate& C : Kept) HandOver(C);
-  }
   Stage.Finish();
+  if (FMaxRules == 0) return true;
+  // Past the limit, putting the kept rules back in the order found and handing them over is a
+  // stage of its own: at a million rules it takes a good part of a second.
+  const std::int64_t KeptCount = Selection.KeptCount();
+  std::optional<TAssnRulesStageProgress> Selecting;
+  if (Selection.Limited())
+    Selecting.emplace(*this, sSelectRulesProgressName, SortSteps(KeptCount) + KeptCount);
+  const TBudgetVector<TRuleCandidate> Kept = Selection.TakeKept(Selecting ? &*Selecting : nullptr);
+  if (Selecting && Selecting->Stopped()) return false;
+  if (!OnRule) FRules->SetCapacity(static_cast<int>(Kept.size()));
+  const std::int64_t Sorted = SortSteps(KeptCount);
+  for (std::size_t I = 0; I < Kept.size(); ++I) {
+    if (Selecting && !Selecting->Step(Sorted + static_cast<std::int64_t>(I))) return false;
+    HandOver(Kept[I]);
+  }
+  if (Selecting) Selecting->Finish();
   return true;
 }
 

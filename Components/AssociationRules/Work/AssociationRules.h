@@ -52,6 +52,7 @@ extern std::string sGenerateRulesProgressName;
 extern std::string sBuildRuleTreeProgressName;
 extern std::string msgRulesLimitedF;
 extern std::string sSortRulesProgressName;
+extern std::string sSelectRulesProgressName;
 extern std::string sSortTableProgressName;
 }  // namespace AssociationRulesTexts
 
