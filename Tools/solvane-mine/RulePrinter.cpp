@@ -1,11 +1,7 @@
 #include "RulePrinter.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,30 +13,6 @@
 #include "SysUtils.h"
 
 namespace {
-
-// The labels before the six fields of a TSV and of a JSON rule line.
-using TFieldLabels = std::array<std::string_view, 6>;
-constexpr TFieldLabels TsvLabels = {"", "\t", "\t", "\t", "\t", "\t"};
-constexpr TFieldLabels JsonLabels = {"{\"antecedent\": ",  ", \"consequent\": ", ", \"support\": ",
-                                     ", \"confidence\": ", ", \"lift\": ",       ", \"count\": "};
-
-// Appends the fields of a TSV or JSON rule line, each after its label: the antecedent and
-// consequent texts, support, confidence, lift and count.
-void AppendRuleFields(std::string& Line, const TFieldLabels& Labels, const std::string& Antecedent,
-                      const std::string& Consequent, const TAssociationRules& Miner, const TRule& Rule) {
-  Line += Labels[0];
-  Line += Antecedent;
-  Line += Labels[1];
-  Line += Consequent;
-  Line += Labels[2];
-  AppendJsonNumber(Line, Rule.Support);
-  Line += Labels[3];
-  AppendJsonNumber(Line, Rule.Confidence);
-  Line += Labels[4];
-  AppendJsonNumber(Line, RuleLift(Miner, Rule));
-  Line += Labels[5];
-  AppendInt(Line, Rule.ItemSet->SupportCount);
-}
 
 // The fields of a TSV or JSON item set line, each after its label: the items, support and count.
 void AppendItemSetFields(std::string& Line, const std::array<std::string_view, 3>& Labels,
@@ -107,100 +79,48 @@ std::string JsonHead(const TAssociationRules& Miner, const std::string& Name) {
          ", \"articles\": " + std::to_string(Miner.AIDList().size()) + ", \"" + Name + "\": [";
 }
 
+// The component library's writer format for an output format of solvane-mine.
+TRuleExportFormat ExportFormat(TOutputFormat Format) {
+  switch (Format) {
+    case TOutputFormat::ofText: return TRuleExportFormat::Text;
+    case TOutputFormat::ofTsv: return TRuleExportFormat::Tsv;
+    case TOutputFormat::ofJson: return TRuleExportFormat::Json;
+    case TOutputFormat::ofCsv: break;
+  }
+  return TRuleExportFormat::Csv;
+}
+
+// CSV with the locale's separator.
+TRuleExportSettings ExportSettings() {
+  TRuleExportSettings Settings;
+  Settings.CsvSeparator = LocaleCsvSeparator();
+  return Settings;
+}
+
 }  // namespace
 
 TRuleWriter::TRuleWriter(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out)
-    : FMiner(Miner), FFormat(Format), FOut(Out) {
+    : FOut(Out), FExporter(std::make_unique<TRuleExporter>(Miner, ExportFormat(Format), ExportSettings())) {
   FText.reserve(BufferSize + 4096);
-  switch (Format) {
-    case TOutputFormat::ofText:
-      FMaker = [&Miner](const TItemSet* Set) { return Miner.ItemSetText(Set); };
-      FParts.IfStr = Miner.IfStr();
-      FParts.ThenStr = Miner.ThenStr();
-      FTemplate = Miner.Template();
-      break;
-    case TOutputFormat::ofTsv:
-      FMaker = [&Miner](const TItemSet* Set) { return TsvField(Miner.ItemSetText(Set)); };
-      break;
-    case TOutputFormat::ofJson:
-      FMaker = [&Miner](const TItemSet* Set) { return JsonArticles(Miner, *Set); };
-      break;
-    case TOutputFormat::ofCsv: {
-      // The component library's CSV writer, with the locale's separator.
-      TRuleExportSettings Settings;
-      Settings.CsvSeparator = LocaleCsvSeparator();
-      FExporter = std::make_unique<TRuleExporter>(Miner, TRuleExportFormat::Csv, Settings);
-      break;
-    }
-  }
 }
 
 TRuleWriter::~TRuleWriter() { Flush(); }
-
-const std::string& TRuleWriter::SetText(const TItemSet* Set) {
-  // Open addressing by the set's address; a slot holds the set and its text's index.
-  const auto SlotOf = [](const TItemSet* S) {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(S) >> 3) * 0x9E3779B97F4A7C15ull >> 20);
-  };
-  if ((FTexts.size() + 1) * 2 > FSlots.size()) {
-    FSlots.assign(std::max<std::size_t>(64, FSlots.size() * 2), {nullptr, 0});
-    for (std::size_t I = 0; I < FTexts.size(); ++I) {
-      std::size_t H = SlotOf(FTextSets[I]) & (FSlots.size() - 1);
-      while (FSlots[H].Set != nullptr) H = (H + 1) & (FSlots.size() - 1);
-      FSlots[H] = {FTextSets[I], I};
-    }
-  }
-  const std::size_t Mask = FSlots.size() - 1;
-  std::size_t H = SlotOf(Set) & Mask;
-  for (; FSlots[H].Set != nullptr; H = (H + 1) & Mask)
-    if (FSlots[H].Set == Set) return FTexts[FSlots[H].Text];
-  FSlots[H] = {Set, FTexts.size()};
-  FTextSets.push_back(Set);
-  FTexts.push_back(FMaker(Set));
-  return FTexts.back();
-}
 
 void TRuleWriter::Flush() {
   std::fwrite(FText.data(), 1, FText.size(), FOut);
   FText.clear();
 }
 
-void TRuleWriter::Begin() {
-  if (FFormat == TOutputFormat::ofTsv) FText += "ANTECEDENT\tCONSEQUENT\tSUPPORT\tCONFIDENCE\tLIFT\tCOUNT\n";
-  if (FFormat == TOutputFormat::ofJson) FText += JsonHead(FMiner, "rules");
-  if (FExporter) FExporter->Begin(FText);
-}
-
 void TRuleWriter::Write(const TRule& Rule) {
-  if (FCount == 0) Begin();
+  if (FCount == 0) FExporter->Begin(FText);
   if (FText.size() >= BufferSize) Flush();
-  switch (FFormat) {
-    case TOutputFormat::ofText:
-      FParts.Antecedent = SetText(Rule.Antecedent);
-      FParts.Consequent = SetText(Rule.Consequent);
-      FParts.Support = Rule.Support;
-      FParts.Confidence = Rule.Confidence;
-      FText += ExpandRuleTemplate(FTemplate, FParts);
-      FText += '\n';
-      break;
-    case TOutputFormat::ofTsv:
-      AppendRuleFields(FText, TsvLabels, SetText(Rule.Antecedent), SetText(Rule.Consequent), FMiner, Rule);
-      FText += '\n';
-      break;
-    case TOutputFormat::ofJson:
-      FText += FCount == 0 ? "\n  " : ",\n  ";
-      AppendRuleFields(FText, JsonLabels, SetText(Rule.Antecedent), SetText(Rule.Consequent), FMiner, Rule);
-      FText += '}';
-      break;
-    case TOutputFormat::ofCsv: FExporter->Add(FText, Rule); break;
-  }
+  FExporter->Add(FText, Rule);
   ++FCount;
 }
 
 void TRuleWriter::Finish() {
-  if (FCount == 0) Begin();
-  if (FFormat == TOutputFormat::ofJson) FText += FCount > 0 ? "\n]}\n" : "]}\n";
-  if (FExporter) FExporter->End(FText);
+  if (FCount == 0) FExporter->Begin(FText);
+  FExporter->End(FText);
   Flush();
 }
 

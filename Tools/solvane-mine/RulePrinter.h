@@ -2,17 +2,12 @@
 #pragma once
 
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "MineOptions.h"
-#include "RuleExportFields.h"
 
 class TAssociationRules;
-class TItemSet;
 class TRule;
 class TRuleExporter;
 
@@ -33,26 +28,10 @@ public:
   int Count() const { return FCount; }  // rules written
 
 private:
-  static constexpr std::size_t BufferSize = 1 << 16;
-  void Begin();
-  // The text of each item set in the output's form, made once: the same antecedents and
-  // consequents recur in many rules.
-  const std::string& SetText(const TItemSet* Set);
+  static constexpr std::size_t BufferSize = 1 << 18;
 
-  const TAssociationRules& FMiner;
-  TOutputFormat FFormat;
   std::FILE* FOut;
-  std::function<std::string(const TItemSet*)> FMaker;
-  struct TSlot {
-    const TItemSet* Set;  // none: empty
-    std::size_t Text;
-  };
-  std::vector<TSlot> FSlots;
-  std::vector<const TItemSet*> FTextSets;
-  std::deque<std::string> FTexts;  // stays in place as it grows: callers hold two texts at once
-  TRuleTexts FParts;               // text format: the parts of the rule being written
-  std::string FTemplate;
-  std::unique_ptr<TRuleExporter> FExporter;  // CSV: the component library's writer
+  std::unique_ptr<TRuleExporter> FExporter;  // the component library's writer of the format
   std::string FText;                         // gathered, not yet written
   int FCount = 0;
 };

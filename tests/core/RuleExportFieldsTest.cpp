@@ -1,7 +1,15 @@
 // The text building blocks of the rule export formats.
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +55,56 @@ TEST(ExportJson, NumbersRoundTripInFullPrecision) {
   EXPECT_EQ(JsonNumber(0.1), "0.1");
   EXPECT_EQ(JsonNumber(std::numeric_limits<double>::quiet_NaN()), "null");
   EXPECT_EQ(JsonNumber(std::numeric_limits<double>::infinity()), "null");
+}
+
+// Values of every kind the measures take (ratios of counts, percents) and the edges of the exact
+// fast paths: powers of two, whole numbers with trailing zeros, halfway cases, the range ends.
+std::vector<double> NumberSamples() {
+  std::vector<double> Values = {
+      0.0,   -0.0,   0.001,   0.01,       0.015625,      0.0156249, 0.125,
+      0.375, 1.005,  2.675,   100.0,      1e5,           1e15,      1e16,
+      1e22,  0x1p50, 0x1p-12, 0x1p50 - 1, 0x1p-12 * 1.5, 5e-324,    1.7976931348623157e308,
+      -66.5, 1e-5};
+  std::mt19937_64 Random(20261219);
+  for (int i = 0; i < 200000; ++i) {  // ratios of counts, as support, confidence and lift are
+    const double A = static_cast<double>(Random() % 100000 + 1),
+                 B = static_cast<double>(Random() % 100000 + 1);
+    const double C = static_cast<double>(Random() % 100000 + 1);
+    Values.push_back(100 * A / B);
+    Values.push_back(A * B / (C * static_cast<double>(Random() % 1000 + 1)));
+    Values.push_back(A / 8);  // exact halfway cases for two decimals
+  }
+  for (int i = 0; i < 200000; ++i) {  // any bits of a positive double from 2^-20 to 2^60
+    const std::uint64_t Exponent = 1023 - 20 + Random() % 80;
+    Values.push_back(std::bit_cast<double>(Exponent << 52 | (Random() & ((1ull << 52) - 1))));
+  }
+  for (int k = -20; k <= 60; ++k) {
+    Values.push_back(std::ldexp(1.0, k));
+    Values.push_back(std::nextafter(std::ldexp(1.0, k), 0.0));
+    Values.push_back(std::nextafter(std::ldexp(1.0, k), 1e300));
+  }
+  return Values;
+}
+
+TEST(ExportJson, NumbersAreWrittenAsToCharsWritesThem) {
+  for (double Value : NumberSamples()) {
+    char Expected[64];
+    char* End = std::to_chars(Expected, Expected + sizeof Expected, Value).ptr;
+    char Written[JsonNumberMaxLength];
+    ASSERT_EQ(std::string(Written, WriteJsonNumber(Written, Value)), std::string(Expected, End))
+        << std::hexfloat << Value;
+  }
+}
+
+TEST(ExportText, TwoDecimalsAreWrittenAsPrintfWritesThem) {
+  for (char Separator : {'.', ','}) {
+    DecimalSeparatorGuard Guard(Separator);
+    for (double Value : NumberSamples()) {
+      std::string Written;
+      AppendFixed2(Written, Value);
+      ASSERT_EQ(Written, FloatToStrF(Value, 2)) << std::hexfloat << Value;
+    }
+  }
 }
 
 TEST(ExportText, TemplateExpandsFirstPlaceholdersOnly) {

@@ -1,5 +1,9 @@
 // The rule writers' files read back: CSV and TSV by their grammar, JSON by Qt's reader, HTML as
 // the text view's blocks; every figure compared with the rules it was written from.
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -179,6 +183,44 @@ private slots:
     QCOMPARE(RulesText(*Run.Miner, TRuleExportFormat::Json, {}, &None).substr(Json.find("\"rules\"")),
              std::string("\"rules\": []}\n"));
     QCOMPARE(ParseTsv(RulesText(*Run.Miner, TRuleExportFormat::Tsv, {}, &None)).size(), std::size_t(1));
+  }
+
+  // The writers keep the texts of item sets and of the last set's support from rule to rule: the
+  // rules of a random run in a shuffled order read as each rule written on its own.
+  void eachRuleReadsAsWrittenAlone() {
+    std::mt19937 Random(20261219);
+    TPurchases Purchases(60);
+    for (auto& Purchase : Purchases)
+      for (const char* Article : {"A", "B", "C", "D", "E", "F", "G"})
+        if (Random() % 2 != 0) Purchase.push_back(Article);
+    TMinedRun Run(Purchases, 10, 0);
+    const int Count = Run.Miner->Rules()->Count();
+    QVERIFY(Count > 100);
+    std::vector<int> Order(static_cast<std::size_t>(Count));
+    std::iota(Order.begin(), Order.end(), 0);
+    std::shuffle(Order.begin(), Order.end(), Random);
+    for (auto Format :
+         {TRuleExportFormat::Text, TRuleExportFormat::Csv, TRuleExportFormat::Tsv, TRuleExportFormat::Json}) {
+      const std::vector<int> None;
+      const std::string Frame = RulesText(*Run.Miner, Format, {}, &None);  // header, JSON's end
+      const std::string JsonStart = Frame.substr(0, Frame.size() - 3);
+      std::string Expected;
+      for (std::size_t i = 0; i < Order.size(); ++i) {
+        const std::vector<int> One = {Order[i]};
+        std::string Alone = RulesText(*Run.Miner, Format, {}, &One);
+        if (Format == TRuleExportFormat::Json) {
+          Alone = Alone.substr(JsonStart.size() + 3, Alone.size() - JsonStart.size() - 3 - 4);
+          Expected += (i == 0 ? "\n  " : ",\n  ") + Alone;
+        } else {
+          Expected += Alone.substr(Frame.size());
+        }
+      }
+      if (Format == TRuleExportFormat::Json)
+        Expected = JsonStart + Expected + "\n]}\n";
+      else
+        Expected = Frame + Expected;
+      QCOMPARE(RulesText(*Run.Miner, Format, {}, &Order), Expected);
+    }
   }
 
   // A stop ends the output after the rules before it, without the end of the format.

@@ -1,8 +1,12 @@
 #include "RuleExport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "AssnRulesTextView.h"
 #include "AssociationRules.h"
@@ -29,49 +33,90 @@ char LocaleCsvSeparator() { return DecimalSeparator() == ',' ? ';' : ','; }
 
 namespace {
 
+// Short texts are copied in one piece of this size, more than they hold: every text a line is
+// formed of is followed by that many readable bytes, and the line has that much room beyond.
+constexpr std::size_t CopySize = 32;
+
+// A text followed by CopySize readable bytes.
+class TPaddedText {
+public:
+  TPaddedText(std::string_view Text = {}) { Assign(Text); }
+  void Assign(std::string_view Text) {
+    FText.assign(Text);
+    FText.append(CopySize, '\0');
+  }
+  std::string_view View() const { return std::string_view(FText).substr(0, FText.size() - CopySize); }
+
+private:
+  std::string FText;
+};
+
+// Copies Text (followed by CopySize readable bytes) to At, which has CopySize bytes of room
+// beyond; returns the end.
+char* Put(char* At, std::string_view Text) {
+  if (Text.size() <= CopySize)
+    std::memcpy(At, Text.data(), CopySize);
+  else
+    std::memcpy(At, Text.data(), Text.size());
+  return At + Text.size();
+}
+
 // The text of each item set in a format's form, made once: the same antecedents and
-// consequents recur in many rules.
+// consequents recur in many rules. The texts lie end to end in one string (CopySize bytes after
+// the last), found by the set's address in an open-addressing table.
 class TItemSetTexts {
 public:
   using TMaker = std::function<std::string(const TItemSet*)>;
-  explicit TItemSetTexts(TMaker Maker) : FMaker(std::move(Maker)) {}
-  const std::string& Text(const TItemSet* Set) {
-    auto [At, Added] = FTexts.try_emplace(Set);
-    if (Added) At->second = FMaker(Set);
-    return At->second;
+  explicit TItemSetTexts(TMaker Maker) : FMaker(std::move(Maker)), FText(CopySize, '\0') {}
+  // Texts of two sets at once: a view stays valid until the next call.
+  std::pair<std::string_view, std::string_view> Texts(const TItemSet* A, const TItemSet* B) {
+    const TSlot& SlotA = Find(A);
+    const std::size_t StartA = SlotA.Start, SizeA = SlotA.Size;
+    const TSlot& SlotB = Find(B);
+    return {std::string_view(FText).substr(StartA, SizeA),
+            std::string_view(FText).substr(SlotB.Start, SlotB.Size)};
   }
 
 private:
+  struct TSlot {
+    const TItemSet* Set = nullptr;  // none: empty
+    std::size_t Start = 0;
+    std::size_t Size = 0;
+  };
+  static std::size_t Hash(const TItemSet* Set) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(Set) >> 3) * 0x9E3779B97F4A7C15ull >>
+                                    20);
+  }
+  TSlot& Place(const TItemSet* Set) {
+    const std::size_t Mask = FSlots.size() - 1;
+    std::size_t H = Hash(Set) & Mask;
+    while (FSlots[H].Set != nullptr && FSlots[H].Set != Set) H = (H + 1) & Mask;
+    return FSlots[H];
+  }
+  const TSlot& Find(const TItemSet* Set) {
+    if ((FCount + 1) * 2 > FSlots.size()) {
+      std::vector<TSlot> Old(std::max<std::size_t>(64, FSlots.size() * 2));
+      Old.swap(FSlots);
+      for (const TSlot& Slot : Old)
+        if (Slot.Set != nullptr) Place(Slot.Set) = Slot;
+    }
+    TSlot& Slot = Place(Set);
+    if (Slot.Set == nullptr) {
+      const std::string Text = FMaker(Set);
+      const std::size_t Start = FText.size() - CopySize;
+      Slot = {Set, Start, Text.size()};
+      FText.replace(Start, CopySize, Text);
+      FText.append(CopySize, '\0');
+      ++FCount;
+    }
+    return Slot;
+  }
+
   TMaker FMaker;
-  std::unordered_map<const TItemSet*, std::string> FTexts;
+  std::vector<TSlot> FSlots;
+  std::size_t FCount = 0;
+  std::string FText;
 };
-
-// The labels before the six fields of a table rule line (CSV, TSV and JSON), and its end.
-struct TFieldLabels {
-  std::string Before[6];
-  std::string LineEnd;
-};
-
-// Appends the fields of a rule line, each after its label: the antecedent and consequent
-// texts, support, confidence, lift and count; Number writes a measure.
-template <class TNumber>
-void AppendRuleFields(std::string& Line, const TFieldLabels& Labels, const std::string& Antecedent,
-                      const std::string& Consequent, const TAssociationRules& Miner, const TRule& Rule,
-                      TNumber Number) {
-  Line += Labels.Before[0];
-  Line += Antecedent;
-  Line += Labels.Before[1];
-  Line += Consequent;
-  Line += Labels.Before[2];
-  Number(Line, Rule.Support);
-  Line += Labels.Before[3];
-  Number(Line, Rule.Confidence);
-  Line += Labels.Before[4];
-  Number(Line, RuleLift(Miner, Rule));
-  Line += Labels.Before[5];
-  AppendInt(Line, Rule.ItemSet->SupportCount);
-  Line += Labels.LineEnd;
-}
 
 const char* const FieldNames[6] = {"ANTECEDENT", "CONSEQUENT", "SUPPORT", "CONFIDENCE", "LIFT", "COUNT"};
 
@@ -104,102 +149,169 @@ public:
   explicit TTextFormatter(const TAssociationRules& Miner)
       : TRuleFormatter(Miner),
         FTexts([&Miner](const TItemSet* Set) { return Miner.ItemSetText(Set); }),
-        FTemplate(Miner.Template()) {
-    FParts.IfStr = Miner.IfStr();
-    FParts.ThenStr = Miner.ThenStr();
-  }
+        FTemplate(Miner.Template(), Miner.IfStr(), Miner.ThenStr()) {}
   void Add(std::string& Out, const TRule& Rule, int) override {
-    FParts.Antecedent = FTexts.Text(Rule.Antecedent);
-    FParts.Consequent = FTexts.Text(Rule.Consequent);
-    FParts.Support = Rule.Support;
-    FParts.Confidence = Rule.Confidence;
-    Out += ExpandRuleTemplate(FTemplate, FParts);
+    const auto [Antecedent, Consequent] = FTexts.Texts(Rule.Antecedent, Rule.Consequent);
+    FTemplate.Append(Out, Antecedent, Consequent, Rule.Support, Rule.Confidence);
     Out += '\n';
   }
 
 private:
   TItemSetTexts FTexts;
-  TRuleTexts FParts;
-  const std::string FTemplate;
+  const TRuleTemplate FTemplate;
 };
 
-class TTsvFormatter : public TRuleFormatter {
+// The formats of one line per rule with six fields (CSV, TSV and JSON): each field after its
+// label, the line's end after the count. A line is formed in place at the end of Out.
+class TTableFormatter : public TRuleFormatter {
+public:
+  struct TLabels {
+    std::string Before[6];
+    std::string LineEnd;
+  };
+  TTableFormatter(const TAssociationRules& Miner, const TLabels& Labels, TItemSetTexts::TMaker Maker)
+      : TRuleFormatter(Miner),
+        FLabels(Labels),
+        FBeforeAntecedent(Labels.Before[0]),
+        FBeforeConsequent(Labels.Before[1]),
+        FBeforeLift(Labels.Before[4]),
+        FTexts(std::move(Maker)) {}
+  void Add(std::string& Out, const TRule& Rule, int Number) override {
+    const auto [Antecedent, Consequent] = FTexts.Texts(Rule.Antecedent, Rule.Consequent);
+    const TPaddedText& Start = LineStart(Number);
+    // Support and count are those of the rule's item set: the rules of one set come together.
+    const int Count = Rule.ItemSet->SupportCount;
+    if (FSetCount != Count || std::memcmp(&FSetSupport, &Rule.Support, sizeof(double)) != 0) {
+      FSetCount = Count;
+      FSetSupport = Rule.Support;
+      std::string Text = FLabels.Before[2];
+      AppendNumber(Text, Rule.Support);
+      FSupportText.Assign(Text + FLabels.Before[3]);
+      Text = FLabels.Before[5];
+      AppendInt(Text, Count);
+      FCountText.Assign(Text + FLabels.LineEnd);
+    }
+    const std::size_t Old = Out.size();
+    Out.resize(Old + Start.View().size() + FBeforeAntecedent.View().size() + Antecedent.size() +
+               FBeforeConsequent.View().size() + Consequent.size() + FSupportText.View().size() +
+               FBeforeLift.View().size() + FCountText.View().size() + 2 * NumberMaxLength + CopySize);
+    char* At = Out.data() + Old;
+    At = Put(At, Start.View());
+    At = Put(At, FBeforeAntecedent.View());
+    At = Put(At, Antecedent);
+    At = Put(At, FBeforeConsequent.View());
+    At = Put(At, Consequent);
+    At = Put(At, FSupportText.View());
+    At = WriteNumber(At, Rule.Confidence);
+    At = Put(At, FBeforeLift.View());
+    At = WriteNumber(At, RuleLift(FMiner, Rule));
+    At = Put(At, FCountText.View());
+    Out.resize(static_cast<std::size_t>(At - Out.data()));
+  }
+
+protected:
+  // Room for the text of one measure.
+  static constexpr std::size_t NumberMaxLength = JsonNumberMaxLength + 2;
+  // What comes before the line of the rule at Number.
+  virtual const TPaddedText& LineStart(int /*Number*/) const { return FNoText; }
+  // Writes a measure at At; returns the end.
+  virtual char* WriteNumber(char* At, double Value) const { return WriteJsonNumber(At, Value); }
+
+private:
+  void AppendNumber(std::string& Out, double Value) const {
+    char Buffer[NumberMaxLength];
+    Out.append(Buffer, WriteNumber(Buffer, Value));
+  }
+
+  const TLabels FLabels;
+  const TPaddedText FNoText, FBeforeAntecedent, FBeforeConsequent, FBeforeLift;
+  TItemSetTexts FTexts;
+  // The texts of the last item set: label, support, label; label, count, line end.
+  int FSetCount = -1;
+  double FSetSupport = 0;
+  TPaddedText FSupportText;
+  TPaddedText FCountText;
+};
+
+// A number's text with Decimal in place of the point, at At; returns the end.
+char* WriteNumberWithDecimal(char* At, double Value, char Decimal) {
+  char* End = WriteJsonNumber(At, Value);
+  if (Decimal != '.')
+    if (char* Point = std::find(At, End, '.'); Point != End) *Point = Decimal;
+  return End;
+}
+
+class TTsvFormatter : public TTableFormatter {
 public:
   TTsvFormatter(const TAssociationRules& Miner, char Decimal)
-      : TRuleFormatter(Miner),
-        FDecimal(Decimal),
-        FTexts([&Miner](const TItemSet* Set) { return TsvField(Miner.ItemSetText(Set)); }) {}
+      : TTableFormatter(Miner, {{"", "\t", "\t", "\t", "\t", "\t"}, "\n"},
+                        [&Miner](const TItemSet* Set) { return TsvField(Miner.ItemSetText(Set)); }),
+        FDecimal(Decimal) {}
   void Begin(std::string& Out) override { Out += HeaderLine("\t", "\n"); }
-  void Add(std::string& Out, const TRule& Rule, int) override {
-    AppendRuleFields(Out, Labels, FTexts.Text(Rule.Antecedent), FTexts.Text(Rule.Consequent), FMiner, Rule,
-                     [this](std::string& Line, double Value) {
-                       const std::size_t From = Line.size();
-                       AppendJsonNumber(Line, Value);
-                       if (FDecimal == '.') return;
-                       if (std::size_t Point = Line.find('.', From); Point != std::string::npos)
-                         Line[Point] = FDecimal;
-                     });
+
+protected:
+  char* WriteNumber(char* At, double Value) const override {
+    return WriteNumberWithDecimal(At, Value, FDecimal);
   }
 
 private:
-  inline static const TFieldLabels Labels = {{"", "\t", "\t", "\t", "\t", "\t"}, "\n"};
   char FDecimal;
-  TItemSetTexts FTexts;
 };
 
-class TCsvFormatter : public TRuleFormatter {
+class TCsvFormatter : public TTableFormatter {
 public:
   TCsvFormatter(const TAssociationRules& Miner, char Separator)
-      : TRuleFormatter(Miner),
+      : TTableFormatter(
+            Miner, Labels(Separator),
+            [&Miner, Separator](const TItemSet* Set) { return CsvField(Miner.ItemSetText(Set), Separator); }),
         FSeparator(Separator),
-        FDecimal(DecimalSeparator()),
-        FTexts([&Miner, Separator](const TItemSet* Set) {
-          return CsvField(Miner.ItemSetText(Set), Separator);
-        }) {
-    const std::string S(1, Separator);
-    FLabels = {{"", S, S, S, S, S}, "\r\n"};
-  }
+        FDecimal(DecimalSeparator()) {}
   void Begin(std::string& Out) override {
     Out += "\xEF\xBB\xBF";
     Out += HeaderLine(std::string(1, FSeparator), "\r\n");
   }
-  void Add(std::string& Out, const TRule& Rule, int) override {
-    AppendRuleFields(Out, FLabels, FTexts.Text(Rule.Antecedent), FTexts.Text(Rule.Consequent), FMiner, Rule,
-                     [this](std::string& Line, double Value) {
-                       std::string Number = JsonNumber(Value);
-                       if (std::size_t Point = Number.find('.'); Point != std::string::npos)
-                         Number[Point] = FDecimal;
-                       Line += CsvField(Number, FSeparator);
-                     });
+
+protected:
+  // The number with the locale's decimal separator, as a CSV field.
+  char* WriteNumber(char* At, double Value) const override {
+    char* End = WriteNumberWithDecimal(At + 1, Value, FDecimal);
+    if (std::find(At + 1, End, FSeparator) == End) {
+      std::memmove(At, At + 1, static_cast<std::size_t>(End - At - 1));
+      return End - 1;
+    }
+    *At = '"';
+    *End = '"';
+    return End + 1;
   }
 
 private:
+  static TLabels Labels(char Separator) {
+    const std::string S(1, Separator);
+    return {{"", S, S, S, S, S}, "\r\n"};
+  }
   char FSeparator;
   char FDecimal;
-  TFieldLabels FLabels;
-  TItemSetTexts FTexts;
 };
 
-class TJsonFormatter : public TRuleFormatter {
+class TJsonFormatter : public TTableFormatter {
 public:
   explicit TJsonFormatter(const TAssociationRules& Miner)
-      : TRuleFormatter(Miner), FTexts([&Miner](const TItemSet* Set) { return JsonArticles(Miner, *Set); }) {}
+      : TTableFormatter(Miner,
+                        {{"{\"antecedent\": ", ", \"consequent\": ", ", \"support\": ", ", \"confidence\": ",
+                          ", \"lift\": ", ", \"count\": "},
+                         "}"},
+                        [&Miner](const TItemSet* Set) { return JsonArticles(Miner, *Set); }) {}
   void Begin(std::string& Out) override {
     Out += "{\"transactions\": " + std::to_string(FMiner.TranCount()) +
            ", \"articles\": " + std::to_string(FMiner.AIDList().size()) + ", \"rules\": [";
   }
-  void Add(std::string& Out, const TRule& Rule, int Number) override {
-    Out += Number == 0 ? "\n  " : ",\n  ";
-    AppendRuleFields(Out, Labels, FTexts.Text(Rule.Antecedent), FTexts.Text(Rule.Consequent), FMiner, Rule,
-                     AppendJsonNumber);
-  }
   void End(std::string& Out, int Count) override { Out += Count > 0 ? "\n]}\n" : "]}\n"; }
 
+protected:
+  const TPaddedText& LineStart(int Number) const override { return Number == 0 ? FFirstStart : FNextStart; }
+
 private:
-  inline static const TFieldLabels Labels = {{"{\"antecedent\": ", ", \"consequent\": ", ", \"support\": ",
-                                              ", \"confidence\": ", ", \"lift\": ", ", \"count\": "},
-                                             "}"};
-  TItemSetTexts FTexts;
+  const TPaddedText FFirstStart{"\n  "}, FNextStart{",\n  "};
 };
 
 // The text view's block of each rule (as TAssnRulesTextView::FormatRule makes it), its line
@@ -222,8 +334,9 @@ public:
         "<title>Ассоциативные правила</title>\n</head>\n<body>\n<div style=\"white-space: pre-wrap\">";
   }
   void Add(std::string& Out, const TRule& Rule, int Number) override {
-    TRuleBlockValues Values{Number + 1, Rule.Support, Rule.Confidence, FTexts.Text(Rule.Antecedent),
-                            FTexts.Text(Rule.Consequent)};
+    const auto [Antecedent, Consequent] = FTexts.Texts(Rule.Antecedent, Rule.Consequent);
+    TRuleBlockValues Values{Number + 1, Rule.Support, Rule.Confidence, std::string(Antecedent),
+                            std::string(Consequent)};
     const std::string T = ExpandRuleValues(FTemplate, Values);
     AppendMarkedUp(Out, ReplaceReservedWords(T, FWords), ReservedWordRanges(T, FWords, 0, nullptr));
   }

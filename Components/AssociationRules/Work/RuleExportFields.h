@@ -1,8 +1,10 @@
 // Text building blocks of the rule export formats (RuleExport.h), independent of the miner.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text as a JSON string literal, quotes included. Control characters, quote and backslash are
 // escaped; valid UTF-8 passes unchanged; a byte that is not part of a valid UTF-8 sequence
@@ -13,10 +15,17 @@ std::string JsonString(std::string_view Text);
 // "null" for a value that is not finite, which JSON cannot write.
 std::string JsonNumber(double Value);
 
-// JsonNumber(Value) and a whole number, appended to Out without a string of their own (the rule
-// writers form their lines in place).
+// JsonNumber(Value) written at At, which has room for JsonNumberMaxLength characters; returns
+// the end. The rule writers form their lines in place with it.
+constexpr std::size_t JsonNumberMaxLength = 32;
+char* WriteJsonNumber(char* At, double Value);
+
+// JsonNumber(Value) and a whole number, appended to Out without a string of their own.
 void AppendJsonNumber(std::string& Out, double Value);
 void AppendInt(std::string& Out, int Value);
+
+// FloatToStrF(Value, 2) appended to Out: fixed-point, two decimals, DecimalSeparator().
+void AppendFixed2(std::string& Out, double Value);
 
 // Text as one TSV field: TAB, CR and LF become blanks.
 std::string TsvField(std::string_view Text);
@@ -38,10 +47,27 @@ struct TRuleTexts {
   double Confidence = 0;
 };
 
-// Expands a rule template: the first occurrence of each of "[IF]", "[ANTECEDENT]", "[THEN]",
-// "[CONSEQUENT]", "[SUPPORT]" and "[CONFIDENCE]" (letter case ignored) is replaced; support and
-// confidence are fixed-point with two decimals and the locale's decimal separator. Placeholders
-// are found in the template only, never inside the inserted texts.
+// A rule template split once into its fixed texts and placeholders, to be filled per rule: the
+// first occurrence of each of "[IF]", "[ANTECEDENT]", "[THEN]", "[CONSEQUENT]", "[SUPPORT]" and
+// "[CONFIDENCE]" (letter case ignored) is replaced; support and confidence are fixed-point with two
+// decimals and the locale's decimal separator. Placeholders are found in the template only, never
+// inside the inserted texts.
+class TRuleTemplate {
+public:
+  TRuleTemplate(const std::string& Template, const std::string& IfStr, const std::string& ThenStr);
+  void Append(std::string& Out, std::string_view Antecedent, std::string_view Consequent, double Support,
+              double Confidence) const;
+
+private:
+  enum class TField { None, Antecedent, Consequent, Support, Confidence };
+  struct TPiece {
+    std::string Text;  // fixed text before Field ([IF] and [THEN] are filled in already)
+    TField Field;
+  };
+  std::vector<TPiece> FPieces;
+};
+
+// Expands a rule template as TRuleTemplate does.
 std::string ExpandRuleTemplate(const std::string& Template, const TRuleTexts& Rule);
 
 // Lift of a rule A => C from support counts: Count(A u C) * N / (Count(A) * Count(C)).
