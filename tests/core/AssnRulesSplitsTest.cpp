@@ -35,6 +35,8 @@ struct TLevelsFixture {
       R.Positions.push_back(R.Sets->Count());
       for (const auto& [Items, Support] : Level) {
         TItemSet* S = R.Sets->Add();
+        // The items live in the list's arena, as the miner's own sets do.
+        TMemMgrActivation Active(R.Sets->MemoryManager());
         S->SetItems(Items.data(), static_cast<int>(Items.size()));
         S->SupportCount = Support;
       }

@@ -197,7 +197,10 @@ struct TDigitRange {
 bool ShortestDecimal(double Value, std::uint64_t& Digits, int& Count, int& Exponent) {
   TBinary B;
   if (!SplitBinary(Value, B)) return false;
-  const std::uint64_t Below = B.Shift == 0 ? 0 : B.Mantissa & ((1ull << B.Shift) - 1);
+  // Below the binary point: none, some of the mantissa's bits, or all of them.
+  const std::uint64_t Below = B.Shift == 0    ? 0
+                              : B.Shift >= 64 ? B.Mantissa
+                                              : B.Mantissa & ((1ull << B.Shift) - 1);
   if (B.Shift < 64 && Below == 0) {  // a whole number: only itself lies within half a step
     Digits = B.Mantissa >> B.Shift;
     Exponent = 0;
