@@ -96,6 +96,33 @@ TEST(ExportJson, NumbersAreWrittenAsToCharsWritesThem) {
   }
 }
 
+// The table of number texts gives the text its writer forms, for values that recur, values that
+// share an entry, and texts too long to keep (a quoted writer makes the longest ones so).
+TEST(ExportJson, RecurringNumbersReadAsWrittenAnew) {
+  const std::vector<double> Samples = NumberSamples();
+  auto Plain = [](char* At, double Value) { return WriteJsonNumber(At, Value); };
+  auto Quoted = [](char* At, double Value) {
+    *At = '"';
+    char* End = WriteJsonNumber(At + 1, Value);
+    *End = '"';
+    return End + 1;
+  };
+  std::mt19937_64 Random(20261220);
+  for (bool Quote : {false, true}) {
+    TNumberTexts Texts;
+    for (int i = 0; i < 1000000; ++i) {
+      // Mostly a few thousand values again, else any of the samples.
+      const std::size_t Pick = Random() % 4 != 0 ? Random() % 5000 : Random() % Samples.size();
+      const double Value = Samples[Pick];
+      char Expected[JsonNumberMaxLength + 2];
+      char Written[JsonNumberMaxLength + 2 + TNumberTexts::EntrySize];
+      char* ExpectedEnd = Quote ? Quoted(Expected, Value) : Plain(Expected, Value);
+      char* End = Quote ? Texts.Put(Written, Value, Quoted) : Texts.Put(Written, Value, Plain);
+      ASSERT_EQ(std::string(Written, End), std::string(Expected, ExpectedEnd)) << std::hexfloat << Value;
+    }
+  }
+}
+
 TEST(ExportText, TwoDecimalsAreWrittenAsPrintfWritesThem) {
   for (char Separator : {'.', ','}) {
     DecimalSeparatorGuard Guard(Separator);

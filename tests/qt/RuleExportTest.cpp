@@ -185,9 +185,16 @@ private slots:
     QCOMPARE(ParseTsv(RulesText(*Run.Miner, TRuleExportFormat::Tsv, {}, &None)).size(), std::size_t(1));
   }
 
-  // The writers keep the texts of item sets and of the last set's support from rule to rule: the
-  // rules of a random run in a shuffled order read as each rule written on its own.
+  // The writers keep the texts of item sets, of the last set's support and of measures from rule
+  // to rule: the rules of a random run in a shuffled order read as each rule written on its own,
+  // with the sets' list indexes as mining left them and with indexes shared, out of place or none.
+  void eachRuleReadsAsWrittenAlone_data() {
+    QTest::addColumn<bool>("Scrambled");
+    QTest::newRow("mined") << false;
+    QTest::newRow("scrambled") << true;
+  }
   void eachRuleReadsAsWrittenAlone() {
+    QFETCH(bool, Scrambled);
     std::mt19937 Random(20261219);
     TPurchases Purchases(60);
     for (auto& Purchase : Purchases)
@@ -196,6 +203,8 @@ private slots:
     TMinedRun Run(Purchases, 10, 0);
     const int Count = Run.Miner->Rules()->Count();
     QVERIFY(Count > 100);
+    const TItemSets& Sets = *Run.Miner->LargeItemSets();
+    for (int i = 0; i < Sets.Count() && Scrambled; ++i) Sets.Items(i)->ListIndex = i % 3 == 0 ? -1 : i % 5;
     std::vector<int> Order(static_cast<std::size_t>(Count));
     std::iota(Order.begin(), Order.end(), 0);
     std::shuffle(Order.begin(), Order.end(), Random);

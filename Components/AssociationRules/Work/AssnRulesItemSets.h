@@ -41,6 +41,9 @@ class TItemSet : public TIndexSet {
 public:
   int SupportCount = 0;  // transactions that contain the set
   bool Pruned = false;   // has a one-item-smaller subset that is not large
+  // Its index in the miner's LargeItemSets, set when rules are made of them (-1 before): the
+  // rule writers find a set's text by it. Not copied by Assign.
+  int ListIndex = -1;
 
   // From another item set: items, SupportCount and Pruned; from a plain index set: items only.
   void Assign(const TPersistent* Source) override;

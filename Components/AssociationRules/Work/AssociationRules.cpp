@@ -362,6 +362,7 @@ bool TAssociationRules::GenerateRules() {
   if (PositionCount() < 2 || !FMakeRules) return true;
   const int First = FPositions[1];
   TAssnRulesStageProgress Stage(*this, sGenerateRulesProgressName, FLargeItemSets->Count() - First);
+  for (int I = 0; I < FLargeItemSets->Count(); ++I) FLargeItemSets->Items(I)->ListIndex = I;
   const TAssnRulesLevelIndex Index(*this);
   const TAssnRulesSetLinks Links(*this, Index);
   TRuleSplits Splits;

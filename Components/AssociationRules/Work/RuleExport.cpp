@@ -63,7 +63,8 @@ char* Put(char* At, std::string_view Text) {
 
 // The text of each item set in a format's form, made once: the same antecedents and
 // consequents recur in many rules. The texts lie end to end in one string (CopySize bytes after
-// the last), found by the set's address in an open-addressing table.
+// the last), found by the set's ListIndex in a plain array, or (a set without one, or one whose
+// place another set took) by its address in an open-addressing table.
 class TItemSetTexts {
 public:
   using TMaker = std::function<std::string(const TItemSet*)>;
@@ -94,6 +95,13 @@ private:
     return FSlots[H];
   }
   const TSlot& Find(const TItemSet* Set) {
+    if (Set->ListIndex >= 0) {
+      const auto At = static_cast<std::size_t>(Set->ListIndex);
+      if (At >= FByIndex.size()) FByIndex.resize(std::max(At + 1, FByIndex.size() * 2));
+      TSlot& Slot = FByIndex[At];
+      if (Slot.Set == nullptr) Make(Slot, Set);
+      if (Slot.Set == Set) return Slot;
+    }
     if ((FCount + 1) * 2 > FSlots.size()) {
       std::vector<TSlot> Old(std::max<std::size_t>(64, FSlots.size() * 2));
       Old.swap(FSlots);
@@ -102,17 +110,21 @@ private:
     }
     TSlot& Slot = Place(Set);
     if (Slot.Set == nullptr) {
-      const std::string Text = FMaker(Set);
-      const std::size_t Start = FText.size() - CopySize;
-      Slot = {Set, Start, Text.size()};
-      FText.replace(Start, CopySize, Text);
-      FText.append(CopySize, '\0');
+      Make(Slot, Set);
       ++FCount;
     }
     return Slot;
   }
+  void Make(TSlot& Slot, const TItemSet* Set) {
+    const std::string Text = FMaker(Set);
+    const std::size_t Start = FText.size() - CopySize;
+    Slot = {Set, Start, Text.size()};
+    FText.replace(Start, CopySize, Text);
+    FText.append(CopySize, '\0');
+  }
 
   TMaker FMaker;
+  std::vector<TSlot> FByIndex;
   std::vector<TSlot> FSlots;
   std::size_t FCount = 0;
   std::string FText;
@@ -202,9 +214,10 @@ public:
     At = Put(At, FBeforeConsequent.View());
     At = Put(At, Consequent);
     At = Put(At, FSupportText.View());
-    At = WriteNumber(At, Rule.Confidence);
+    const auto Write = [this](char* To, double Value) { return WriteNumber(To, Value); };
+    At = FConfidenceTexts.Put(At, Rule.Confidence, Write);
     At = Put(At, FBeforeLift.View());
-    At = WriteNumber(At, RuleLift(FMiner, Rule));
+    At = FLiftTexts.Put(At, RuleLift(FMiner, Rule), Write);
     At = Put(At, FCountText.View());
     Out.resize(static_cast<std::size_t>(At - Out.data()));
   }
@@ -226,6 +239,7 @@ private:
   const TLabels FLabels;
   const TPaddedText FNoText, FBeforeAntecedent, FBeforeConsequent, FBeforeLift;
   TItemSetTexts FTexts;
+  TNumberTexts FConfidenceTexts, FLiftTexts;
   // The texts of the last item set: label, support, label; label, count, line end.
   int FSetCount = -1;
   double FSetSupport = 0;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,44 @@ std::string JsonNumber(double Value);
 // the end. The rule writers form their lines in place with it.
 constexpr std::size_t JsonNumberMaxLength = 32;
 char* WriteJsonNumber(char* At, double Value);
+
+// The texts of numbers written lately, found by the value's bits in a direct-mapped table: a
+// rule's confidence and lift recur among the splits of one set and between sets, and copying a
+// text is cheaper than forming it. Texts longer than an entry holds are formed every time. The
+// texts are those Write forms, so one table serves one Write.
+class TNumberTexts {
+public:
+  // Bytes an entry holds: At must have this much room beyond the text.
+  static constexpr std::size_t EntrySize = 23;
+  // The text of Value at At; Write(At, Value) forms it and returns its end. Returns the end.
+  template <class FWrite>
+  char* Put(char* At, double Value, FWrite&& Write) {
+    std::uint64_t Bits;
+    std::memcpy(&Bits, &Value, sizeof Bits);
+    TEntry& Entry = FEntries[static_cast<std::size_t>((Bits * 0x9E3779B97F4A7C15ull) >> (64 - TableBits))];
+    if (Entry.Size != 0 && Entry.Bits == Bits) {
+      std::memcpy(At, Entry.Text, sizeof Entry.Text);
+      return At + Entry.Size;
+    }
+    char* End = Write(At, Value);
+    const auto Size = static_cast<std::size_t>(End - At);
+    if (Size <= sizeof Entry.Text) {
+      Entry.Bits = Bits;
+      Entry.Size = static_cast<std::uint8_t>(Size);
+      std::memcpy(Entry.Text, At, Size);
+    }
+    return End;
+  }
+
+private:
+  static constexpr int TableBits = 14;
+  struct TEntry {
+    std::uint64_t Bits = 0;
+    char Text[EntrySize] = {};
+    std::uint8_t Size = 0;  // 0: empty
+  };
+  std::vector<TEntry> FEntries = std::vector<TEntry>(std::size_t(1) << TableBits);
+};
 
 // JsonNumber(Value) and a whole number, appended to Out without a string of their own.
 void AppendJsonNumber(std::string& Out, double Value);
