@@ -192,63 +192,107 @@ std::string_view WithoutPlus(std::string_view T) {
 
 }  // namespace
 
-std::size_t TIniFileStore::TNoCaseHash::operator()(const std::string& S) const {
+std::size_t TIniFileStore::TNoCaseHash::operator()(std::string_view S) const {
   std::size_t H = 14695981039346656037ull;
   for (char C : S) H = (H ^ static_cast<unsigned char>(AsciiUpper(C))) * 1099511628211ull;
   return H;
 }
 
-bool TIniFileStore::TNoCaseEqual::operator()(const std::string& A, const std::string& B) const {
+bool TIniFileStore::TNoCaseEqual::operator()(std::string_view A, std::string_view B) const {
   if (A.size() != B.size()) return false;
   for (std::size_t I = 0; I < A.size(); ++I)
     if (AsciiUpper(A[I]) != AsciiUpper(B[I])) return false;
   return true;
 }
 
-std::uint32_t TIniFileStore::TSection::Find(const std::string& Key) const {
+void TIniFileStore::TTextPool::Adopt(std::unique_ptr<TTextBlock> Text) {
+  // The adopted text goes before the block being filled, which keeps taking copies.
+  FBlocks.insert(FBlocks.empty() ? FBlocks.end() : FBlocks.end() - 1, std::move(Text));
+}
+
+std::string_view TIniFileStore::TTextPool::Keep(std::string_view S) {
+  if (S.empty()) return std::string_view("");
+  if (FBlocks.empty() || FBlocks.back()->Capacity - FBlocks.back()->Size < S.size()) {
+    // Blocks double from 4 KiB to 1 MiB, so that a small store stays small.
+    const std::size_t Previous = FBlocks.empty() ? 2048 : FBlocks.back()->Capacity;
+    FBlocks.push_back(
+        std::make_unique<TTextBlock>(std::max(S.size(), std::min<std::size_t>(Previous * 2, 1 << 20))));
+  }
+  TTextBlock& Block = *FBlocks.back();
+  char* At = Block.Data.get() + Block.Size;
+  std::memcpy(At, S.data(), S.size());
+  Block.Size += S.size();
+  return {At, S.size()};
+}
+
+std::uint32_t TIniFileStore::TSection::Find(std::string_view Key) const {
+  Index();
+  // Reads in file order find their key at the cursor or a few lines on.
+  const std::size_t End = std::min<std::size_t>(Lines.size(), std::size_t{Cursor} + 4);
+  for (std::size_t L = Cursor; L < End; ++L) {
+    const TLine& Line = Lines[L];
+    if (Line.IsEntry() && !Line.Repeated && TNoCaseEqual()(Line.KeyText(), Key)) {
+      Cursor = static_cast<std::uint32_t>(L + 1);
+      return static_cast<std::uint32_t>(L);
+    }
+  }
   if (Slots.empty()) return NoLine;
-  const std::size_t Hash = TNoCaseHash()(Key);
-  const auto Tag = static_cast<std::uint32_t>(Hash >> 32);
+  const auto Hash = static_cast<std::uint32_t>(TNoCaseHash()(Key) >> 32);
   const std::size_t Mask = Slots.size() - 1;
   for (std::size_t P = Hash & Mask;; P = (P + 1) & Mask) {
     const TSlot& Slot = Slots[P];
     if (Slot.Line == NoLine) return NoLine;
-    if (Slot.Tag == Tag && TNoCaseEqual()(Lines[Slot.Line].Key, Key)) return Slot.Line;
+    if (Slot.Hash == Hash && TNoCaseEqual()(Lines[Slot.Line].KeyText(), Key)) {
+      // A look-up ahead of the cursor starts a new run in file order there.
+      if (Slot.Line >= Cursor) Cursor = Slot.Line + 1;
+      return Slot.Line;
+    }
   }
 }
 
-std::uint32_t TIniFileStore::TSection::Enter(const std::string& Key, std::uint32_t NewLine, bool& Inserted) {
+std::uint32_t TIniFileStore::TSection::Enter(std::string_view Key, std::uint32_t NewLine,
+                                             bool& Inserted) const {
   Inserted = false;
   if ((Used + 1) * 2 > Slots.size()) {
-    // Grow to keep the table at most half full; the entries are placed again by their keys.
-    std::vector<TSlot> Old(std::max<std::size_t>(16, Slots.size() * 2), TSlot{0, NoLine});
+    // Grow to keep the table at most half full; the slots keep their keys' hashes, so the lines
+    // are not read again.
+    TBudgetVector<TSlot> Old(std::max<std::size_t>(16, Slots.size() * 2), TSlot{0, NoLine});
     Old.swap(Slots);
     const std::size_t Mask = Slots.size() - 1;
     for (const TSlot& Slot : Old) {
       if (Slot.Line == NoLine) continue;
-      std::size_t P = TNoCaseHash()(Lines[Slot.Line].Key) & Mask;
+      std::size_t P = Slot.Hash & Mask;
       while (Slots[P].Line != NoLine) P = (P + 1) & Mask;
       Slots[P] = Slot;
     }
   }
-  const std::size_t Hash = TNoCaseHash()(Key);
-  const auto Tag = static_cast<std::uint32_t>(Hash >> 32);
+  const auto Hash = static_cast<std::uint32_t>(TNoCaseHash()(Key) >> 32);
   const std::size_t Mask = Slots.size() - 1;
   std::size_t P = Hash & Mask;
   for (; Slots[P].Line != NoLine; P = (P + 1) & Mask)
-    if (Slots[P].Tag == Tag && TNoCaseEqual()(Lines[Slots[P].Line].Key, Key)) return Slots[P].Line;
-  Slots[P] = TSlot{Tag, NewLine};
+    if (Slots[P].Hash == Hash && TNoCaseEqual()(Lines[Slots[P].Line].KeyText(), Key)) return Slots[P].Line;
+  Slots[P] = TSlot{Hash, NewLine};
   ++Used;
   Inserted = true;
   return NewLine;
 }
 
-void TIniFileStore::TSection::Reindex() {
-  Slots.clear();
+void TIniFileStore::TSection::Index() const {
+  if (Indexed) return;
+  // Sized for all entries at once: no growth while the lines are entered.
+  std::size_t Size = 16;
+  while (Size < Entries * 2) Size *= 2;
+  Slots.assign(Size, TSlot{0, NoLine});
   Used = 0;
+  Indexed = true;
+  auto& Mutable = const_cast<TBudgetVector<TLine>&>(Lines);
   bool Inserted;
-  for (std::size_t I = 0; I < Lines.size(); ++I)
-    if (Lines[I].IsEntry) Enter(Lines[I].Key, static_cast<std::uint32_t>(I), Inserted);
+  for (std::size_t I = 0; I < Mutable.size(); ++I) {
+    TLine& Line = Mutable[I];
+    if (!Line.IsEntry()) continue;
+    Enter(Line.KeyText(), static_cast<std::uint32_t>(I), Inserted);
+    Line.Repeated = !Inserted;
+  }
 }
 
 TIniFileStore::TIniFileStore() = default;
@@ -259,26 +303,42 @@ TIniFileStore::TIniFileStore(std::string AFileName) : FFileName(std::move(AFileN
     if (errno == ENOENT) return;
     throw EIniFileError(Format(msgIniReadError, {FFileName, SystemError(errno)}));
   }
-  std::string Text;
-  char Buffer[1 << 16];
-  while (true) {
-    ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
-    if (N < 0) {
-      if (errno == EINTR) continue;
-      int Error = errno;
-      ::close(Fd);
-      throw EIniFileError(Format(msgIniReadError, {FFileName, SystemError(Error)}));
+  std::unique_ptr<TTextBlock> Text;
+  try {
+    // Read into one block of the file's size; a file that grows meanwhile is read to its end.
+    struct stat St {};
+    Text = std::make_unique<TTextBlock>(
+        ::fstat(Fd, &St) == 0 && St.st_size > 0 ? static_cast<std::size_t>(St.st_size) + 1 : 1 << 16);
+    while (true) {
+      if (Text->Size == Text->Capacity) {
+        auto Larger = std::make_unique<TTextBlock>(Text->Capacity * 2);
+        std::memcpy(Larger->Data.get(), Text->Data.get(), Text->Size);
+        Larger->Size = Text->Size;
+        Text = std::move(Larger);
+      }
+      ssize_t N = ::read(Fd, Text->Data.get() + Text->Size, Text->Capacity - Text->Size);
+      if (N < 0) {
+        if (errno == EINTR) continue;
+        throw EIniFileError(Format(msgIniReadError, {FFileName, SystemError(errno)}));
+      }
+      if (N == 0) break;
+      Text->Size += static_cast<std::size_t>(N);
     }
-    if (N == 0) break;
-    Text.append(Buffer, static_cast<std::size_t>(N));
+  } catch (...) {
+    ::close(Fd);
+    throw;
   }
   ::close(Fd);
-  Parse(Text, FFileName, FContents);
+  Parse(std::move(Text), FFileName, FContents);
 }
 
-void TIniFileStore::Parse(std::string_view Text, const std::string& FileName, TContents& Result) {
+void TIniFileStore::Parse(std::unique_ptr<TTextBlock> Source, const std::string& FileName,
+                          TContents& Result) {
   Result = TContents{};
+  std::string_view Text = Source->Text();
+  Result.Texts.Adopt(std::move(Source));  // the buffer does not move: Text stays valid
   if (Text.substr(0, 3) == "\xEF\xBB\xBF") Text.remove_prefix(3);
+  TTextPool& Texts = Result.Texts;
   std::size_t Current = Result.Enter("");
   long long LineNo = 0;
   std::size_t Start = 0;
@@ -296,7 +356,10 @@ void TIniFileStore::Parse(std::string_view Text, const std::string& FileName, TC
         // Kept as it stands, but without the line-end characters a rewrite would not keep.
         std::string_view Comment = Line;
         while (IsBlank(Comment.back()) || Comment.back() == '\r') Comment.remove_suffix(1);
-        Result.Sections[Current].Lines.push_back(TLine{false, {}, std::string(Comment)});
+        TLine Kept;
+        Kept.Value = Comment.data();
+        Kept.ValueLength = static_cast<std::uint32_t>(Comment.size());
+        Result.Sections[Current].Lines.push_back(Kept);
         continue;
       }
       if (Line.front() == '[') {
@@ -317,38 +380,39 @@ void TIniFileStore::Parse(std::string_view Text, const std::string& FileName, TC
         Current = Result.Enter(Name);
         continue;
       }
-      std::string Key;
+      std::string_view Key;
       std::size_t Pos = 0;
       if (Line.front() == '"') {
-        Key = ReadQuoted(Line, Pos);
+        Key = Texts.Keep(ReadQuoted(Line, Pos));
         while (Pos < Line.size() && IsBlank(Line[Pos])) ++Pos;
         if (Pos >= Line.size() || Line[Pos] != '=') throw TSyntaxError{&sIniNoEquals};
       } else {
         Pos = Line.find('=');
         if (Pos == std::string_view::npos) throw TSyntaxError{&sIniNoEquals};
-        Key = std::string(Trim(Line.substr(0, Pos)));
+        Key = Trim(Line.substr(0, Pos));
       }
-      std::string_view Rest = Trim(Line.substr(Pos + 1));
-      std::string Value;
-      if (!Rest.empty() && Rest.front() == '"') {
+      std::string_view Value = Trim(Line.substr(Pos + 1));
+      if (!Value.empty() && Value.front() == '"') {
         std::size_t VPos = 0;
-        Value = ReadQuoted(Rest, VPos);
-        ExpectOnlyBlanks(Rest, VPos);
-      } else {
-        Value = std::string(Rest);
+        std::string Unquoted = ReadQuoted(Value, VPos);
+        ExpectOnlyBlanks(Value, VPos);
+        Value = Texts.Keep(Unquoted);
       }
+      TLine Entry;
+      Entry.Key = Key.data();  // never null: an empty key points into the line
+      Entry.KeyLength = static_cast<std::uint32_t>(Key.size());
+      Entry.Value = Value.data();
+      Entry.ValueLength = static_cast<std::uint32_t>(Value.size());
       TSection& S = Result.Sections[Current];
-      bool Inserted;
-      S.Enter(Key, static_cast<std::uint32_t>(S.Lines.size()), Inserted);  // keeps the first occurrence
-      S.Lines.push_back(TLine{true, std::move(Key), std::move(Value)});
+      S.Lines.push_back(Entry);  // the first occurrence of a key is marked when the index is built
+      ++S.Entries;
     } catch (const TSyntaxError& E) {
       throw EIniFileError(Format(msgIniSyntaxError, {FileName, LineNo, *E.Reason}));
     }
   }
 }
 
-std::string TIniFileStore::GetText() const {
-  std::string Out;
+void TIniFileStore::FormText(std::string& Out, const std::function<void(std::string&)>& Drain) const {
   bool First = true;
   // The section without a name has no header, so it must come first.
   std::vector<const TSection*> Order;
@@ -357,6 +421,7 @@ std::string TIniFileStore::GetText() const {
       Order.insert(Order.begin(), &S);
     else
       Order.push_back(&S);
+  constexpr std::size_t Part = 1 << 20;
   for (const TSection* Section : Order) {
     const TSection& S = *Section;
     if (S.Name.empty()) {
@@ -369,22 +434,32 @@ std::string TIniFileStore::GetText() const {
     }
     First = false;
     for (const TLine& L : S.Lines) {
-      if (L.IsEntry) {
-        AppendText(Out, L.Key, TTextKind::tkKey);
+      if (L.IsEntry()) {
+        AppendText(Out, L.KeyText(), TTextKind::tkKey);
         Out += '=';
-        AppendText(Out, L.Value, TTextKind::tkValue);
+        AppendText(Out, L.ValueText(), TTextKind::tkValue);
       } else {
-        Out += L.Value;
+        Out += L.ValueText();
       }
       Out += '\n';
+      if (Drain && Out.size() >= Part) Drain(Out);
     }
   }
+  if (Drain) Drain(Out);
+}
+
+std::string TIniFileStore::GetText() const {
+  std::string Out;
+  FormText(Out, nullptr);
   return Out;
 }
 
 void TIniFileStore::SetText(std::string_view Text) {
   TContents Parsed;
-  Parse(Text, FFileName, Parsed);
+  auto Copy = std::make_unique<TTextBlock>(std::max<std::size_t>(Text.size(), 1));
+  if (!Text.empty()) std::memcpy(Copy->Data.get(), Text.data(), Text.size());
+  Copy->Size = Text.size();
+  Parse(std::move(Copy), FFileName, Parsed);
   FContents = std::move(Parsed);
   FModified = true;
 }
@@ -392,48 +467,65 @@ void TIniFileStore::SetText(std::string_view Text) {
 std::size_t TIniFileStore::TContents::Enter(const std::string& Name) {
   auto It = Index.find(Name);
   if (It != Index.end()) return It->second;
-  Sections.push_back(TSection{Name, {}, {}});
+  Sections.emplace_back().Name = Name;
   Index.emplace(Name, Sections.size() - 1);
   return Sections.size() - 1;
 }
 
 const TIniFileStore::TSection* TIniFileStore::TContents::Find(const std::string& Name) const {
+  if (Last < Sections.size() && TNoCaseEqual()(Sections[Last].Name, Name)) return &Sections[Last];
   auto It = Index.find(Name);
-  return It == Index.end() ? nullptr : &Sections[It->second];
+  if (It == Index.end()) return nullptr;
+  Last = It->second;
+  return &Sections[It->second];
 }
 
 TIniFileStore::TSection* TIniFileStore::TContents::Find(const std::string& Name) {
   return const_cast<TSection*>(std::as_const(*this).Find(Name));
 }
 
-const std::string* TIniFileStore::Find(const std::string& Section, const std::string& Ident) const {
+bool TIniFileStore::Find(const std::string& Section, const std::string& Ident,
+                         std::string_view& Value) const {
   const TSection* Sec = FContents.Find(Section);
-  if (Sec == nullptr) return nullptr;
+  if (Sec == nullptr) return false;
   const std::uint32_t Line = Sec->Find(Ident);
-  return Line == TSection::NoLine ? nullptr : &Sec->Lines[Line].Value;
+  if (Line == TSection::NoLine) return false;
+  Value = Sec->Lines[Line].ValueText();
+  return true;
 }
 
-void TIniFileStore::Put(const std::string& Section, const std::string& Ident, std::string Value) {
+void TIniFileStore::Put(const std::string& Section, const std::string& Ident, std::string_view Value) {
   FModified = true;
-  TSection& Sec = FContents.Sections[FContents.Enter(Section)];
+  TSection* Found = FContents.Find(Section);
+  TSection& Sec = Found != nullptr ? *Found : FContents.Sections[FContents.Enter(Section)];
+  Sec.Index();
   bool Inserted;
   const std::uint32_t Line = Sec.Enter(Ident, static_cast<std::uint32_t>(Sec.Lines.size()), Inserted);
+  const std::string_view Kept = FContents.Texts.Keep(Value);
   if (!Inserted) {
-    Sec.Lines[Line].Value = std::move(Value);
+    Sec.Lines[Line].Value = Kept.data();
+    Sec.Lines[Line].ValueLength = static_cast<std::uint32_t>(Kept.size());
     return;
   }
-  Sec.Lines.push_back(TLine{true, Ident, std::move(Value)});
+  TLine Entry;
+  const std::string_view Key = FContents.Texts.Keep(Ident);
+  Entry.Key = Key.data();
+  Entry.KeyLength = static_cast<std::uint32_t>(Key.size());
+  Entry.Value = Kept.data();
+  Entry.ValueLength = static_cast<std::uint32_t>(Kept.size());
+  Sec.Lines.push_back(Entry);
+  ++Sec.Entries;
 }
 
 void TIniFileStore::ConvertError(const std::string& Template, const std::string& Section,
-                                 const std::string& Ident, const std::string& Value) const {
-  throw EIniFileError(Format(Template, {Value, Ident, Section, FFileName}));
+                                 const std::string& Ident, std::string_view Value) const {
+  throw EIniFileError(Format(Template, {std::string(Value), Ident, Section, FFileName}));
 }
 
 bool TIniFileStore::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
-  const std::string* V = Find(Section, Ident);
-  if (V == nullptr) return Default;
-  std::string_view T = Trim(*V);
+  std::string_view V;
+  if (!Find(Section, Ident, V)) return Default;
+  std::string_view T = Trim(V);
   std::string Lower;
   for (char C : T) Lower += static_cast<char>(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
   if (Lower == "true") return true;
@@ -441,33 +533,33 @@ bool TIniFileStore::ReadBool(const std::string& Section, const std::string& Iden
   long long N = 0;
   auto [P, Ec] = std::from_chars(T.data(), T.data() + T.size(), N);
   if (T.empty() || Ec != std::errc() || P != T.data() + T.size())
-    ConvertError(msgIniNotABoolean, Section, Ident, *V);
+    ConvertError(msgIniNotABoolean, Section, Ident, V);
   return N != 0;
 }
 
 int TIniFileStore::ReadInteger(const std::string& Section, const std::string& Ident, int Default) {
-  const std::string* V = Find(Section, Ident);
-  if (V == nullptr) return Default;
-  const std::string_view T = WithoutPlus(Trim(*V));
+  std::string_view V;
+  if (!Find(Section, Ident, V)) return Default;
+  const std::string_view T = WithoutPlus(Trim(V));
   int N = 0;
   auto [P, Ec] = std::from_chars(T.data(), T.data() + T.size(), N);
   if (T.empty() || Ec != std::errc() || P != T.data() + T.size())
-    ConvertError(msgIniNotAnInteger, Section, Ident, *V);
+    ConvertError(msgIniNotAnInteger, Section, Ident, V);
   return N;
 }
 
 double TIniFileStore::ReadFloat(const std::string& Section, const std::string& Ident, double Default) {
-  const std::string* V = Find(Section, Ident);
-  if (V == nullptr) return Default;
+  std::string_view V;
+  if (!Find(Section, Ident, V)) return Default;
   double D = 0;
-  if (!TextToFloat(Trim(*V), D)) ConvertError(msgIniNotAFloat, Section, Ident, *V);
+  if (!TextToFloat(Trim(V), D)) ConvertError(msgIniNotAFloat, Section, Ident, V);
   return D;
 }
 
 std::string TIniFileStore::ReadString(const std::string& Section, const std::string& Ident,
                                       const std::string& Default) {
-  const std::string* V = Find(Section, Ident);
-  return V == nullptr ? Default : *V;
+  std::string_view V;
+  return Find(Section, Ident, V) ? std::string(V) : Default;
 }
 
 void TIniFileStore::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
@@ -508,7 +600,8 @@ bool TIniFileStore::SectionExists(const std::string& Section) const {
 }
 
 bool TIniFileStore::ValueExists(const std::string& Section, const std::string& Ident) const {
-  return Find(Section, Ident) != nullptr;
+  std::string_view V;
+  return Find(Section, Ident, V);
 }
 
 std::vector<std::string> TIniFileStore::ReadSections() const {
@@ -522,10 +615,9 @@ std::vector<std::string> TIniFileStore::ReadSection(const std::string& Section) 
   std::vector<std::string> Result;
   const TSection* Sec = FContents.Find(Section);
   if (Sec == nullptr) return Result;
-  for (std::size_t I = 0; I < Sec->Lines.size(); ++I) {
-    const TLine& L = Sec->Lines[I];
-    if (L.IsEntry && Sec->Find(L.Key) == I) Result.push_back(L.Key);
-  }
+  Sec->Index();
+  for (const TLine& L : Sec->Lines)
+    if (L.IsEntry() && !L.Repeated) Result.emplace_back(L.KeyText());
   return Result;
 }
 
@@ -533,11 +625,18 @@ void TIniFileStore::DeleteKey(const std::string& Section, const std::string& Ide
   TSection* Sec = FContents.Find(Section);
   if (Sec == nullptr || Sec->Find(Ident) == TSection::NoLine) return;
   FModified = true;
-  std::vector<TLine> Kept;
-  for (TLine& L : Sec->Lines)
-    if (!L.IsEntry || !TNoCaseEqual()(L.Key, Ident)) Kept.push_back(std::move(L));
+  TBudgetVector<TLine> Kept;
+  Sec->Entries = 0;
+  for (TLine L : Sec->Lines)
+    if (!L.IsEntry() || !TNoCaseEqual()(L.KeyText(), Ident)) {
+      L.Repeated = false;
+      Sec->Entries += L.IsEntry();
+      Kept.push_back(L);
+    }
   Sec->Lines = std::move(Kept);
-  Sec->Reindex();
+  Sec->Slots.clear();
+  Sec->Indexed = false;
+  Sec->Cursor = 0;
 }
 
 void TIniFileStore::EraseSection(const std::string& Section) {
@@ -546,6 +645,7 @@ void TIniFileStore::EraseSection(const std::string& Section) {
   FModified = true;
   FContents.Sections.erase(FContents.Sections.begin() + static_cast<std::ptrdiff_t>(S->second));
   FContents.Index.clear();
+  FContents.Last = 0;
   for (std::size_t I = 0; I < FContents.Sections.size(); ++I)
     FContents.Index.emplace(FContents.Sections[I].Name, I);
 }
@@ -589,7 +689,6 @@ void TIniFileStore::CheckWritable() const {
 void TIniFileStore::UpdateFile() {
   auto Fail = [&](int Error) { RaiseWriteError(Error); };
   if (FFileName.empty()) Fail(ENOENT);
-  const std::string Text = GetText();
 
   const TWriteTarget Where = WriteTarget();
   const std::string& Target = Where.File;
@@ -620,18 +719,23 @@ void TIniFileStore::UpdateFile() {
   }
   if (::fchmod(Fd, Mode) != 0) FailAndRemove(errno);
 
-  const char* P = Text.data();
-  std::size_t Left = Text.size();
-  while (Left > 0) {
-    ssize_t N = ::write(Fd, P, Left);
-    if (N < 0) {
-      if (errno == EINTR) continue;
-      FailAndRemove(errno);
+  // The text is formed and written a part at a time: a large store needs no second copy of it.
+  std::string Part;
+  FormText(Part, [&](std::string& Text) {
+    const char* P = Text.data();
+    std::size_t Left = Text.size();
+    while (Left > 0) {
+      ssize_t N = ::write(Fd, P, Left);
+      if (N < 0) {
+        if (errno == EINTR) continue;
+        FailAndRemove(errno);
+      }
+      if (N == 0) FailAndRemove(ENOSPC);
+      P += N;
+      Left -= static_cast<std::size_t>(N);
     }
-    if (N == 0) FailAndRemove(ENOSPC);
-    P += N;
-    Left -= static_cast<std::size_t>(N);
-  }
+    Text.clear();
+  });
   if (::fsync(Fd) != 0) FailAndRemove(errno);
   int CloseResult = ::close(Fd);
   Fd = -1;

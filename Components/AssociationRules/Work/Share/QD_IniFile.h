@@ -35,11 +35,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "QD_MemoryManager.h"
 #include "QD_SettingsStore.h"
 #include "SysUtils.h"
 
@@ -114,40 +117,74 @@ public:
 
 private:
   struct TNoCaseHash {
-    std::size_t operator()(const std::string& S) const;
+    std::size_t operator()(std::string_view S) const;
   };
   struct TNoCaseEqual {
-    bool operator()(const std::string& A, const std::string& B) const;
+    bool operator()(std::string_view A, std::string_view B) const;
   };
   using TNameIndex = std::unordered_map<std::string, std::size_t, TNoCaseHash, TNoCaseEqual>;
+  // A block of text charged to the run's memory budget.
+  struct TTextBlock {
+    explicit TTextBlock(std::size_t ACapacity)
+        : Charge(ACapacity), Data(new char[ACapacity]), Capacity(ACapacity) {}
+    TBudgetCharge Charge;
+    std::unique_ptr<char[]> Data;
+    std::size_t Size = 0;
+    std::size_t Capacity;
+    std::string_view Text() const { return {Data.get(), Size}; }
+  };
+  // The texts the lines point at: the file's text as read, and the keys and values written or
+  // unquoted since, in blocks that never move.
+  class TTextPool {
+  public:
+    void Adopt(std::unique_ptr<TTextBlock> Text);
+    // A copy of S that lives as long as the pool.
+    std::string_view Keep(std::string_view S);
+
+  private:
+    std::vector<std::unique_ptr<TTextBlock>> FBlocks;
+  };
   struct TLine {
-    // A comment or blank line (Key empty, IsEntry false) or an entry.
-    bool IsEntry = false;
-    std::string Key;
-    std::string Value;  // the value, or the comment line as it stood
+    const char* Key = nullptr;  // none: a comment line, kept as it stood in Value
+    const char* Value = nullptr;
+    std::uint32_t KeyLength : 31 = 0;
+    std::uint32_t Repeated : 1 = 0;  // an entry whose key an earlier line of its section holds
+    std::uint32_t ValueLength = 0;
+    bool IsEntry() const { return Key != nullptr; }
+    std::string_view KeyText() const { return {Key, KeyLength}; }
+    std::string_view ValueText() const { return {Value, ValueLength}; }
   };
   struct TSection {
     std::string Name;
-    std::vector<TLine> Lines;
-    // Key -> first line holding it: open addressing over line numbers, with a tag of the key's
-    // hash in each slot (a result of a large run has millions of keys).
+    TBudgetVector<TLine> Lines;
+    std::size_t Entries = 0;
+    // Key -> first line holding it: open addressing over line numbers, with the key's hash in each
+    // slot (a result of a large run has millions of keys). Built on the first look-up, so that a
+    // section only read in file order, or not at all, costs no index.
     struct TSlot {
-      std::uint32_t Tag;
+      std::uint32_t Hash;
       std::uint32_t Line;  // NoLine: empty
     };
     static constexpr std::uint32_t NoLine = 0xFFFFFFFFu;
-    std::vector<TSlot> Slots;
-    std::size_t Used = 0;
+    mutable TBudgetVector<TSlot> Slots;
+    mutable std::size_t Used = 0;
+    mutable bool Indexed = false;
+    // The line after the last one found: a reading in file order finds its next key there.
+    mutable std::uint32_t Cursor = 0;
     // The line of Key, or NoLine.
-    std::uint32_t Find(const std::string& Key) const;
+    std::uint32_t Find(std::string_view Key) const;
     // The line of Key; when it is absent, Key is entered as line NewLine and Inserted is set.
-    std::uint32_t Enter(const std::string& Key, std::uint32_t NewLine, bool& Inserted);
-    void Reindex();
-    bool Empty() const { return Used == 0; }
+    std::uint32_t Enter(std::string_view Key, std::uint32_t NewLine, bool& Inserted) const;
+    // Builds the index (when it is not built) and marks the repeated keys.
+    void Index() const;
+    bool Empty() const { return Entries == 0; }
   };
   struct TContents {
+    TTextPool Texts;
     std::vector<TSection> Sections;
     TNameIndex Index;  // name -> section
+    // The section found last: the store is mostly read a section at a time.
+    mutable std::size_t Last = 0;
     // The position of the section Name, added (empty, at the end) when there is none.
     std::size_t Enter(const std::string& Name);
     // The section Name, or none.
@@ -162,11 +199,14 @@ private:
   TWriteTarget WriteTarget() const;
   [[noreturn]] void RaiseWriteError(int Error) const;
 
-  static void Parse(std::string_view Text, const std::string& FileName, TContents& Result);
-  const std::string* Find(const std::string& Section, const std::string& Ident) const;
-  void Put(const std::string& Section, const std::string& Ident, std::string Value);
+  static void Parse(std::unique_ptr<TTextBlock> Text, const std::string& FileName, TContents& Result);
+  // The text of the file, handed to Drain (when given) in parts of about a megabyte.
+  void FormText(std::string& Out, const std::function<void(std::string&)>& Drain) const;
+  // The value of Ident in Section; false when there is none.
+  bool Find(const std::string& Section, const std::string& Ident, std::string_view& Value) const;
+  void Put(const std::string& Section, const std::string& Ident, std::string_view Value);
   [[noreturn]] void ConvertError(const std::string& Template, const std::string& Section,
-                                 const std::string& Ident, const std::string& Value) const;
+                                 const std::string& Ident, std::string_view Value) const;
 
   std::string FFileName;
   TContents FContents;
