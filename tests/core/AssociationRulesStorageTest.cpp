@@ -647,3 +647,44 @@ TEST_F(Storage, MinedResultsRoundTripThroughAFile) {
   }
   std::remove(File.c_str());
 }
+
+// A results file whose lines are not in the written order (edited by hand, or by a tool) loads
+// the same results as the memory store.
+TEST_F(Storage, ResultsInAnyLineOrderLoadTheSame) {
+  TAssociationRules Mined;
+  Mined.LoadSettings(&Good, "", "");
+  TMemorySettingsStore Memory;
+  Mined.SaveSettings(&Memory, "", "");
+  TAssociationRules Reference;
+  Reference.LoadSettings(&Memory, "", "");
+  TIniFileStore Saved;
+  Mined.SaveSettings(&Saved, "", "");
+
+  std::mt19937 Rng(5);
+  std::string Shuffled;
+  std::vector<std::string> Entries;
+  auto FlushEntries = [&] {
+    std::shuffle(Entries.begin(), Entries.end(), Rng);
+    for (const std::string& Entry : Entries) Shuffled += Entry + "\n";
+    Entries.clear();
+  };
+  const std::string Text = Saved.GetText();
+  for (std::size_t Start = 0; Start < Text.size();) {
+    const std::size_t End = Text.find('\n', Start);
+    const std::string Line = Text.substr(Start, End - Start);
+    Start = End + 1;
+    if (Line.empty() || Line.front() == '[') {
+      FlushEntries();
+      Shuffled += Line + "\n";
+    } else {
+      Entries.push_back(Line);
+    }
+  }
+  FlushEntries();
+  ASSERT_NE(Shuffled, Text);
+  TIniFileStore Store;
+  Store.SetText(Shuffled);
+  TAssociationRules Loaded;
+  Loaded.LoadSettings(&Store, "", "");
+  EXPECT_EQ(Snapshot(Loaded), Snapshot(Reference));
+}

@@ -525,3 +525,61 @@ TEST_F(IniFile, KeyIndexAgreesWithAPlainMap) {
     }
   EXPECT_EQ(Keys, Reference.size());
 }
+
+// Reads of a parsed file, in file order (where the store finds keys at its cursor) and in other
+// orders, against the first occurrence of each key found by a plain scan of the generated lines:
+// repeated keys in letter-case variants, a section continued under a later header, comments and
+// absent keys between the reads.
+TEST_F(IniFile, ReadsInAnyOrderFindTheFirstOccurrence) {
+  std::mt19937 Rng(11);
+  auto Fold = [](std::string S) {
+    for (char& C : S)
+      if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+    return S;
+  };
+  for (int Round = 0; Round < 20; ++Round) {
+    SCOPED_TRACE(Round);
+    std::string Text;
+    std::map<std::pair<std::string, std::string>, std::string> First;
+    std::vector<std::pair<std::string, std::string>> InFileOrder;
+    const char* Headers[] = {"R", "r", "S"};
+    for (int Block = 0; Block < 6; ++Block) {
+      const std::string Section = Headers[Rng() % 3];
+      Text += "[" + Section + "]\n";
+      for (int Line = 0; Line < 200; ++Line) {
+        if (Rng() % 20 == 0) Text += "; note\n";
+        std::string Key = std::to_string(Rng() % 150) + ((Rng() % 2) ? "\\Set" : "\\sET");
+        const std::string Value = std::to_string(Block * 1000 + Line);
+        Text += Key + "=" + Value + "\n";
+        First.emplace(std::make_pair(Fold(Section), Fold(Key)), Value);
+        InFileOrder.emplace_back(Section, Key);
+      }
+    }
+    std::vector<std::pair<std::string, std::string>> Reversed(InFileOrder.rbegin(), InFileOrder.rend());
+    std::vector<std::pair<std::string, std::string>> Shuffled = InFileOrder;
+    std::shuffle(Shuffled.begin(), Shuffled.end(), Rng);
+    for (const auto* Order : {&InFileOrder, &Reversed, &Shuffled}) {
+      TIniFileStore Store;
+      Store.SetText(Text);
+      for (const auto& [Section, Key] : *Order) {
+        EXPECT_EQ(Store.ReadString(Section, Key, "<none>"), First.at({Fold(Section), Fold(Key)}))
+            << Section << " " << Key;
+        EXPECT_EQ(Store.ReadString(Section, Key + "x", "<none>"), "<none>");
+      }
+    }
+  }
+}
+
+// A store larger than the parts in which UpdateFile writes its text: the file is the text.
+TEST_F(IniFile, LargeStoreIsWrittenWhole) {
+  TIniFileStore Store;
+  Store.SetFileName((Dir / "large.ini").string());
+  for (int I = 0; I < 150000; ++I)
+    Store.WriteString(I % 3 == 0 ? "A" : "B", ValueKey(I), "value " + std::to_string(I));
+  Store.UpdateFile();
+  const std::string Text = ReadAll(Dir / "large.ini");
+  EXPECT_GT(Text.size(), std::size_t{2} << 20);
+  EXPECT_EQ(Text, Store.GetText());
+  TIniFileStore Reread((Dir / "large.ini").string());
+  EXPECT_EQ(Reread.ReadString("B", ValueKey(149999), ""), "value 149999");
+}

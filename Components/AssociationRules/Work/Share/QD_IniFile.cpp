@@ -237,7 +237,7 @@ std::uint32_t TIniFileStore::TSection::Find(std::string_view Key) const {
     }
   }
   if (Slots.empty()) return NoLine;
-  const auto Hash = static_cast<std::uint32_t>(TNoCaseHash()(Key) >> 32);
+  const std::uint32_t Hash = KeyHash(Key);
   const std::size_t Mask = Slots.size() - 1;
   for (std::size_t P = Hash & Mask;; P = (P + 1) & Mask) {
     const TSlot& Slot = Slots[P];
@@ -250,7 +250,7 @@ std::uint32_t TIniFileStore::TSection::Find(std::string_view Key) const {
   }
 }
 
-std::uint32_t TIniFileStore::TSection::Enter(std::string_view Key, std::uint32_t NewLine,
+std::uint32_t TIniFileStore::TSection::Enter(std::string_view Key, std::uint32_t Hash, std::uint32_t NewLine,
                                              bool& Inserted) const {
   Inserted = false;
   if ((Used + 1) * 2 > Slots.size()) {
@@ -266,7 +266,6 @@ std::uint32_t TIniFileStore::TSection::Enter(std::string_view Key, std::uint32_t
       Slots[P] = Slot;
     }
   }
-  const auto Hash = static_cast<std::uint32_t>(TNoCaseHash()(Key) >> 32);
   const std::size_t Mask = Slots.size() - 1;
   std::size_t P = Hash & Mask;
   for (; Slots[P].Line != NoLine; P = (P + 1) & Mask)
@@ -286,12 +285,23 @@ void TIniFileStore::TSection::Index() const {
   Used = 0;
   Indexed = true;
   auto& Mutable = const_cast<TBudgetVector<TLine>&>(Lines);
-  bool Inserted;
-  for (std::size_t I = 0; I < Mutable.size(); ++I) {
-    TLine& Line = Mutable[I];
-    if (!Line.IsEntry()) continue;
-    Enter(Line.KeyText(), static_cast<std::uint32_t>(I), Inserted);
-    Line.Repeated = !Inserted;
+  // The slots of a batch of keys are fetched together, so that their cache misses overlap.
+  constexpr std::size_t Batch = 16;
+  std::uint32_t Hashes[Batch];
+  const std::size_t Mask = Slots.size() - 1;
+  for (std::size_t First = 0; First < Mutable.size(); First += Batch) {
+    const std::size_t Count = std::min(Batch, Mutable.size() - First);
+    for (std::size_t K = 0; K < Count; ++K) {
+      Hashes[K] = KeyHash(Mutable[First + K].KeyText());
+      __builtin_prefetch(&Slots[Hashes[K] & Mask]);
+    }
+    for (std::size_t K = 0; K < Count; ++K) {
+      TLine& Line = Mutable[First + K];
+      if (!Line.IsEntry()) continue;
+      bool Inserted;
+      Enter(Line.KeyText(), Hashes[K], static_cast<std::uint32_t>(First + K), Inserted);
+      Line.Repeated = !Inserted;
+    }
   }
 }
 

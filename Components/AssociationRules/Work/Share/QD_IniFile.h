@@ -174,7 +174,14 @@ private:
     // The line of Key, or NoLine.
     std::uint32_t Find(std::string_view Key) const;
     // The line of Key; when it is absent, Key is entered as line NewLine and Inserted is set.
-    std::uint32_t Enter(std::string_view Key, std::uint32_t NewLine, bool& Inserted) const;
+    std::uint32_t Enter(std::string_view Key, std::uint32_t NewLine, bool& Inserted) const {
+      return Enter(Key, KeyHash(Key), NewLine, Inserted);
+    }
+    std::uint32_t Enter(std::string_view Key, std::uint32_t Hash, std::uint32_t NewLine,
+                        bool& Inserted) const;
+    static std::uint32_t KeyHash(std::string_view Key) {
+      return static_cast<std::uint32_t>(TNoCaseHash()(Key) >> 32);
+    }
     // Builds the index (when it is not built) and marks the repeated keys.
     void Index() const;
     bool Empty() const { return Entries == 0; }
