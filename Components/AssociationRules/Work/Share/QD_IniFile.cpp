@@ -277,32 +277,48 @@ std::uint32_t TIniFileStore::TSection::Enter(std::string_view Key, std::uint32_t
 }
 
 void TIniFileStore::TSection::Index() const {
-  if (Indexed) return;
-  // Sized for all entries at once: no growth while the lines are entered.
-  std::size_t Size = 16;
-  while (Size < Entries * 2) Size *= 2;
-  Slots.assign(Size, TSlot{0, NoLine});
-  Used = 0;
-  Indexed = true;
-  auto& Mutable = const_cast<TBudgetVector<TLine>&>(Lines);
-  // The slots of a batch of keys are fetched together, so that their cache misses overlap.
+  if (Indexed && IndexedLines == Lines.size()) return;
+  std::size_t From = IndexedLines;
+  if (!Indexed) {
+    // Sized for all entries at once: no growth while the lines are entered.
+    std::size_t Size = 16;
+    while (Size < Entries * 2) Size *= 2;
+    Slots.assign(Size, TSlot{0, NoLine});
+    Used = 0;
+    Indexed = true;
+    From = 0;
+  }
+  // The slots of a batch of keys are fetched together, so that their cache misses overlap. Lines
+  // whose value went to an earlier line are dropped: Kept never passes the line being read.
   constexpr std::size_t Batch = 16;
   std::uint32_t Hashes[Batch];
-  const std::size_t Mask = Slots.size() - 1;
-  for (std::size_t First = 0; First < Mutable.size(); First += Batch) {
-    const std::size_t Count = std::min(Batch, Mutable.size() - First);
-    for (std::size_t K = 0; K < Count; ++K) {
-      Hashes[K] = KeyHash(Mutable[First + K].KeyText());
+  std::size_t Kept = From;
+  for (std::size_t First = From; First < Lines.size(); First += Batch) {
+    const std::size_t N = std::min(Batch, Lines.size() - First);
+    const std::size_t Mask = Slots.size() - 1;
+    for (std::size_t K = 0; K < N; ++K) {
+      Hashes[K] = KeyHash(Lines[First + K].KeyText());
       __builtin_prefetch(&Slots[Hashes[K] & Mask]);
     }
-    for (std::size_t K = 0; K < Count; ++K) {
-      TLine& Line = Mutable[First + K];
-      if (!Line.IsEntry()) continue;
-      bool Inserted;
-      Enter(Line.KeyText(), Hashes[K], static_cast<std::uint32_t>(First + K), Inserted);
-      Line.Repeated = !Inserted;
+    for (std::size_t K = 0; K < N; ++K) {
+      TLine Line = Lines[First + K];
+      if (Line.IsEntry()) {
+        bool Inserted;
+        const std::uint32_t At = Enter(Line.KeyText(), Hashes[K], static_cast<std::uint32_t>(Kept), Inserted);
+        if (!Inserted && Line.Written) {
+          Lines[At].Value = Line.Value;
+          Lines[At].ValueLength = Line.ValueLength;
+          --Entries;
+          continue;
+        }
+        Line.Repeated = !Inserted;
+        Line.Written = false;
+      }
+      Lines[Kept++] = Line;
     }
   }
+  Lines.resize(Kept);
+  IndexedLines = Kept;
 }
 
 TIniFileStore::TIniFileStore() = default;
@@ -434,6 +450,7 @@ void TIniFileStore::FormText(std::string& Out, const std::function<void(std::str
   constexpr std::size_t Part = 1 << 20;
   for (const TSection* Section : Order) {
     const TSection& S = *Section;
+    S.Index();  // the lines written into it take their places
     if (S.Name.empty()) {
       if (S.Lines.empty()) continue;
     } else {
@@ -508,19 +525,12 @@ void TIniFileStore::Put(const std::string& Section, const std::string& Ident, st
   FModified = true;
   TSection* Found = FContents.Find(Section);
   TSection& Sec = Found != nullptr ? *Found : FContents.Sections[FContents.Enter(Section)];
-  Sec.Index();
-  bool Inserted;
-  const std::uint32_t Line = Sec.Enter(Ident, static_cast<std::uint32_t>(Sec.Lines.size()), Inserted);
-  const std::string_view Kept = FContents.Texts.Keep(Value);
-  if (!Inserted) {
-    Sec.Lines[Line].Value = Kept.data();
-    Sec.Lines[Line].ValueLength = static_cast<std::uint32_t>(Kept.size());
-    return;
-  }
-  TLine Entry;
   const std::string_view Key = FContents.Texts.Keep(Ident);
+  const std::string_view Kept = FContents.Texts.Keep(Value);
+  TLine Entry;
   Entry.Key = Key.data();
   Entry.KeyLength = static_cast<std::uint32_t>(Key.size());
+  Entry.Written = true;
   Entry.Value = Kept.data();
   Entry.ValueLength = static_cast<std::uint32_t>(Kept.size());
   Sec.Lines.push_back(Entry);
@@ -646,6 +656,7 @@ void TIniFileStore::DeleteKey(const std::string& Section, const std::string& Ide
   Sec->Lines = std::move(Kept);
   Sec->Slots.clear();
   Sec->Indexed = false;
+  Sec->IndexedLines = 0;
   Sec->Cursor = 0;
 }
 

@@ -147,8 +147,9 @@ private:
   struct TLine {
     const char* Key = nullptr;  // none: a comment line, kept as it stood in Value
     const char* Value = nullptr;
-    std::uint32_t KeyLength : 31 = 0;
+    std::uint32_t KeyLength : 30 = 0;
     std::uint32_t Repeated : 1 = 0;  // an entry whose key an earlier line of its section holds
+    std::uint32_t Written : 1 = 0;   // written since the index was built: not yet looked up
     std::uint32_t ValueLength = 0;
     bool IsEntry() const { return Key != nullptr; }
     std::string_view KeyText() const { return {Key, KeyLength}; }
@@ -156,11 +157,13 @@ private:
   };
   struct TSection {
     std::string Name;
-    TBudgetVector<TLine> Lines;
-    std::size_t Entries = 0;
+    // Mutable: a look-up puts the lines written since the last one in their places.
+    mutable TBudgetVector<TLine> Lines;
+    mutable std::size_t Entries = 0;
     // Key -> first line holding it: open addressing over line numbers, with the key's hash in each
-    // slot (a result of a large run has millions of keys). Built on the first look-up, so that a
-    // section only read in file order, or not at all, costs no index.
+    // slot (a result of a large run has millions of keys). Built on the first look-up, in one pass
+    // sized for all keys; a write appends its line, and the next look-up (or the forming of the
+    // text) enters it or, when its key is there already, moves its value to that line.
     struct TSlot {
       std::uint32_t Hash;
       std::uint32_t Line;  // NoLine: empty
@@ -169,6 +172,7 @@ private:
     mutable TBudgetVector<TSlot> Slots;
     mutable std::size_t Used = 0;
     mutable bool Indexed = false;
+    mutable std::size_t IndexedLines = 0;  // the lines the index covers
     // The line after the last one found: a reading in file order finds its next key there.
     mutable std::uint32_t Cursor = 0;
     // The line of Key, or NoLine.
@@ -182,7 +186,7 @@ private:
     static std::uint32_t KeyHash(std::string_view Key) {
       return static_cast<std::uint32_t>(TNoCaseHash()(Key) >> 32);
     }
-    // Builds the index (when it is not built) and marks the repeated keys.
+    // Builds the index, or enters the lines written since, and marks the repeated keys.
     void Index() const;
     bool Empty() const { return Entries == 0; }
   };
