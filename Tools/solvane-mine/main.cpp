@@ -154,13 +154,16 @@ int ShowStoredResults(const TMineOptions& Options, TProgressLine& Progress) {
     Report(Progress, "cannot read " + Options.ShowResults + ": " + std::strerror(errno));
     return ExitFailure;
   }
-  TIniFileStore Store(Options.ShowResults);
   TAssociationRules Miner;
   if (Progress.Enabled())
     Miner.OnProgress = [&Progress](TObject*, int Percent, const std::string& Text) {
       Progress.Show(Percent, Text);
     };
-  Miner.LoadSettings(&Store, "", "");
+  {
+    // The file's contents are needed only while the results are read, not while they are printed.
+    TIniFileStore Store(Options.ShowResults);
+    Miner.LoadSettings(&Store, "", "");
+  }
   if (!Miner.RulesMined()) {
     Report(Progress, Options.ShowResults + ": " + AssociationRulesTexts::msgNotRulesMined);
     return ExitFailure;

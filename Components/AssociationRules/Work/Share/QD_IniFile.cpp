@@ -253,9 +253,9 @@ std::uint32_t TIniFileStore::TSection::Find(std::string_view Key) const {
 std::uint32_t TIniFileStore::TSection::Enter(std::string_view Key, std::uint32_t Hash, std::uint32_t NewLine,
                                              bool& Inserted) const {
   Inserted = false;
-  if ((Used + 1) * 2 > Slots.size()) {
-    // Grow to keep the table at most half full; the slots keep their keys' hashes, so the lines
-    // are not read again.
+  if ((Used + 1) * 3 > Slots.size() * 2) {
+    // Grow to keep the table at most two thirds full; the slots keep their keys' hashes, so the
+    // lines are not read again.
     TBudgetVector<TSlot> Old(std::max<std::size_t>(16, Slots.size() * 2), TSlot{0, NoLine});
     Old.swap(Slots);
     const std::size_t Mask = Slots.size() - 1;
@@ -282,7 +282,7 @@ void TIniFileStore::TSection::Index() const {
   if (!Indexed) {
     // Sized for all entries at once: no growth while the lines are entered.
     std::size_t Size = 16;
-    while (Size < Entries * 2) Size *= 2;
+    while (Size * 2 < Entries * 3) Size *= 2;
     Slots.assign(Size, TSlot{0, NoLine});
     Used = 0;
     Indexed = true;
