@@ -44,6 +44,13 @@ std::vector<std::string> DirEntries(const fs::path& Dir) {
   return Names;
 }
 
+// A key or section name as the store compares it: ASCII letters in upper case.
+std::string Fold(std::string S) {
+  for (char& C : S)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  return S;
+}
+
 std::string ValueKey(std::size_t I) { return std::string("v").append(std::to_string(I)); }
 
 class IniFile : public ::testing::Test {
@@ -482,11 +489,6 @@ TEST_F(IniFile, RewrittenTextReadsBackTheSame) {
 // differ only in letter case, across growth of the index and a rewrite of the text.
 TEST_F(IniFile, KeyIndexAgreesWithAPlainMap) {
   std::mt19937 Rng(7);
-  auto Fold = [](std::string S) {
-    for (char& C : S)
-      if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-    return S;
-  };
   TIniFileStore Store;
   std::map<std::pair<std::string, std::string>, std::string> Reference;
   const char* Sections[] = {"A", "a", "B\\x", "b\\X"};
@@ -532,11 +534,6 @@ TEST_F(IniFile, KeyIndexAgreesWithAPlainMap) {
 // absent keys between the reads.
 TEST_F(IniFile, ReadsInAnyOrderFindTheFirstOccurrence) {
   std::mt19937 Rng(11);
-  auto Fold = [](std::string S) {
-    for (char& C : S)
-      if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-    return S;
-  };
   for (int Round = 0; Round < 20; ++Round) {
     SCOPED_TRACE(Round);
     std::string Text;

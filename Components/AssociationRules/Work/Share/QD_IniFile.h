@@ -177,10 +177,8 @@ private:
     mutable std::uint32_t Cursor = 0;
     // The line of Key, or NoLine.
     std::uint32_t Find(std::string_view Key) const;
-    // The line of Key; when it is absent, Key is entered as line NewLine and Inserted is set.
-    std::uint32_t Enter(std::string_view Key, std::uint32_t NewLine, bool& Inserted) const {
-      return Enter(Key, KeyHash(Key), NewLine, Inserted);
-    }
+    // The line of Key (of hash Hash); when it is absent, Key is entered as line NewLine and
+    // Inserted is set.
     std::uint32_t Enter(std::string_view Key, std::uint32_t Hash, std::uint32_t NewLine,
                         bool& Inserted) const;
     static std::uint32_t KeyHash(std::string_view Key) {
