@@ -345,7 +345,8 @@ TIniFileStore::TIniFileStore(std::string AFileName) : FFileName(std::move(AFileN
       ssize_t N = ::read(Fd, Text->Data.get() + Text->Size, Text->Capacity - Text->Size);
       if (N < 0) {
         if (errno == EINTR) continue;
-        throw EIniFileError(Format(msgIniReadError, {FFileName, SystemError(errno)}));
+        const int Error = errno;
+        throw EIniFileError(Format(msgIniReadError, {FFileName, SystemError(Error)}));
       }
       if (N == 0) break;
       Text->Size += static_cast<std::size_t>(N);
