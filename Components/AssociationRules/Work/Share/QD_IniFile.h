@@ -27,11 +27,12 @@
 // naming the file, section, key and value; an absent key gives the default.
 //
 // The store works on its contents in memory: the constructor reads the file (a missing file is an
-// empty store) and UpdateFile writes everything back. UpdateFile replaces the file atomically: it
-// writes a temporary file in the same folder, checks that every byte was written, flushes it to
-// disk, then renames it over the old file and flushes the folder. When any step fails (a full
-// disk, a file-size limit, no permission) the temporary file is removed, the old file stays as it
-// was, and EIniFileError says what failed. Sections and keys that the store did not write are kept.
+// empty store) and UpdateFile writes everything back. The contents draw on the run's memory budget
+// (QD_MemoryManager.h): a file that would pass it raises EBigBlockMemMgrErr. UpdateFile replaces the file
+// atomically: it writes a temporary file in the same folder, checks that every byte was written, flushes it
+// to disk, then renames it over the old file and flushes the folder. When any step fails (a full disk, a
+// file-size limit, no permission) the temporary file is removed, the old file stays as it was, and
+// EIniFileError says what failed. Sections and keys that the store did not write are kept.
 #pragma once
 
 #include <cstdint>
