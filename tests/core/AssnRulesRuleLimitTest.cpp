@@ -16,6 +16,7 @@
 #include "AssnRulesTransactionGroups.h"
 #include "AssociationRulesConsts.h"
 #include "MinedRun.h"
+#include "QD_IniFile.h"
 #include "QD_MemoryManager.h"
 
 using namespace AssociationRulesTexts;
@@ -263,6 +264,14 @@ TEST(RuleBudget, CountingStructuresAndTheDisplayOrderEndWithTheBudgetErrorAndThe
              },
              TAssnRulesDisplaySettings());
          EXPECT_EQ(Order.size(), 100000u);
+       }},
+      {"a settings file's contents",
+       [] {
+         std::string Text = "[AssnR\\Rules]\n";
+         for (int I = 0; I < 20000; ++I) Text += std::to_string(I) + "\\S=" + std::to_string(I) + "\n";
+         TIniFileStore Store;
+         Store.SetText(Text);
+         EXPECT_EQ(Store.ReadInteger("AssnR\\Rules", "19999\\S", 0), 19999);
        }},
   };
   const std::size_t Saved = TotalByteBudget();
