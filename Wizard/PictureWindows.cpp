@@ -98,29 +98,44 @@ TfrmRuleMap::TfrmRuleMap(TfrmWizard& Wizard, TDM& Data)
 void TfrmRuleMap::FollowTables() {
   const TResultPages& Results = FWizard.ResultPages();
   connect(Results.grdRules->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this, Grid = Results.grdRules](const QModelIndex& Current) {
-            if (!Current.isValid()) return;
-            const auto* Model = static_cast<const TAssnRulesRecordModel*>(Grid->model());
-            RuleMap->SetSelectedRule(FData.AssnRulesDataSetView->RuleOfRow(Model->SourceRow(Current.row())));
+          [this](const QModelIndex& Current) {
+            if (const int Rule = RuleOfTableRow(Current); Rule >= 0) RuleMap->SetSelectedRule(Rule);
           });
-  TAssnRulesGridViewWidget* Cross = Results.AssnRulesGridView;
-  connect(Cross->RulesTable()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this, Cross](const QModelIndex& Current) {
-            const TVectorInt& Columns = Cross->View().ColumnMap();
-            // Model column c is the view's column c + 1, whose rule is entry c of the map.
-            if (Current.isValid() && Current.column() < static_cast<int>(Columns.size()))
-              RuleMap->SetSelectedRule(Columns[static_cast<std::size_t>(Current.column())]);
+  connect(Results.AssnRulesGridView->RulesTable()->selectionModel(), &QItemSelectionModel::currentChanged,
+          this, [this](const QModelIndex& Current) {
+            if (const int Rule = RuleOfCrossColumn(Current); Rule >= 0) RuleMap->SetSelectedRule(Rule);
           });
+}
+
+int TfrmRuleMap::RuleOfTableRow(const QModelIndex& Current) const {
+  if (!Current.isValid()) return -1;
+  const auto* Model = static_cast<const TAssnRulesRecordModel*>(Current.model());
+  return FData.AssnRulesDataSetView->RuleOfRow(Model->SourceRow(Current.row()));
+}
+
+int TfrmRuleMap::RuleOfCrossColumn(const QModelIndex& Current) const {
+  const TVectorInt& Columns = FWizard.ResultPages().AssnRulesGridView->View().ColumnMap();
+  // Model column c is the view's column c + 1, whose rule is entry c of the map.
+  return Current.isValid() && Current.column() < static_cast<int>(Columns.size())
+             ? Columns[static_cast<std::size_t>(Current.column())]
+             : -1;
+}
+
+int TfrmRuleMap::TableRule() const {
+  const TResultPages& Results = FWizard.ResultPages();
+  return FWizard.ActivePage() == TfrmWizard::tshColorTable
+             ? RuleOfCrossColumn(Results.AssnRulesGridView->RulesTable()->currentIndex())
+             : RuleOfTableRow(Results.grdRules->currentIndex());
 }
 
 void TfrmRuleMap::Refresh() {
   const TAssociationRules& Miner = *FData.AssociationRules;
-  const int Selected = RuleMap->SelectedRule();
   // The rules of the step 7 table: those the search finds.
   const TAssnRulesDataSetView& Table = *FData.AssnRulesDataSetView;
   const TVectorInt* Shown = Table.Search().Active() ? &Table.SearchedRuleIndexes() : nullptr;
   RuleMap->SetMap(Miner.RulesMined() ? TRuleMap::OfMiner(Miner, Shown) : TRuleMap());
-  RuleMap->SetSelectedRule(Selected);
+  // The tables may have moved their current row before this refill reached the map.
+  RuleMap->SetSelectedRule(TableRule());
   QString Count = QStringLiteral("Правил на карте: %1").arg(RuleMap->Map().Count());
   if (RuleMap->Map().DrawsDensity()) Count += QStringLiteral(" (показана плотность)");
   lblCount->setText(Count);

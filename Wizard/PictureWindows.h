@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QLabel;
+class QModelIndex;
 class QPushButton;
 class QRadioButton;
 class TAssnRulesArticleChartWidget;
@@ -36,6 +37,12 @@ public:
 
 private:
   void FollowTables();
+  // The rule of a current index of the table of step 7, of the cross table, or -1.
+  int RuleOfTableRow(const QModelIndex& Current) const;
+  int RuleOfCrossColumn(const QModelIndex& Current) const;
+  // The rule of the current index of the table shown (the cross table on its step, else the table
+  // of step 7), or -1.
+  int TableRule() const;
 
   TfrmWizard& FWizard;
   TDM& FData;

@@ -7,7 +7,9 @@
 #include <QTableView>
 
 #include "AssnRulesArticleChartWidget.h"
+#include "AssnRulesDataSetView.h"
 #include "AssnRulesGridViewWidget.h"
+#include "AssnRulesRecordModel.h"
 #include "AssnRulesRuleMapWidget.h"
 #include "AssociationRules.h"
 #include "PictureWindows.h"
@@ -98,6 +100,33 @@ private slots:
     TAssnRulesGridViewWidget* Cross = W()->ResultPages().AssnRulesGridView;
     Cross->RulesTable()->setCurrentIndex(Cross->RulesTable()->model()->index(1, 4));
     QCOMPARE(Map()->SelectedRule(), Cross->View().ColumnMap()[4]);
+  }
+
+  // Opened after a rule was chosen, and refilled by a search, the map marks the rule the table of
+  // the page shown stands on.
+  void MapMarksTheTablesCurrentRuleWhenOpenedAndRefilled() {
+    Mine();
+    GoTo(TfrmWizard::tshRulesTable);
+    QTableView* Table = W()->ResultPages().grdRules;
+    Table->setCurrentIndex(Table->model()->index(3, 0));
+    OpenMapByKey();
+    QCOMPARE(Map()->SelectedRule(), 3);
+    W()->ResultPages().edtSearch->setText(QStringLiteral("масло"));
+    QTest::keyClick(W()->ResultPages().edtSearch, Qt::Key_Return);
+    QVERIFY(Map()->Map().Count() < 6);
+    const QModelIndex Current = Table->currentIndex();
+    QVERIFY(Current.isValid());
+    const auto* Model = static_cast<const TAssnRulesRecordModel*>(Table->model());
+    QCOMPARE(Map()->SelectedRule(), DM->AssnRulesDataSetView->RuleOfRow(Model->SourceRow(Current.row())));
+    // On the cross table's step, its current column counts.
+    Pictures().RuleMapWindow()->close();
+    GoTo(TfrmWizard::tshColorTable);
+    QTableView* Cross = W()->ResultPages().AssnRulesGridView->RulesTable();
+    Cross->setCurrentIndex(Cross->model()->index(1, 1));
+    const int CrossRule = CrossTableRule();
+    Table->setCurrentIndex(Table->model()->index(0, 0));
+    OpenMapByKey();
+    QCOMPARE(Map()->SelectedRule(), CrossRule);
   }
 
   void SavesThePictureAndReportsAFileItCannotWrite() {
