@@ -125,6 +125,7 @@ void TfrmWizard::OpenAnalysis(const QString& FileName) {
   FRanges.cbxColorize->setChecked(FAnalysis.Colorize);
   ShowAnalysisSource();
   UpdateStatusLines();
+  BuildSummary();  // step 3 lists the settings of the results, not those of an earlier run
   RememberFile(Name);
   // The results stand for the settings shown: Next on step 3 shows them again without mining.
   DataChanged = false;

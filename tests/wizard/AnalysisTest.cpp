@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -130,8 +131,15 @@ private slots:
     QCOMPARE(Lines(), (QStringList{"Чек", "Товар"}));
     QCOMPARE(LineImage(0), 0);
     QCOMPARE(LineImage(1), 1);
-    // Back to step 3 and Next: the results stand for the settings, nothing is mined.
+    // Back to step 3, which lists the analysis' settings, and Next: the results stand for them,
+    // nothing is mined.
     GoTo(TfrmWizard::tshSummary);
+    const QString Summary = W()->SummaryText()->toPlainText();
+    for (const QString& Line :
+         {QStringLiteral("Источник данных: ") + Purchases, QStringLiteral("\tЧек - Идентификатор транзакции"),
+          QStringLiteral("\tМинимальная поддержка = 040,00%"),
+          QStringLiteral("\tМаксимальная достоверность = 100,00%")})
+      QVERIFY2(Summary.contains(Line), qPrintable(Summary));
     Next();
     QCOMPARE(W()->ActivePage(), int(TfrmWizard::tshRulesText));
     QVERIFY(!Mined);
