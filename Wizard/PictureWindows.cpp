@@ -267,19 +267,24 @@ std::optional<double> TPictureWindows::MinSupport() const {
   return PercentValue(FWizard.RangesPage().mkeSupportMin->displayText());
 }
 
+QPoint BesidePosition(const QRect& WizardFrame, const QSize& Frame, const QSize& Window, const QRect& Free) {
+  const QSize Outer = Window + Frame;
+  QPoint At = WizardFrame.topRight() + QPoint(8, 0);
+  if (At.x() + Outer.width() > Free.right()) At = WizardFrame.topLeft() - QPoint(Outer.width() + 8, 0);
+  At.setX(std::clamp(At.x(), Free.left(), std::max(Free.left(), Free.right() + 1 - Outer.width())));
+  At.setY(std::clamp(At.y(), Free.top(), std::max(Free.top(), Free.bottom() + 1 - Outer.height())));
+  return At;
+}
+
 void TPictureWindows::ShowBeside(QWidget* Window) {
   if (!Window->isVisible()) {
-    // Right of the wizard, or left of it when the screen has no room there; on the screen
-    // whatever it leaves (overlapping the wizard rather than out of sight).
     const QRect Wizard = FWizard.frameGeometry();
-    QPoint At = Wizard.topRight() + QPoint(8, 0);
-    if (const QScreen* Screen = FWizard.screen()) {
-      const QRect Free = Screen->availableGeometry();
-      if (At.x() + Window->width() > Free.right()) At = Wizard.topLeft() - QPoint(Window->width() + 8, 0);
-      At.setX(std::clamp(At.x(), Free.left(), std::max(Free.left(), Free.right() - Window->width())));
-      At.setY(std::clamp(At.y(), Free.top(), std::max(Free.top(), Free.bottom() - Window->height())));
-    }
-    Window->move(At);
+    // Not shown yet, the window has no frame of its own: the wizard's is the same.
+    const QSize Frame = Wizard.size() - FWizard.size();
+    if (const QScreen* Screen = FWizard.screen())
+      Window->move(BesidePosition(Wizard, Frame, Window->size(), Screen->availableGeometry()));
+    else
+      Window->move(Wizard.topRight() + QPoint(8, 0));
   }
   Window->show();
   Window->raise();

@@ -7,6 +7,9 @@
 #include <optional>
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -67,6 +70,12 @@ private:
   TDM& FData;
   std::optional<double> FMinSupport;
 };
+
+// Where a picture window of client size Window goes beside the wizard (WizardFrame, its frame
+// on the screen, which the window manager draws Frame around the client): right of it, or left
+// of it when the screen's Free area has no room there, and always inside Free, frame included,
+// overlapping the wizard rather than out of sight. The top left of the frame.
+QPoint BesidePosition(const QRect& WizardFrame, const QSize& Frame, const QSize& Window, const QRect& Free);
 
 class TPictureWindows : public QObject {
   Q_OBJECT

@@ -129,6 +129,27 @@ private slots:
     QCOMPARE(Map()->SelectedRule(), CrossRule);
   }
 
+  // A picture window goes right of the wizard, else left of it, and stays on the screen with
+  // the frame the window manager draws around it.
+  void PictureWindowsGoBesideTheWizardInsideTheScreen_data() {
+    QTest::addColumn<QRect>("Wizard");
+    QTest::addColumn<QSize>("Window");
+    QTest::addColumn<QPoint>("Expected");
+    const QSize Frame(2, 22);
+    QTest::newRow("right") << QRect(100, 100, 640, 480) << QSize(600, 500) << QPoint(747, 100);
+    QTest::newRow("left") << QRect(900, 100, 640, 480) << QSize(600, 500) << QPoint(290, 100);
+    QTest::newRow("over the wizard") << QRect(481, 100, 640, 480) << QSize(600, 500) << QPoint(0, 100);
+    QTest::newRow("up to the bottom, frame included")
+        << QRect(481, 271, 640, 480) << QSize(600, 868) << QPoint(0, 1000 - 868 - Frame.height());
+    QTest::newRow("taller than the screen") << QRect(481, 271, 640, 480) << QSize(600, 1200) << QPoint(0, 0);
+  }
+  void PictureWindowsGoBesideTheWizardInsideTheScreen() {
+    QFETCH(QRect, Wizard);
+    QFETCH(QSize, Window);
+    QFETCH(QPoint, Expected);
+    QCOMPARE(BesidePosition(Wizard, QSize(2, 22), Window, QRect(0, 0, 1600, 1000)), Expected);
+  }
+
   void SavesThePictureAndReportsAFileItCannotWrite() {
     Mine();
     OpenMapByKey();
