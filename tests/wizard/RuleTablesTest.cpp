@@ -234,13 +234,7 @@ private slots:
   // With the arrow in a column, its title is not cut: the label beside the arrow holds the whole
   // title, at the default font and at 1.4 times it.
   void TitlesFitBesideTheSortArrow() {
-    const QFont Old = QApplication::font();
-    for (double Scale : {1.0, 1.4}) {
-      DestroyWizard();
-      QFont Font = Old;
-      Font.setPointSizeF(Old.pointSizeF() * Scale);
-      QApplication::setFont(Font);
-      CreateWizard();
+    AtTwoFonts([this](double Scale) {
       Mine();
       GoTo(TfrmWizard::tshRulesTable);
       for (QTableView* Grid : {Rules(), RuleNodes()}) {
@@ -274,10 +268,7 @@ private slots:
       if (!ShotDir.isEmpty())
         W()->grab().save(
             QDir(QString::fromLocal8Bit(ShotDir)).filePath(QStringLiteral("step7-sorted-%1.png").arg(Scale)));
-    }
-    DestroyWizard();
-    QApplication::setFont(Old);
-    CreateWizard();
+    });
   }
 };
 

@@ -246,13 +246,7 @@ private slots:
   // On every result page the row and the page's texts fit, at the default font and at 1.4 times
   // it; QT_SHOT_DIR keeps a picture of each page with a search.
   void TheRowFitsOnEveryResultPageAtTwoFonts() {
-    const QFont Old = QApplication::font();
-    for (double Scale : {1.0, 1.4}) {
-      DestroyWizard();
-      QFont Font = Old;
-      Font.setPointSizeF(Old.pointSizeF() * Scale);
-      QApplication::setFont(Font);
-      CreateWizard();
+    AtTwoFonts([this](double Scale) {
       Mine();
       Results().edtSearch->setText(QStringLiteral("мол"));
       QTest::keyClick(Results().edtSearch, Qt::Key_Return);
@@ -273,10 +267,7 @@ private slots:
           W()->grab().save(QDir(QString::fromLocal8Bit(ShotDir))
                                .filePath(QStringLiteral("search-step%1-%2.png").arg(Page + 1).arg(Scale)));
       }
-    }
-    DestroyWizard();
-    QApplication::setFont(Old);
-    CreateWizard();
+    });
   }
 };
 

@@ -276,4 +276,20 @@ protected:
     FreeTopLevelObjects();
     SetDialogs(nullptr);
   }
+  // Body with a new wizard at the default font and at 1.4 times it; afterwards a wizard at the
+  // default font again.
+  void AtTwoFonts(const std::function<void(double Scale)>& Body) {
+    const QFont Old = QApplication::font();
+    for (double Scale : {1.0, 1.4}) {
+      DestroyWizard();
+      QFont Font = Old;
+      Font.setPointSizeF(Old.pointSizeF() * Scale);
+      QApplication::setFont(Font);
+      CreateWizard();
+      Body(Scale);
+    }
+    DestroyWizard();
+    QApplication::setFont(Old);
+    CreateWizard();
+  }
 };
