@@ -157,13 +157,14 @@ private:
   std::unordered_map<std::int64_t, int> PairSpill;
   std::vector<int> Ranks;  // of the articles of the transaction being counted
   // Level 3: per large pair (by its index in the level) the first candidate it begins and the end
-  // of its group of pairs with the same first item; the candidates' counts and pruned flags; the
+  // of its group of pairs with the same first item; the candidates' counts; the
   // large pairs that one article of the transaction being counted makes with its later articles.
   std::vector<std::int64_t> TripleStart;
   std::vector<int> PairGroupEnd;
+  // A pruned candidate's count is marked negative, so counting reads one cell per triple.
+  static constexpr int PrunedTriple = -1;
   int* TripleCounts = nullptr;
-  std::uint64_t* TriplePruned = nullptr;  // one bit per candidate
-  bool Pruned(std::int64_t C) const { return (TriplePruned[C >> 6] >> (C & 63)) & 1; }
+  bool Pruned(std::int64_t C) const { return TripleCounts[C] < 0; }
   std::vector<int> RowPairs;
   std::vector<int> FirstPair;   // per article: the first large pair it begins, or -1
   std::vector<int> PairSecond;  // per large pair: its second item

@@ -136,11 +136,8 @@ bool TAssnRulesMiningRun::TripleLevel() {
   for (int I = 0; I < N; ++I) TripleStart[I + 1] = TripleStart[I] + (PairGroupEnd[I] - I - 1);
   const std::int64_t Total = TripleStart[N];
   CountMemory = std::make_unique<TBigBlockMemMgr>();
-  if (Total > 0) {
+  if (Total > 0)
     TripleCounts = static_cast<int*>(CountMemory->Allocate(sizeof(int) * static_cast<std::size_t>(Total)));
-    TriplePruned = static_cast<std::uint64_t*>(
-        CountMemory->Allocate(sizeof(std::uint64_t) * static_cast<std::size_t>((Total + 63) / 64)));
-  }
   // Join: one report per pair, after its candidates.
   if (!StepThrough(N, sJoinSetsProgressName)) return false;
   if (Total == 0) return false;
@@ -171,7 +168,7 @@ bool TAssnRulesMiningRun::TripleLevel() {
           BPair = static_cast<int>(std::lower_bound(Second + BPair, Second + BEnd, Third) - Second);
         else
           while (BPair < BEnd && Second[BPair] < Third) ++BPair;
-        if (!(BPair < BEnd && Second[BPair] == Third)) TriplePruned[C >> 6] |= std::uint64_t{1} << (C & 63);
+        if (!(BPair < BEnd && Second[BPair] == Third)) TripleCounts[C] = PrunedTriple;
       }))
     return false;
   // Tree build: the articles of the candidates that are counted.
@@ -202,7 +199,6 @@ bool TAssnRulesMiningRun::TripleLevel() {
     }
   }
   TripleCounts = nullptr;
-  TriplePruned = nullptr;
   CountMemory.reset();
   return true;
 }
