@@ -68,6 +68,11 @@ private:
   // THashTree::CountItems counts the others one transaction at a time.
   bool CountPairs(const int* Items, int M, int Weight);
   bool CountTriples(const int* Items, int M, int Weight);
+  // Level 3: indexes the N large pairs by their singles' ranks when that is no larger than the
+  // Triples candidates' counts; FindPairs writes the large pairs (Items[A], Items[Q > A]) to Row,
+  // in order, and returns their number.
+  void IndexPairsByRank(int N, std::int64_t Triples);
+  int FindPairs(const int* Items, int M, int A, int* Row) const;
   bool CountDistinct(const int* Items, int M, int Weight);
   bool CountGroup(int B, const int* Items, int M);
   // Levels 2 and 3: whether at most half of the transactions to scan are distinct.
@@ -168,6 +173,7 @@ private:
   std::vector<int> RowPairs;
   std::vector<int> FirstPair;   // per article: the first large pair it begins, or -1
   std::vector<int> PairSecond;  // per large pair: its second item
+  std::vector<int> PairOfCell;  // per level-2 cell: its large pair, or -1 (empty: not indexed)
   // From level 4 on: the newest level by its sets' items (the prune step's lookups).
   TLevelIndex LevelIndex;
   // The vertical levels: the transactions to scan when they began (per sorted transaction its

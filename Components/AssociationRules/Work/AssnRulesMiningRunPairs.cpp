@@ -148,6 +148,7 @@ bool TAssnRulesMiningRun::TripleLevel() {
     FirstPair[Pair(I)[0]] = I;
     PairSecond[I] = Pair(I)[1];
   }
+  IndexPairsByRank(N, Total);
   // Prune: of a candidate's 2-item subsets only (b, c) is not one it was joined from. The
   // candidates of pair (a, b) come with ascending c, so the pairs of b are walked along them (or
   // searched, when b has many more pairs than (a, b) has candidates).
@@ -199,8 +200,51 @@ bool TAssnRulesMiningRun::TripleLevel() {
     }
   }
   TripleCounts = nullptr;
+  PairOfCell = std::vector<int>();
   CountMemory.reset();
   return true;
+}
+
+void TAssnRulesMiningRun::IndexPairsByRank(int N, std::int64_t Triples) {
+  // The level-2 cells of the large singles' ranks, each holding its large pair (or -1), when they
+  // take no more room than the candidates' counts: a transaction's pairs are then looked up, not
+  // walked.
+  PairOfCell.clear();
+  const auto Singles = static_cast<std::int64_t>(RowBase.size());
+  const std::int64_t Cells = Singles * (Singles - 1) / 2;
+  if (Cells > Triples) return;
+  PairOfCell.assign(static_cast<std::size_t>(Cells), -1);
+  for (int I = 0; I < N; ++I) {
+    const int* P = LIS.Items(LevelStart + I)->Data();
+    PairOfCell[static_cast<std::size_t>(RowBase[Rank[P[0]]] + Rank[P[1]])] = I;
+  }
+}
+
+int TAssnRulesMiningRun::FindPairs(const int* Items, int M, int A, int* Row) const {
+  int NV = 0;
+  if (!PairOfCell.empty()) {
+    const int* Cell = PairOfCell.data() + RowBase[Rank[Items[A]]];
+    for (int Q = A + 1; Q < M; ++Q) {
+      const int J = Cell[Rank[Items[Q]]];
+      if (J >= 0) Row[NV++] = J;
+    }
+    return NV;
+  }
+  const int G0 = FirstPair[Items[A]];
+  if (G0 < 0) return 0;
+  const int G1 = PairGroupEnd[G0];
+  const int* Second = PairSecond.data();
+  const bool Search = G1 - G0 > 8 * (M - A);
+  int J = G0;
+  for (int Q = A + 1; Q < M && J < G1; ++Q) {
+    const int Item = Items[Q];
+    if (Search)
+      J = static_cast<int>(std::lower_bound(Second + J, Second + G1, Item) - Second);
+    else
+      while (J < G1 && Second[J] < Item) ++J;
+    if (J < G1 && Second[J] == Item) Row[NV++] = J;
+  }
+  return NV;
 }
 
 bool TAssnRulesMiningRun::CountTriples(const int* Items, int M, int Weight) {
@@ -211,22 +255,8 @@ bool TAssnRulesMiningRun::CountTriples(const int* Items, int M, int Weight) {
   if (RowPairs.size() < static_cast<std::size_t>(M)) RowPairs.resize(M);
   int* Row = RowPairs.data();
   const std::int64_t* First = TripleStart.data();
-  const int* Second = PairSecond.data();
   for (int A = 0; A + 2 < M; ++A) {
-    const int G0 = FirstPair[Items[A]];
-    if (G0 < 0) continue;
-    const int G1 = PairGroupEnd[G0];
-    const bool Search = G1 - G0 > 8 * (M - A);
-    int NV = 0;
-    int J = G0;
-    for (int Q = A + 1; Q < M && J < G1; ++Q) {
-      const int Item = Items[Q];
-      if (Search)
-        J = static_cast<int>(std::lower_bound(Second + J, Second + G1, Item) - Second);
-      else
-        while (J < G1 && Second[J] < Item) ++J;
-      if (J < G1 && Second[J] == Item) Row[NV++] = J;
-    }
+    const int NV = FindPairs(Items, M, A, Row);
     for (int U = 0; U + 1 < NV; ++U) {
       const std::int64_t Base = First[Row[U]] - Row[U] - 1;
       for (int W = U + 1; W < NV; ++W) {
