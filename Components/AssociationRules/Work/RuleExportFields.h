@@ -51,7 +51,9 @@ public:
   }
 
 private:
-  static constexpr int TableBits = 14;
+  // 4096 entries (128 KiB) stay in the second-level cache: a larger table finds more texts but
+  // its cache misses cost more than forming them.
+  static constexpr int TableBits = 12;
   struct TEntry {
     std::uint64_t Bits = 0;
     char Text[EntrySize] = {};
