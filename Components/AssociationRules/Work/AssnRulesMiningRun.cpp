@@ -410,6 +410,16 @@ bool TAssnRulesMiningRun::ChooseVertical() {
   // faster than the trees on every level; beyond a row of 2 million transactions its prefix rows
   // leave the cache, and the trees, which count identical transactions once, take the level.
   if (Active > VerticalLimit) return false;
+  // The rows will hold all that later levels read: the horizontal copy and its groups go first,
+  // so that both never take memory at once, and the rows are filled from the transactions
+  // themselves (an article not wanted has no row).
+  Flat = std::vector<int>();
+  Kept = std::vector<int>();
+  Starts = std::vector<std::int64_t>();
+  Used = std::vector<unsigned char>();
+  GroupOf = std::vector<int>();
+  GroupNone = std::vector<signed char>();
+  Groups.Clear();
   Bits.Reset(Active, Occurrences);
   TidOf.assign(static_cast<std::size_t>(TranCount), -1);
   for (int B = ScanStart, T = 0; B < TranCount; ++B)
