@@ -14,6 +14,7 @@ std::string msgDatabaseNoQuery = "Не указана таблица или за
 std::string msgDatabaseOneStatement = "Запрос должен состоять из одной команды";
 std::string msgDatabaseColumnCount = "В результате запроса должно быть от 2 до %d столбцов";
 std::string msgDatabaseRecordsLoaded = "Записей в источнике: %d, загружено: %d";
+std::string msgDatabaseClientMissing = "Не удается загрузить клиентскую библиотеку PostgreSQL: %s";
 
 void LocalizeDatabaseImport(TLanguageSource* Source, const std::string& Section, const std::string& Prefix) {
   LocalizeTextTable(Source, Section, Prefix, "DatabaseImport",
@@ -23,7 +24,8 @@ void LocalizeDatabaseImport(TLanguageSource* Source, const std::string& Section,
                      {"msgDatabaseNoQuery", &msgDatabaseNoQuery, false},
                      {"msgDatabaseOneStatement", &msgDatabaseOneStatement, false},
                      {"msgDatabaseColumnCount", &msgDatabaseColumnCount, false},
-                     {"msgDatabaseRecordsLoaded", &msgDatabaseRecordsLoaded, false}});
+                     {"msgDatabaseRecordsLoaded", &msgDatabaseRecordsLoaded, false},
+                     {"msgDatabaseClientMissing", &msgDatabaseClientMissing, false}});
 }
 
 void InitializeDatabaseImport() {

@@ -34,6 +34,7 @@ extern std::string msgDatabaseOneStatement;  // a query of more than one stateme
 extern std::string msgDatabaseColumnCount;   // "%d" the most columns
 // Below msgTooManyRecords when the record limit cut the result: "%d" its rows, "%d" those read.
 extern std::string msgDatabaseRecordsLoaded;
+extern std::string msgDatabaseClientMissing;  // "%s" the loader's reason
 
 // The unit's table routine.
 void LocalizeDatabaseImport(TLanguageSource* Source, const std::string& Section, const std::string& Prefix);
