@@ -4,12 +4,13 @@
 # median wall time, the median peak memory, the number of large item sets and of rules.
 #
 # Usage: bench/run-matrix.sh [--runs N] [--build DIR] [--data DIR] [--quick] [--rows REGEX]
-#                            [--memory-limit-run]
+#                            [--itemsets] [--memory-limit-run]
 #   --runs N            runs per row (default 5; rows slower than 20 s run 3 times at most)
 #   --quick             only the rows that finish within a few seconds
 #   --rows REGEX        only the rows whose "label support" matches REGEX (grep -E)
-#   --memory-limit-run  finally mine retail.dat at a support so low that the candidates need more
-#                       than 1 GiB, with --memory-limit 1G, and show how the run ends
+#   --itemsets          write the frequent item sets instead of the rules (set mining alone)
+#   --memory-limit-run  finally mine retail.dat at a support so low that its rules need more than
+#                       1 GiB, with --memory-limit 1G, and show how the run ends
 # Rules are written as TSV to /dev/null. The baseline column is the median time of reading the
 # file's bytes and splitting them into words (wc -w) in the same run. The last column checks the
 # counts against the README's reference figures.
@@ -22,6 +23,7 @@ data=../shared/data
 quick=0
 rows_re=.
 memory_run=0
+itemsets=0
 while [[ $# -gt 0 ]]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
@@ -29,8 +31,9 @@ while [[ $# -gt 0 ]]; do
     --data) data=$2; shift 2 ;;
     --quick) quick=1; shift ;;
     --rows) rows_re=$2; shift 2 ;;
+    --itemsets) itemsets=1; shift ;;
     --memory-limit-run) memory_run=1; shift ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -75,6 +78,7 @@ for row in "${matrix[@]}"; do
   args=(--quiet --stats --format tsv --min-support "$support" --max-support 100
         --min-confidence "$confidence" --max-confidence 100)
   [[ $kind == basket ]] && args+=(--basket)
+  [[ $itemsets -eq 1 ]] && args+=(--itemsets)
   # shellcheck disable=SC2206
   [[ -n $extra ]] && args+=($extra)
   : >"$tmp/wall"; : >"$tmp/rss"; : >"$tmp/base"; : >"$tmp/load"; : >"$tmp/mine"; : >"$tmp/write"
@@ -118,6 +122,8 @@ for row in "${matrix[@]}"; do
     "$tool" "${cargs[@]}" "$path" >/dev/null 2>"$tmp/err" || true
     cstats=$(grep '^solvane-mine: transactions' "$tmp/err" || true)
     got="$(sed -E 's/.*large item sets ([0-9]+).*/\1/' <<<"$cstats") $(sed -E 's/.*rules ([0-9]+).*/\1/' <<<"$cstats")"
+    # Item sets alone make no rules: only their count is checked.
+    [[ $itemsets -eq 1 ]] && { got=${got% *}; reference=${reference% *}; }
     if [[ $got == "$reference" ]]; then check="ok at $ceil_support %: $got"; else check="DIFFERS at $ceil_support %: $got, README $reference"; fi
   fi
   printf '%-16s %8s %6s %10s %10s %10s %11s %11s %9s %9s %9s  %s\n' "$label" "$support" "$confidence" \
@@ -127,7 +133,7 @@ done
 
 if [[ $memory_run -eq 1 ]]; then
   echo
-  echo "== retail.dat at 0.005 % support with --memory-limit 1G (without the limit it needs more than 2 GB)"
+  echo "== retail.dat at 0.005 % support with --memory-limit 1G (its rules need more than the limit)"
   status=0
   /usr/bin/time -v -o "$tmp/time" "$tool" --quiet --stats --basket --format tsv --min-support 0.005 \
     --max-support 100 --min-confidence 50 --max-confidence 100 --memory-limit 1G "$data/retail.dat" \
