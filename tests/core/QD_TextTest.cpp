@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <random>
 #include <string>
 #include <unicode/ucasemap.h>
 #include <unicode/ucnv.h>
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <vector>
 
@@ -216,6 +219,41 @@ TEST(Text, CollationAsciiFastPathAgreesWithIcu) {
       for (int i = 0; i < LB; ++i) B.push_back(Alphabet[Pick(Rng)]);
       ASSERT_EQ(CompareTextCI(A, B), CompareTextCIByIcu(A, B)) << Locale << " [" << A << "] [" << B << "]";
     }
+  }
+}
+
+// Whether the collation of Locale has neither an expansion of an ASCII character nor a
+// contraction of ASCII characters only, by enumerating all of them.
+bool NoAsciiContractionOrExpansion(const char* Locale) {
+  UErrorCode Err = U_ZERO_ERROR;
+  UCollator* Collator = ucol_open(Locale, &Err);
+  USet* Contractions = uset_openEmpty();
+  USet* Expansions = uset_openEmpty();
+  ucol_getContractionsAndExpansions(Collator, Contractions, Expansions, true, &Err);
+  bool None = U_SUCCESS(Err);
+  for (UChar32 C = 0; C < 128; ++C) None = None && !uset_contains(Expansions, C);
+  for (int32_t I = 0; I < uset_getItemCount(Contractions); ++I) {
+    UChar32 Start, End;
+    UChar Str[64];
+    UErrorCode E = U_ZERO_ERROR;
+    const int32_t Len = uset_getItem(Contractions, I, &Start, &End, Str, 64, &E);
+    if (Len > 0 && std::all_of(Str, Str + std::min(Len, 64), [](UChar C) { return C < 128; })) None = false;
+  }
+  uset_close(Contractions);
+  uset_close(Expansions);
+  ucol_close(Collator);
+  return None;
+}
+
+// The fast path is decided from the locale's tailoring alone where it leaves ASCII as the root
+// has it, which holds only while the root has no ASCII expansion or contraction. (Other checks,
+// such as Lithuanian "y" beside "i", may still turn it off.)
+TEST(Text, AsciiFastPathOnlyWithoutAsciiContractionsOrExpansions) {
+  EXPECT_TRUE(NoAsciiContractionOrExpansion("root"));
+  for (const char* Locale : {"root", "ru", "en", "de", "cs", "sk", "da", "hu", "es@collation=traditional",
+                             "lt", "cy", "ja", "zh"}) {
+    CollationLocaleGuard G(Locale);
+    EXPECT_TRUE(!CollationHasAsciiFastPath() || NoAsciiContractionOrExpansion(Locale)) << Locale;
   }
 }
 

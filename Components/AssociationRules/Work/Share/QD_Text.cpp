@@ -319,6 +319,30 @@ struct TCollation {
     BuildFastPath();
   }
 
+  // Whether the locale tailors no ASCII character and no sequence of ASCII characters only:
+  // then ASCII keeps the root collation's elements, and the root has neither an expansion of an
+  // ASCII character nor a contraction of ASCII characters alone (a test checks that on the
+  // installed ICU). The tailored set costs microseconds; enumerating every contraction and
+  // expansion costs some 16 ms, which every run paid at start-up.
+  bool AsciiUntailored() const {
+    UErrorCode Err = U_ZERO_ERROR;
+    USet* Tailored = ucol_getTailoredSet(Collator, &Err);
+    bool Untailored = U_SUCCESS(Err);
+    for (int32_t I = 0, N = Untailored ? uset_getItemCount(Tailored) : 0; I < N && Untailored; ++I) {
+      UChar32 Start, End;
+      UChar Str[64];
+      UErrorCode E2 = U_ZERO_ERROR;
+      const int32_t Len = uset_getItem(Tailored, I, &Start, &End, Str, 64, &E2);
+      if (Len == 0)
+        Untailored = Start >= 128;
+      else
+        // A sequence too long to read here counts as ASCII: the full check decides.
+        Untailored = Len > 0 && Len <= 64 && std::any_of(Str, Str + Len, [](UChar C) { return C >= 128; });
+    }
+    if (Tailored != nullptr) uset_close(Tailored);
+    return Untailored;
+  }
+
   // The fast path compares the sequences of primary ranks of the non-ignorable characters. That
   // equals the collator's answer at secondary strength for ASCII texts when no ASCII character
   // expands to several weights, no contraction is made of ASCII characters only, and every ASCII
@@ -326,6 +350,12 @@ struct TCollation {
   void BuildFastPath() {
     FastPath = false;
     Rank.fill(0);
+    if (!AsciiUntailored() && !NoAsciiContractionOrExpansion()) return;
+    BuildRanks();
+  }
+
+  // The full check, through every contraction and expansion of the collation.
+  bool NoAsciiContractionOrExpansion() const {
     UErrorCode Err = U_ZERO_ERROR;
     USet* Contractions = uset_openEmpty();
     USet* Expansions = uset_openEmpty();
@@ -349,8 +379,10 @@ struct TCollation {
     }
     uset_close(Contractions);
     uset_close(Expansions);
-    if (!Ok) return;
+    return Ok;
+  }
 
+  void BuildRanks() {
     // Primary weights of each character, ranked.
     UErrorCode E3 = U_ZERO_ERROR;
     UCollator* Primary = ucol_clone(Collator, &E3);
