@@ -1,6 +1,7 @@
 // The basket file reader: lines, separators, encodings, chunk boundaries, long ids and the stop.
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -47,27 +48,62 @@ TEST(BasketReader, LinesBlanksAndLineEnds) {
   EXPECT_EQ(ReadBasket("\n\r\n \n").Count, 0u);
 }
 
-TEST(BasketReader, ShapeIsReportedBeforeTheFirstId) {
+struct TShape {
+  std::size_t Ids = 0, Bytes = 0, Lines = 0;
+  bool operator==(const TShape&) const = default;
+};
+
+// The shape ReadBasketFile reports, and whether it came before the first id.
+TShape ReportedShape(const std::string& Content, bool* BeforeFirstId = nullptr) {
   std::filesystem::path Path =
       std::filesystem::temp_directory_path() / ("solvane_mine_shape_" + std::to_string(::getpid()) + ".dat");
   {
     std::ofstream Out(Path, std::ios::binary);
-    Out << "1 22 333\n\n  \t \n4\t55 \r\n6";
+    Out << Content;
   }
-  std::size_t Ids = 0, Bytes = 0, Lines = 0;
-  bool BeforeFirst = false;
+  TShape Shape;
+  bool Before = false;
   ReadBasketFile(
-      Path.string(), [&](std::size_t, std::string_view) { BeforeFirst = BeforeFirst || Ids > 0; }, nullptr,
+      Path.string(), [&](std::size_t, std::string_view) { Before = Before || Shape.Ids > 0; }, nullptr,
       [&](std::size_t I, std::size_t B, std::size_t L) {
-        Ids = I;
-        Bytes = B;
-        Lines = L;
+        Shape = {I, B, L};
       });
   std::filesystem::remove(Path);
+  if (BeforeFirstId != nullptr) *BeforeFirstId = Before;
+  return Shape;
+}
+
+TEST(BasketReader, ShapeIsReportedBeforeTheFirstId) {
+  bool BeforeFirst = false;
+  const TShape Shape = ReportedShape("1 22 333\n\n  \t \n4\t55 \r\n6", &BeforeFirst);
   EXPECT_TRUE(BeforeFirst);
-  EXPECT_EQ(Ids, 6u);
-  EXPECT_EQ(Bytes, 10u);
-  EXPECT_EQ(Lines, 6u);  // five line ends: an upper bound of the four transactions
+  // Five line ends: an upper bound of the four transactions.
+  EXPECT_EQ(Shape, (TShape{6, 10, 6}));
+}
+
+// The shape is counted eight bytes at a time: against a count byte by byte, on seeded files of
+// ids, blanks, TABs, commas and line ends, some longer than a chunk of the reader.
+TEST(BasketReader, ShapeMatchesAByteCount) {
+  std::mt19937 Random(20261219);
+  const std::string Alphabet = "ab1\xE6 \t,\n\r";
+  for (int Round = 0; Round < 40; ++Round) {
+    const bool CommaFile = Round % 2 == 1;
+    const std::size_t Size = Round < 36 ? Random() % 200 : (1u << 20) + Random() % 5000;
+    std::string Content = CommaFile ? "a,b\n" : "a b\n";
+    while (Content.size() < Size) Content += Alphabet[Random() % Alphabet.size()];
+    const std::string_view Ends = CommaFile ? "\n\r," : "\n\r \t";
+    TShape Expected;
+    bool InId = false;
+    for (char C : Content) {
+      const bool End = Ends.find(C) != std::string_view::npos;
+      Expected.Lines += C == '\n' || C == '\r';
+      Expected.Bytes += !End;
+      Expected.Ids += !End && !InId;
+      InId = !End;
+    }
+    ++Expected.Lines;
+    EXPECT_EQ(ReportedShape(Content), Expected) << "round " << Round << ", " << Content.size() << " bytes";
+  }
 }
 
 TEST(BasketReader, EncodingsAsTheImportDecodesThem) {

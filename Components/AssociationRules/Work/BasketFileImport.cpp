@@ -1,7 +1,9 @@
 #include "BasketFileImport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +45,24 @@ bool ReadChunks(int Handle, const std::string& FileName, std::vector<char>& Buff
   }
 }
 
+// Eight bytes at a time: a word loaded little-endian (its lowest byte first in memory) and
+// marked per byte in the byte's high bit.
+static_assert(std::endian::native == std::endian::little, "words are read in memory order");
+constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+
+std::uint64_t LoadWord(const char* P) {
+  std::uint64_t W;
+  std::memcpy(&W, P, 8);
+  return W;
+}
+// The bytes of W equal to C, exactly (no borrow between bytes).
+std::uint64_t BytesEqual(std::uint64_t W, char C) {
+  const std::uint64_t X = W ^ (0x0101010101010101ull * static_cast<unsigned char>(C));
+  return ~(((X & Low7) + Low7) | X | Low7);
+}
+// The number of marked bytes (no popcount instruction needed).
+std::size_t MarkedCount(std::uint64_t Marks) { return ((Marks >> 7) * 0x0101010101010101ull) >> 56; }
+
 // The bytes that end an id: blanks and TABs, or commas (whose ids are trimmed); and line ends.
 struct TIdEnds {
   bool End[256]{};
@@ -51,6 +71,47 @@ struct TIdEnds {
     for (unsigned char C : std::string_view(Commas ? "\n\r," : "\n\r \t")) End[C] = true;
   }
   bool operator()(char C) const { return End[static_cast<unsigned char>(C)]; }
+
+  static std::uint64_t LineEndsIn(std::uint64_t W) { return BytesEqual(W, '\n') | BytesEqual(W, '\r'); }
+  std::uint64_t EndsIn(std::uint64_t W) const {
+    return LineEndsIn(W) | (Commas ? BytesEqual(W, ',') : BytesEqual(W, ' ') | BytesEqual(W, '\t'));
+  }
+  // The first byte from P on that ends an id, or End.
+  const char* Find(const char* P, const char* End) const {
+    for (; End - P >= 8; P += 8)
+      if (const std::uint64_t Marks = EndsIn(LoadWord(P))) return P + std::countr_zero(Marks) / 8;
+    while (P < End && !(*this)(*P)) ++P;
+    return P;
+  }
+};
+
+// The shape of the text read so far: its ids, their bytes and its line ends (LF and CR each).
+struct TBasketShape {
+  std::size_t Ids = 0, IdBytes = 0, Lines = 0;
+  bool InId = false;  // the last byte counted belongs to an id
+
+  void Count(const char* Data, std::size_t N, const TIdEnds& IsEnd) {
+    std::size_t I = 0;
+    for (; I + 8 <= N; I += 8) {
+      const std::uint64_t W = LoadWord(Data + I);
+      const std::uint64_t InIds = ~IsEnd.EndsIn(W) & ~Low7;
+      const std::uint64_t Before = InIds << 8 | (InId ? 0x80u : 0u);
+      Lines += MarkedCount(TIdEnds::LineEndsIn(W));
+      IdBytes += MarkedCount(InIds);
+      Ids += MarkedCount(InIds & ~Before);
+      InId = (InIds >> 63) != 0;
+    }
+    for (; I < N; ++I) {
+      const char C = Data[I];
+      const bool Separator = IsEnd(C);
+      if (C == '\n' || C == '\r') ++Lines;
+      if (!Separator) {
+        ++IdBytes;
+        if (!InId) ++Ids;
+      }
+      InId = !Separator;
+    }
+  }
 };
 
 std::string_view TrimBlanks(std::string_view Id) {
@@ -90,8 +151,7 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
   // Whether the first line (its part in the first chunk) holds a comma.
   bool Commas = false;
   bool AllAscii = true;  // no byte of the file has its high bit set
-  std::size_t Ids = 0, IdBytes = 0, Lines = 0;
-  bool InId = false;
+  TBasketShape Shape;
   TIdEnds IsEnd(false);
   const bool Read =
       ReadChunks(File.Handle(), FileName, Buffer, Canceled, [&](const char* Data, std::size_t Got) {
@@ -106,20 +166,10 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
         const bool Ascii = IsAscii(std::string_view(Data, Got));
         AllAscii = AllAscii && Ascii;
         if (Validator.Valid() && (Validator.Pending() || !Ascii)) Validator.Feed(Data, Got);
-        if (!OnShape) return;
-        for (std::size_t i = 0; i < Got; ++i) {
-          char C = Data[i];
-          bool Separator = IsEnd(C);
-          if (C == '\n' || C == '\r') ++Lines;
-          if (!Separator) {
-            ++IdBytes;
-            if (!InId) ++Ids;
-          }
-          InId = !Separator;
-        }
+        if (OnShape) Shape.Count(Data, Got, IsEnd);
       });
   if (!Read) return 0;
-  if (OnShape) OnShape(Ids, IdBytes, Lines + 1);
+  if (OnShape) OnShape(Shape.Ids, Shape.IdBytes, Shape.Lines + 1);
   const bool Utf8 = Validator.Finish() && (Bom || Validator.HasMultiByte());
   if (::lseek(File.Handle(), 0, SEEK_SET) != 0) RaiseReadError(FileName, errno);
 
@@ -182,7 +232,7 @@ std::size_t ReadBasketFile(const std::string& FileName, const TBasketArticleEven
           } else {
             // A run of id characters: passed on at once when it lies inside the chunk.
             const char* Start = P;
-            while (P < End && !IsEnd(*P)) ++P;
+            P = IsEnd.Find(P, End);
             if (Token.empty() && P < End) {
               Emit(std::string_view(Start, static_cast<std::size_t>(P - Start)));
             } else if (Token.size() < Cap) {
