@@ -6,6 +6,49 @@
 
 using namespace AssociationRulesTexts;
 
+namespace {
+
+std::uint64_t ListHash(const int* Items, int M) {
+  std::uint64_t H = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(M);
+  for (int J = 0; J < M; ++J) H = (H ^ static_cast<std::uint32_t>(Items[J])) * 0xBF58476D1CE4E5B9ull;
+  return H;
+}
+
+// Whether at most half of Total article lists are distinct, told apart by a 32-bit hash in an
+// open-addressing table. The count stops past half of them, so the table stays at most about
+// half full.
+class THalfDistinct {
+public:
+  explicit THalfDistinct(std::size_t ATotal) : Total(ATotal) {
+    std::size_t Size = 16;
+    while (Size < Total) Size *= 2;
+    Seen.assign(Size, 0);
+  }
+  // False once more than half are distinct; the lists after that are not looked at.
+  bool Add(const int* Items, int M) {
+    if (!AtMostHalf()) return false;
+    const std::uint64_t H = ListHash(Items, M);
+    const auto Tag = static_cast<std::uint32_t>(H >> 32) | 1u;
+    const std::size_t Mask = Seen.size() - 1;
+    for (std::size_t S = H & Mask;; S = (S + 1) & Mask) {
+      if (Seen[S] == Tag) return true;
+      if (Seen[S] == 0) {
+        Seen[S] = Tag;
+        ++Distinct;
+        return AtMostHalf();
+      }
+    }
+  }
+  bool AtMostHalf() const { return Distinct * 2 <= Total; }
+
+private:
+  std::size_t Total;
+  std::size_t Distinct = 0;
+  std::vector<std::uint32_t> Seen;
+};
+
+}  // namespace
+
 void TAssnRulesMiningRun::Run() {
   Trans = Miner.TrainSet()->Transactions();
   ArticleCount = Miner.TrainSet()->ArticleIDs()->Count();
@@ -204,60 +247,144 @@ void TAssnRulesMiningRun::SortTransactions() {
   SortedPlace.assign(TranCount, 0);
   const int* SortIndex = Trans->SortIndex();
   for (int B = 0; B < TranCount; ++B) SortedPlace[SortIndex[B]] = B;
-  Sizes.assign(TranCount, 0);
   Done.assign(TranCount, 0);
-  Sorted.assign(TranCount, nullptr);
+  LastOfSize.clear();
+  ScanStart = TranCount;
   for (int I = 0; I < TranCount; ++I) {
     TTransaction* T = Trans->Items(I);
     const int B = SortedPlace[I];
-    Sorted[B] = T;
-    Sizes[B] = T->Count();
+    const auto Size = static_cast<std::size_t>(T->Count());
+    if (Size >= LastOfSize.size()) LastOfSize.resize(Size + 1, -1);
+    LastOfSize[Size] = std::max(LastOfSize[Size], B);
+    if (Size >= 2) ScanStart = std::min(ScanStart, B);
     Done[B] = T->Done != 0;
   }
-  ScanStart = static_cast<int>(std::find_if(Sizes.begin(), Sizes.end(), [](int S) { return S >= 2; }) -
-                               Sizes.begin());
+}
+
+int TAssnRulesMiningRun::ScanStartAfter(int K) const {
+  const int Last =
+      static_cast<std::size_t>(K) < LastOfSize.size() ? LastOfSize[static_cast<std::size_t>(K)] : -1;
+  return Last >= ScanStart ? Last + 1 : ScanStart;
+}
+
+TTransaction* TAssnRulesMiningRun::SortedTransaction(int B) const { return Trans->SortedItems(B); }
+
+template <class F>
+void TAssnRulesMiningRun::ForEachToCopy(F&& Each) {
+  // The transactions are read in the order they lie in memory.
+  for (int I = 0; I < Miner.TranCount(); ++I) {
+    const int B = SortedPlace[static_cast<std::size_t>(I)];
+    if (B < ScanStart || Done[static_cast<std::size_t>(B)]) continue;
+    const TTransaction* T = SortedTransaction(B);
+    Each(B, T->Data(), T->Count());
+  }
+}
+
+int TAssnRulesMiningRun::CopyKept(const int* Items, int M, int* Out) const {
+  int N = 0;
+  for (int J = 0; J < M; ++J)
+    if (Used[static_cast<std::size_t>(Items[J])]) Out[N++] = Items[J];
+  return N;
 }
 
 void TAssnRulesMiningRun::CompactTransactions() {
-  const int TranCount = Miner.TranCount();
-  // The transactions are read in memory order: once to count the articles kept, once to copy them.
-  Kept.assign(TranCount, 0);
-  auto ForScanned = [&](auto&& Each) {
-    for (int I = 0; I < TranCount; ++I) {
-      const int B = SortedPlace[I];
-      if (B >= ScanStart && !Done[B]) Each(B, Sorted[B]->Data(), Sorted[B]->Count());
-    }
-  };
-  ForScanned([&](int B, const int* Items, int M) {
-    for (int J = 0; J < M; ++J) Kept[B] += Used[Items[J]];
-  });
-  Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
-  for (int B = 0; B < TranCount; ++B) Starts[B + 1] = Starts[B] + Kept[B];
-  Flat.assign(static_cast<std::size_t>(Starts[TranCount]), 0);
-  ForScanned([&](int B, const int* Items, int M) {
-    int* Out = Flat.data() + Starts[B];
-    for (int J = 0; J < M; ++J)
-      if (Used[Items[J]]) *Out++ = Items[J];
-  });
+  std::vector<int> KeptOf(static_cast<std::size_t>(Miner.TranCount()), 0);
+  {
+    std::size_t Scanned = 0;
+    for (int B = ScanStart; B < Miner.TranCount(); ++B) Scanned += !Done[static_cast<std::size_t>(B)];
+    THalfDistinct Distinct(Scanned);
+    std::vector<int> Row;
+    ForEachToCopy([&](int B, const int* Items, int M) {
+      if (Row.size() < static_cast<std::size_t>(M)) Row.resize(static_cast<std::size_t>(M));
+      KeptOf[static_cast<std::size_t>(B)] = CopyKept(Items, M, Row.data());
+      Distinct.Add(Row.data(), KeptOf[static_cast<std::size_t>(B)]);
+    });
+    RepeatedAtPairs = Distinct.AtMostHalf();
+  }
+  if (RepeatedAtPairs) {
+    KeptOf = std::vector<int>();
+    CopyDistinct();
+  } else {
+    CopyEach(KeptOf);
+  }
   SortedPlace = std::vector<int>();
 }
 
+void TAssnRulesMiningRun::CopyEach(std::vector<int>& KeptOf) {
+  const int TranCount = Miner.TranCount();
+  Kept = std::move(KeptOf);
+  Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
+  for (int B = 0; B < TranCount; ++B) Starts[B + 1] = Starts[B] + Kept[B];
+  Flat.assign(static_cast<std::size_t>(Starts[TranCount]), 0);
+  ForEachToCopy([&](int B, const int* Items, int M) { CopyKept(Items, M, Flat.data() + Starts[B]); });
+}
+
+void TAssnRulesMiningRun::CopyDistinct() {
+  Slots.assign(static_cast<std::size_t>(Miner.TranCount()), -1);
+  Kept.clear();
+  Starts.assign(1, 0);
+  Flat.clear();
+  std::vector<std::uint64_t> Hashes;  // per slot
+  std::vector<int> Table;             // open addressing by hash: a slot, or -1
+  std::vector<int> Row;
+  ForEachToCopy([&](int B, const int* Items, int M) {
+    if (Row.size() < static_cast<std::size_t>(M)) Row.resize(static_cast<std::size_t>(M));
+    const int N = CopyKept(Items, M, Row.data());
+    const std::uint64_t Hash = ListHash(Row.data(), N);
+    if ((Hashes.size() + 1) * 2 > Table.size()) {
+      Table.assign(std::max<std::size_t>(64, Table.size() * 2), -1);
+      for (std::size_t S = 0; S < Hashes.size(); ++S) {
+        std::size_t H = Hashes[S] & (Table.size() - 1);
+        while (Table[H] >= 0) H = (H + 1) & (Table.size() - 1);
+        Table[H] = static_cast<int>(S);
+      }
+    }
+    const std::size_t Mask = Table.size() - 1;
+    std::size_t H = Hash & Mask;
+    for (; Table[H] >= 0; H = (H + 1) & Mask) {
+      const auto S = static_cast<std::size_t>(Table[H]);
+      if (Hashes[S] == Hash && Kept[S] == N &&
+          std::equal(Row.data(), Row.data() + N, Flat.data() + Starts[S])) {
+        Slots[static_cast<std::size_t>(B)] = Table[H];
+        return;
+      }
+    }
+    Table[H] = static_cast<int>(Hashes.size());
+    Slots[static_cast<std::size_t>(B)] = Table[H];
+    Hashes.push_back(Hash);
+    Kept.push_back(N);
+    Flat.insert(Flat.end(), Row.data(), Row.data() + N);
+    Starts.push_back(static_cast<std::int64_t>(Flat.size()));
+  });
+  Flat.shrink_to_fit();
+  Kept.shrink_to_fit();
+  Starts.shrink_to_fit();
+}
+
+void TAssnRulesMiningRun::ReleaseCopy() {
+  Flat = std::vector<int>();
+  Kept = std::vector<int>();
+  Starts = std::vector<std::int64_t>();
+  Slots = std::vector<int>();
+}
+
 int TAssnRulesMiningRun::KeepUsed(int B) {
-  int* Items = Flat.data() + Starts[B];
+  const auto S = static_cast<std::size_t>(SlotOf(B));
+  int* Items = Flat.data() + Starts[S];
   int MF = 0;
-  for (int J = 0, M = Kept[B]; J < M; ++J)
+  for (int J = 0, M = Kept[S]; J < M; ++J)
     if (Used[Items[J]]) Items[MF++] = Items[J];
-  Kept[B] = MF;
+  Kept[S] = MF;
   return MF;
 }
 
 void TAssnRulesMiningRun::GroupTransactions() {
   Groups.Clear();
-  GroupOf.assign(Sorted.size(), -1);
+  GroupOf.assign(Kept.size(), -1);
   for (int B = ScanStart; B < Miner.TranCount(); ++B)
     if (!Done[B]) {
       const int MF = KeepUsed(B);
-      GroupOf[B] = Groups.Add(Flat.data() + Starts[B], MF);
+      GroupOf[static_cast<std::size_t>(SlotOf(B))] = Groups.Add(ItemsOf(B), MF);
     }
   GroupNone.assign(Groups.Count(), -1);
 }
@@ -270,35 +397,18 @@ bool TAssnRulesMiningRun::CountDistinct(const int* Items, int M, int Weight) {
 
 bool TAssnRulesMiningRun::CountGroup(int B, const int* Items, int M) {
   // Identical transactions are counted at the first, with their number as the weight.
-  const int G = GroupOf[B];
+  const int G = GroupOf[static_cast<std::size_t>(SlotOf(B))];
   if (GroupNone[G] < 0) GroupNone[G] = CountDistinct(Items, M, Groups.Weight(G));
   return GroupNone[G] != 0;
 }
 
-bool TAssnRulesMiningRun::MostlyRepeated() const {
-  // The distinct transactions to scan, told apart by a 32-bit hash in an open-addressing table.
+bool TAssnRulesMiningRun::MostlyRepeated() {
+  if (Level == 0) return RepeatedAtPairs;
   std::size_t Scanned = 0;
   for (int B = ScanStart; B < Miner.TranCount(); ++B) Scanned += !Done[B];
-  // The count stops past half of them, so the table stays at most about half full.
-  std::size_t Size = 16;
-  while (Size < Scanned) Size *= 2;
-  std::vector<std::uint32_t> Seen(Size, 0);
-  std::size_t Distinct = 0;
-  for (int B = ScanStart; B < Miner.TranCount(); ++B) {
-    if (Done[B]) continue;
-    const int* Items = Flat.data() + Starts[B];
-    std::uint64_t H = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(Kept[B]);
-    for (int J = 0; J < Kept[B]; ++J) H = (H ^ static_cast<std::uint32_t>(Items[J])) * 0xBF58476D1CE4E5B9ull;
-    const auto Tag = static_cast<std::uint32_t>(H >> 32) | 1u;
-    for (std::size_t S = H & (Size - 1);; S = (S + 1) & (Size - 1)) {
-      if (Seen[S] == Tag) break;
-      if (Seen[S] == 0) {
-        Seen[S] = Tag;
-        if (++Distinct * 2 > Scanned) return false;
-        break;
-      }
-    }
-  }
+  THalfDistinct Distinct(Scanned);
+  for (int B = ScanStart; B < Miner.TranCount(); ++B)
+    if (!Done[B] && !Distinct.Add(ItemsOf(B), KeptOf(B))) return false;
   return true;
 }
 
@@ -332,21 +442,20 @@ void TAssnRulesMiningRun::CountSupport() {
       if (!Done[B]) KeepUsed(B);
   const bool Grouped = PrefixTreeCounts || (ArrayLevel && MostlyRepeated());
   if (Grouped) GroupTransactions();
-  int NewStart = ScanStart;
+  const int NewStart = ScanStartAfter(K);
   TStepReports Reports = StepReports(sCountSupportProgressName, TranCount - ScanStart);
   for (int B = ScanStart; B < TranCount; ++B) {
-    if (Sizes[B] == K) NewStart = B + 1;
     if (!Done[B]) {
       // The articles of this level's candidates, shrunk in place (at levels 2 and 3 and when the
       // transactions were grouped, already).
-      const int* Items = Flat.data() + Starts[B];
-      const bool NoneCounted = Grouped      ? CountGroup(B, Items, Kept[B])
-                               : ArrayLevel ? CountDistinct(Items, Kept[B], 1)
+      const int* Items = ItemsOf(B);
+      const bool NoneCounted = Grouped      ? CountGroup(B, Items, KeptOf(B))
+                               : ArrayLevel ? CountDistinct(Items, KeptOf(B), 1)
                                             : Tree->CountItems(Items, KeepUsed(B), K);
       // Holding no candidate of this level, the transaction holds none of a later one.
       if (NoneCounted) {
         Done[B] = 1;
-        Sorted[B]->Done = true;
+        SortedTransaction(B)->Done = true;
       }
     }
     Reports.Report(B - ScanStart);
@@ -387,13 +496,16 @@ bool TAssnRulesMiningRun::ChooseVertical() {
     const TItemSet* S = LIS.Items(I);
     for (int J = 0; J < S->Count(); ++J) Wanted[S->Data()[J]] = 1;
   }
-  auto ItemsOf = [&](int B) {
-    return Starts.empty() ? std::pair<const int*, int>(Sorted[B]->Data(), Sorted[B]->Count())
-                          : std::pair<const int*, int>(Flat.data() + Starts[B], Kept[B]);
+  auto Articles = [&](int B) {
+    if (Starts.empty()) {
+      const TTransaction* T = SortedTransaction(B);
+      return std::pair<const int*, int>(T->Data(), T->Count());
+    }
+    return std::pair<const int*, int>(ItemsOf(B), KeptOf(B));
   };
   auto CanHold = [&](int B) {
     if (Done[B]) return false;
-    const auto [Items, M] = ItemsOf(B);
+    const auto [Items, M] = Articles(B);
     int Held = 0;
     for (int J = 0; J < M && Held < K; ++J) Held += Wanted[Items[J]];
     return Held == K;
@@ -403,31 +515,37 @@ bool TAssnRulesMiningRun::ChooseVertical() {
   for (int B = ScanStart; B < TranCount; ++B)
     if (CanHold(B)) {
       ++Active;
-      const auto [Items, M] = ItemsOf(B);
+      const auto [Items, M] = Articles(B);
       for (int J = 0; J < M; ++J) Occurrences[Items[J]] += Wanted[Items[J]];
     }
   // Measured up to 1.4 million transactions (16 copies of a sparse set), the vertical form is
   // faster than the trees on every level; beyond a row of 2 million transactions its prefix rows
   // leave the cache, and the trees, which count identical transactions once, take the level.
   if (Active > VerticalLimit) return false;
-  // The rows will hold all that later levels read: the horizontal copy and its groups go first,
-  // so that both never take memory at once, and the rows are filled from the transactions
-  // themselves (an article not wanted has no row).
-  Flat = std::vector<int>();
-  Kept = std::vector<int>();
-  Starts = std::vector<std::int64_t>();
+  // The rows will hold all that later levels read: the horizontal copy and its groups go. A copy
+  // of each transaction goes first, so that both never take memory at once, and the rows are
+  // filled from the transactions themselves (an article not wanted has no row); a shared copy is
+  // small, and faster to read than the transactions.
   Used = std::vector<unsigned char>();
   GroupOf = std::vector<int>();
   GroupNone = std::vector<signed char>();
-  Groups.Clear();
+  Groups = TTransactionGroups();
+  const bool FromCopy = !Slots.empty();
+  if (!FromCopy) ReleaseCopy();
   Bits.Reset(Active, Occurrences);
-  TidOf.assign(static_cast<std::size_t>(TranCount), -1);
-  for (int B = ScanStart, T = 0; B < TranCount; ++B)
-    if (CanHold(B)) {
-      TidOf[B] = T;
-      const auto [Items, M] = ItemsOf(B);
-      Bits.Add(T++, Items, M);
+  // A shared copy's slots become the row numbers, each once its transaction's row is filled.
+  if (!FromCopy) TidOf.assign(static_cast<std::size_t>(TranCount), -1);
+  std::vector<int>& RowOf = FromCopy ? Slots : TidOf;
+  for (int B = 0, T = 0; B < TranCount; ++B) {
+    const bool Row = B >= ScanStart && CanHold(B);
+    if (Row) {
+      const auto [Items, M] = Articles(B);
+      Bits.Add(T, Items, M);
     }
+    RowOf[static_cast<std::size_t>(B)] = Row ? T++ : -1;
+  }
+  if (FromCopy) TidOf = std::move(Slots);
+  ReleaseCopy();
   Vertical = true;
   return true;
 }
@@ -496,14 +614,13 @@ bool TAssnRulesMiningRun::VerticalLevel() {
 bool TAssnRulesMiningRun::MarkVerticalDone() {
   const int K = Level + 2;
   const int TranCount = Miner.TranCount();
-  int NewStart = ScanStart;
+  const int NewStart = ScanStartAfter(K);
   TStepReports Reports = StepReports(sCountSupportProgressName, TranCount - ScanStart);
   for (int B = ScanStart; B < TranCount; ++B) {
-    if (Sizes[B] == K) NewStart = B + 1;
     // Holding no candidate of this level, the transaction holds none of a later one.
     if (!Done[B] && (TidOf[B] < 0 || !Bits.Held(TidOf[B]))) {
       Done[B] = 1;
-      Sorted[B]->Done = true;
+      SortedTransaction(B)->Done = true;
     }
     Reports.Report(B - ScanStart);
     if (Stop()) return false;

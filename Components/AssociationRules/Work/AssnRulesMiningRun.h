@@ -52,13 +52,32 @@ private:
   // Indexes the newest level (sets of K items) for the prune step.
   void IndexLevel(int K);
 
-  // Before the count of level 2: the transactions in sorted order, their sizes and Done flags,
-  // and ScanStart at the first that has two articles.
+  // Before the count of level 2: the transactions in sorted order, their Done flags and where
+  // each size ends, and ScanStart at the first that has two articles.
   void SortTransactions();
+  // The ScanStart of the level after that of K articles: past the last transaction of K articles
+  // (none of them holds a candidate of K + 1).
+  int ScanStartAfter(int K) const;
   // Before the count of level 2: one compact copy of the transactions to be scanned, holding
   // only the large single articles; later levels shrink it in place (their articles are a
-  // subset).
+  // subset). Where at most half of them are distinct, identical ones share one copy.
   void CompactTransactions();
+  // Each(B, Items, M) for each transaction B (in sorted order) to copy, in memory order.
+  template <class F>
+  void ForEachToCopy(F&& Each);
+  // Writes to Out the articles of Items[0..M-1] that are Used; returns their number.
+  int CopyKept(const int* Items, int M, int* Out) const;
+  // The copy of each transaction to scan (KeptOf: the number of articles each keeps), or of each
+  // distinct one.
+  void CopyEach(std::vector<int>& KeptOf);
+  void CopyDistinct();
+  void ReleaseCopy();
+  // The copy's slot of transaction B (in sorted order), its articles and their number.
+  int SlotOf(int B) const { return Slots.empty() ? B : Slots[static_cast<std::size_t>(B)]; }
+  int* ItemsOf(int B) { return Flat.data() + Starts[static_cast<std::size_t>(SlotOf(B))]; }
+  int KeptOf(int B) const { return Kept[static_cast<std::size_t>(SlotOf(B))]; }
+  // Transaction B in sorted order.
+  TTransaction* SortedTransaction(int B) const;
   // Keeps the articles of candidates of transaction B (in sorted order); returns their number.
   int KeepUsed(int B);
   // The counting methods of CountSupport, each for one transaction Items[0..M-1] (its articles
@@ -76,7 +95,7 @@ private:
   bool CountDistinct(const int* Items, int M, int Weight);
   bool CountGroup(int B, const int* Items, int M);
   // Levels 2 and 3: whether at most half of the transactions to scan are distinct.
-  bool MostlyRepeated() const;
+  bool MostlyRepeated();
 
   // Per article its code in the prefix tree: its rank among the large singles by ascending
   // support, ties by article index; -1 for the others.
@@ -131,7 +150,7 @@ private:
   std::unique_ptr<THashTree> Tree;
   // From level 4 on the candidates are counted in the prefix tree instead of the hash tree where
   // that is faster. With the prefix tree (and at levels 2 and 3 where many repeat) identical
-  // transactions are counted once (Groups; per transaction its group; per group -1 until
+  // transactions are counted once (Groups; per slot of the copy its group; per group -1 until
   // counted, then whether it held no candidate).
   bool PrefixTreeCounts = false;
   std::unique_ptr<TCandidatePrefixTree> Prefix;
@@ -143,13 +162,17 @@ private:
   // level: what decides the next level's structure.
   std::int64_t DistinctToScan = 0;
   std::vector<unsigned char> Used;  // per article: part of a counted candidate of this level
-  // The transactions in sorted order: their sizes, Done flags and objects, and the articles of
-  // each that can still be part of a candidate (Flat[Starts[b] .. Starts[b] + Kept[b] - 1]).
-  std::vector<int> Sizes, Kept, Flat;
+  // The transactions in sorted order: per size the last of that size (or -1), their Done flags,
+  // and the articles of each that can still be part of a candidate, in the copy's slot
+  // s = SlotOf(b): Flat[Starts[s] .. Starts[s] + Kept[s] - 1]. Without Slots each transaction
+  // has its own slot; with them identical transactions share one.
+  std::vector<int> LastOfSize, Slots, Kept, Flat;
   std::vector<std::int64_t> Starts;
   std::vector<unsigned char> Done;
-  std::vector<TTransaction*> Sorted;
   std::vector<int> SortedPlace;  // per transaction of the list, its place in sorted order
+  // Whether at most half of the transactions to scan at level 2 are distinct (CompactTransactions
+  // found that out).
+  bool RepeatedAtPairs = false;
   // Levels 2 and 3: the manager of the candidates' counts (their own, so that the run's budget
   // applies and the room is fresh and zero-filled).
   std::unique_ptr<TBigBlockMemMgr> CountMemory;

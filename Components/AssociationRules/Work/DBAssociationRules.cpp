@@ -1,8 +1,11 @@
 #include "DBAssociationRules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "QD_Text.h"
 
@@ -543,6 +546,17 @@ void TDBAssociationRules::ReportFillProgress(int Records, int Total, int Start) 
 }
 
 namespace {
+// Gives the whole memory pages from From to To back to the system: the buffer they belong to is
+// no longer read there, and reads as zeros if it is. From moves to where the pages returned end.
+void ReturnReadPages(std::uintptr_t& From, const void* To) {
+  static const auto Page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t Begin = (From + Page - 1) & ~(Page - 1);
+  const std::uintptr_t End = reinterpret_cast<std::uintptr_t>(To) & ~(Page - 1);
+  if (End <= Begin) return;
+  madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_DONTNEED);
+  From = End;
+}
+
 // The records of a table: its transaction and article columns, record by record.
 class TTableRecords : public TTransactionRecords {
 public:
@@ -728,11 +742,21 @@ void TDBAssociationRules::FillFrom(TTransactionRecords& Records) {
         FillProgress(R, N, 50);
       }
     }
-    // Each article once per transaction, in increasing order.
+    // Only the slices are read from here on.
+    if (!Contiguous) {
+      RecordArticle = std::vector<int>();
+      RecordTransaction = std::vector<int>();
+    }
+    // Each article once per transaction, in increasing order. The slices are read in order, so
+    // the pages of those already set go back to the system as the sets take their place.
     TMemMgrActivation Active(FTransactions->MemoryManager());
+    auto Consumed = reinterpret_cast<std::uintptr_t>(Bought);
     for (int T = 0; T < FTransactions->Count(); ++T) {
-      // A stop ends the loop; the sets are dropped below, once the arena is no longer active.
-      if ((T & 4095) == 0 && StopRequested()) break;
+      if ((T & 4095) == 0) {
+        // A stop ends the loop; the sets are dropped below, once the arena is no longer active.
+        if (StopRequested()) break;
+        ReturnReadPages(Consumed, Bought + SliceStart[static_cast<std::size_t>(T)]);
+      }
       int* Begin = Bought + SliceStart[static_cast<std::size_t>(T)];
       int* End = Bought + SliceEnd[static_cast<std::size_t>(T)];
       std::sort(Begin, End);
