@@ -11,6 +11,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "AssociationRules.h"
 #include "Interrupt.h"
@@ -179,6 +182,12 @@ int ShowStoredResults(const TMineOptions& Options, TProgressLine& Progress) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Buffers of a megabyte and more are mapped on their own, so that each goes back to the system
+  // as it is freed: by default the threshold grows with the buffers freed, and the freed heap
+  // between blocks still in use stays with the process (16 copies of a sparse set: 12 MB).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   TMineOptions Options;
   try {
     Options = ParseMineOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -275,7 +275,7 @@ void TAssnRulesMiningRun::ForEachToCopy(F&& Each) {
   for (int I = 0; I < Miner.TranCount(); ++I) {
     const int B = SortedPlace[static_cast<std::size_t>(I)];
     if (B < ScanStart || Done[static_cast<std::size_t>(B)]) continue;
-    const TTransaction* T = SortedTransaction(B);
+    const TTransaction* T = Trans->Items(I);
     Each(B, T->Data(), T->Count());
   }
 }
