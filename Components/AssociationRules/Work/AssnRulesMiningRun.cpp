@@ -59,6 +59,23 @@ void TAssnRulesMiningRun::Run() {
   Candidates = std::make_unique<TItemSets>();
   Tree = std::make_unique<THashTree>();
   FirstPass();
+  try {
+    MineLevels();
+  } catch (...) {
+    MarkDoneTransactions();
+    throw;
+  }
+  MarkDoneTransactions();
+  Candidates.reset();
+  Tree.reset();
+}
+
+void TAssnRulesMiningRun::MarkDoneTransactions() {
+  for (std::size_t B = 0; B < Done.size(); ++B)
+    if (Done[B]) SortedTransaction(static_cast<int>(B))->Done = true;
+}
+
+void TAssnRulesMiningRun::MineLevels() {
   while (!Stop()) {
     if (Level == 0 || Level == 1) {
       if (!(Level == 0 ? PairLevel() : TripleLevel())) break;
@@ -80,8 +97,6 @@ void TAssnRulesMiningRun::Run() {
     NextLevel();
     Select();
   }
-  Candidates.reset();
-  Tree.reset();
 }
 
 void TAssnRulesMiningRun::FirstPass() {
@@ -270,14 +285,15 @@ int TAssnRulesMiningRun::ScanStartAfter(int K) const {
 TTransaction* TAssnRulesMiningRun::SortedTransaction(int B) const { return Trans->SortedItems(B); }
 
 template <class F>
-void TAssnRulesMiningRun::ForEachToCopy(F&& Each) {
+bool TAssnRulesMiningRun::ForEachToCopy(F&& Each) {
   // The transactions are read in the order they lie in memory.
   for (int I = 0; I < Miner.TranCount(); ++I) {
     const int B = SortedPlace[static_cast<std::size_t>(I)];
     if (B < ScanStart || Done[static_cast<std::size_t>(B)]) continue;
     const TTransaction* T = Trans->Items(I);
-    Each(B, T->Data(), T->Count());
+    if (!Each(B, T->Data(), T->Count())) return false;
   }
+  return true;
 }
 
 int TAssnRulesMiningRun::CopyKept(const int* Items, int M, int* Out) const {
@@ -288,38 +304,30 @@ int TAssnRulesMiningRun::CopyKept(const int* Items, int M, int* Out) const {
 }
 
 void TAssnRulesMiningRun::CompactTransactions() {
-  std::vector<int> KeptOf(static_cast<std::size_t>(Miner.TranCount()), 0);
-  {
-    std::size_t Scanned = 0;
-    for (int B = ScanStart; B < Miner.TranCount(); ++B) Scanned += !Done[static_cast<std::size_t>(B)];
-    THalfDistinct Distinct(Scanned);
-    std::vector<int> Row;
-    ForEachToCopy([&](int B, const int* Items, int M) {
-      if (Row.size() < static_cast<std::size_t>(M)) Row.resize(static_cast<std::size_t>(M));
-      KeptOf[static_cast<std::size_t>(B)] = CopyKept(Items, M, Row.data());
-      Distinct.Add(Row.data(), KeptOf[static_cast<std::size_t>(B)]);
-    });
-    RepeatedAtPairs = Distinct.AtMostHalf();
-  }
-  if (RepeatedAtPairs) {
-    KeptOf = std::vector<int>();
-    CopyDistinct();
-  } else {
-    CopyEach(KeptOf);
-  }
+  RepeatedAtPairs = CopyDistinct();
+  if (!RepeatedAtPairs) CopyEach();
   SortedPlace = std::vector<int>();
 }
 
-void TAssnRulesMiningRun::CopyEach(std::vector<int>& KeptOf) {
+void TAssnRulesMiningRun::CopyEach() {
   const int TranCount = Miner.TranCount();
-  Kept = std::move(KeptOf);
+  Kept.assign(static_cast<std::size_t>(TranCount), 0);
+  ForEachToCopy([&](int B, const int* Items, int M) {
+    for (int J = 0; J < M; ++J) Kept[B] += Used[Items[J]];
+    return true;
+  });
   Starts.assign(static_cast<std::size_t>(TranCount) + 1, 0);
   for (int B = 0; B < TranCount; ++B) Starts[B + 1] = Starts[B] + Kept[B];
   Flat.assign(static_cast<std::size_t>(Starts[TranCount]), 0);
-  ForEachToCopy([&](int B, const int* Items, int M) { CopyKept(Items, M, Flat.data() + Starts[B]); });
+  ForEachToCopy([&](int B, const int* Items, int M) {
+    CopyKept(Items, M, Flat.data() + Starts[B]);
+    return true;
+  });
 }
 
-void TAssnRulesMiningRun::CopyDistinct() {
+bool TAssnRulesMiningRun::CopyDistinct() {
+  std::size_t Scanned = 0;
+  for (int B = ScanStart; B < Miner.TranCount(); ++B) Scanned += !Done[static_cast<std::size_t>(B)];
   Slots.assign(static_cast<std::size_t>(Miner.TranCount()), -1);
   Kept.clear();
   Starts.assign(1, 0);
@@ -327,7 +335,7 @@ void TAssnRulesMiningRun::CopyDistinct() {
   std::vector<std::uint64_t> Hashes;  // per slot
   std::vector<int> Table;             // open addressing by hash: a slot, or -1
   std::vector<int> Row;
-  ForEachToCopy([&](int B, const int* Items, int M) {
+  const bool Repeated = ForEachToCopy([&](int B, const int* Items, int M) {
     if (Row.size() < static_cast<std::size_t>(M)) Row.resize(static_cast<std::size_t>(M));
     const int N = CopyKept(Items, M, Row.data());
     const std::uint64_t Hash = ListHash(Row.data(), N);
@@ -346,19 +354,27 @@ void TAssnRulesMiningRun::CopyDistinct() {
       if (Hashes[S] == Hash && Kept[S] == N &&
           std::equal(Row.data(), Row.data() + N, Flat.data() + Starts[S])) {
         Slots[static_cast<std::size_t>(B)] = Table[H];
-        return;
+        return true;
       }
     }
+    // Past half of them distinct, a copy of each costs less than the slots.
+    if ((Hashes.size() + 1) * 2 > Scanned) return false;
     Table[H] = static_cast<int>(Hashes.size());
     Slots[static_cast<std::size_t>(B)] = Table[H];
     Hashes.push_back(Hash);
     Kept.push_back(N);
     Flat.insert(Flat.end(), Row.data(), Row.data() + N);
     Starts.push_back(static_cast<std::int64_t>(Flat.size()));
+    return true;
   });
+  if (!Repeated) {
+    ReleaseCopy();
+    return false;
+  }
   Flat.shrink_to_fit();
   Kept.shrink_to_fit();
   Starts.shrink_to_fit();
+  return true;
 }
 
 void TAssnRulesMiningRun::ReleaseCopy() {
@@ -368,8 +384,7 @@ void TAssnRulesMiningRun::ReleaseCopy() {
   Slots = std::vector<int>();
 }
 
-int TAssnRulesMiningRun::KeepUsed(int B) {
-  const auto S = static_cast<std::size_t>(SlotOf(B));
+int TAssnRulesMiningRun::KeepUsedAt(std::size_t S) {
   int* Items = Flat.data() + Starts[S];
   int MF = 0;
   for (int J = 0, M = Kept[S]; J < M; ++J)
@@ -378,13 +393,29 @@ int TAssnRulesMiningRun::KeepUsed(int B) {
   return MF;
 }
 
+void TAssnRulesMiningRun::KeepUsedEverywhere() {
+  // A shared slot is shrunk once. (Its transactions hold the same articles, so they are done
+  // alike: shrinking one of done transactions does no harm.)
+  if (!Slots.empty())
+    for (std::size_t S = 0; S < Kept.size(); ++S) KeepUsedAt(S);
+  else
+    for (int B = ScanStart; B < Miner.TranCount(); ++B)
+      if (!Done[B]) KeepUsed(B);
+}
+
 void TAssnRulesMiningRun::GroupTransactions() {
   Groups.Clear();
   GroupOf.assign(Kept.size(), -1);
   for (int B = ScanStart; B < Miner.TranCount(); ++B)
     if (!Done[B]) {
-      const int MF = KeepUsed(B);
-      GroupOf[static_cast<std::size_t>(SlotOf(B))] = Groups.Add(ItemsOf(B), MF);
+      // The transactions of a slot are one group; its first one finds it.
+      int& G = GroupOf[static_cast<std::size_t>(SlotOf(B))];
+      if (G >= 0) {
+        Groups.AddTo(G);
+      } else {
+        const int MF = KeepUsed(B);
+        G = Groups.Add(ItemsOf(B), MF);
+      }
     }
   GroupNone.assign(Groups.Count(), -1);
 }
@@ -395,10 +426,10 @@ bool TAssnRulesMiningRun::CountDistinct(const int* Items, int M, int Weight) {
   return Prefix->Count(Items, M, Weight);
 }
 
-bool TAssnRulesMiningRun::CountGroup(int B, const int* Items, int M) {
+bool TAssnRulesMiningRun::CountGroup(int B) {
   // Identical transactions are counted at the first, with their number as the weight.
   const int G = GroupOf[static_cast<std::size_t>(SlotOf(B))];
-  if (GroupNone[G] < 0) GroupNone[G] = CountDistinct(Items, M, Groups.Weight(G));
+  if (GroupNone[G] < 0) GroupNone[G] = CountDistinct(ItemsOf(B), KeptOf(B), Groups.Weight(G));
   return GroupNone[G] != 0;
 }
 
@@ -437,9 +468,7 @@ void TAssnRulesMiningRun::CountSupport() {
   // of the transactions repeat others, as on data made of copies. Otherwise the groups' memory and
   // hashing cost more than they save.
   const bool ArrayLevel = K <= 3;
-  if (K == 3)
-    for (int B = ScanStart; B < TranCount; ++B)
-      if (!Done[B]) KeepUsed(B);
+  if (K == 3) KeepUsedEverywhere();
   const bool Grouped = PrefixTreeCounts || (ArrayLevel && MostlyRepeated());
   if (Grouped) GroupTransactions();
   const int NewStart = ScanStartAfter(K);
@@ -448,15 +477,11 @@ void TAssnRulesMiningRun::CountSupport() {
     if (!Done[B]) {
       // The articles of this level's candidates, shrunk in place (at levels 2 and 3 and when the
       // transactions were grouped, already).
-      const int* Items = ItemsOf(B);
-      const bool NoneCounted = Grouped      ? CountGroup(B, Items, KeptOf(B))
-                               : ArrayLevel ? CountDistinct(Items, KeptOf(B), 1)
-                                            : Tree->CountItems(Items, KeepUsed(B), K);
+      const bool NoneCounted = Grouped      ? CountGroup(B)
+                               : ArrayLevel ? CountDistinct(ItemsOf(B), KeptOf(B), 1)
+                                            : Tree->CountItems(ItemsOf(B), KeepUsed(B), K);
       // Holding no candidate of this level, the transaction holds none of a later one.
-      if (NoneCounted) {
-        Done[B] = 1;
-        SortedTransaction(B)->Done = true;
-      }
+      if (NoneCounted) Done[B] = 1;
     }
     Reports.Report(B - ScanStart);
     if (Stop()) return;
@@ -618,10 +643,7 @@ bool TAssnRulesMiningRun::MarkVerticalDone() {
   TStepReports Reports = StepReports(sCountSupportProgressName, TranCount - ScanStart);
   for (int B = ScanStart; B < TranCount; ++B) {
     // Holding no candidate of this level, the transaction holds none of a later one.
-    if (!Done[B] && (TidOf[B] < 0 || !Bits.Held(TidOf[B]))) {
-      Done[B] = 1;
-      SortedTransaction(B)->Done = true;
-    }
+    if (!Done[B] && (TidOf[B] < 0 || !Bits.Held(TidOf[B]))) Done[B] = 1;
     Reports.Report(B - ScanStart);
     if (Stop()) return false;
   }

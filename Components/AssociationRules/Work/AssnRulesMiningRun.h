@@ -42,6 +42,10 @@ private:
   TStepReports StepReports(const std::string& Text, std::int64_t Total) { return {Miner, Text, Total}; }
   bool Stop() const { return Miner.StopRequested(); }
   void FirstPass();
+  // The levels after the first pass.
+  void MineLevels();
+  // Marks the transactions found done in their objects (Done), once the levels are left.
+  void MarkDoneTransactions();
   void Join();
   void Prune();
   void BuildTree();
@@ -62,15 +66,16 @@ private:
   // only the large single articles; later levels shrink it in place (their articles are a
   // subset). Where at most half of them are distinct, identical ones share one copy.
   void CompactTransactions();
-  // Each(B, Items, M) for each transaction B (in sorted order) to copy, in memory order.
+  // Each(B, Items, M) for each transaction B (in sorted order) to copy, in memory order, until
+  // one returns false; false then.
   template <class F>
-  void ForEachToCopy(F&& Each);
+  bool ForEachToCopy(F&& Each);
   // Writes to Out the articles of Items[0..M-1] that are Used; returns their number.
   int CopyKept(const int* Items, int M, int* Out) const;
-  // The copy of each transaction to scan (KeptOf: the number of articles each keeps), or of each
-  // distinct one.
-  void CopyEach(std::vector<int>& KeptOf);
-  void CopyDistinct();
+  // The copy of each transaction to scan; of each distinct one, unless more than half are
+  // distinct (false then, and no copy is made).
+  void CopyEach();
+  bool CopyDistinct();
   void ReleaseCopy();
   // The copy's slot of transaction B (in sorted order), its articles and their number.
   int SlotOf(int B) const { return Slots.empty() ? B : Slots[static_cast<std::size_t>(B)]; }
@@ -78,8 +83,11 @@ private:
   int KeptOf(int B) const { return Kept[static_cast<std::size_t>(SlotOf(B))]; }
   // Transaction B in sorted order.
   TTransaction* SortedTransaction(int B) const;
-  // Keeps the articles of candidates of transaction B (in sorted order); returns their number.
-  int KeepUsed(int B);
+  // Keeps the articles of candidates of transaction B (in sorted order), of slot S, of every
+  // transaction to scan; returns their number.
+  int KeepUsed(int B) { return KeepUsedAt(static_cast<std::size_t>(SlotOf(B))); }
+  int KeepUsedAt(std::size_t S);
+  void KeepUsedEverywhere();
   // The counting methods of CountSupport, each for one transaction Items[0..M-1] (its articles
   // of candidates) that Weight transactions hold; true when it holds no candidate. Level 2: every
   // pair of large singles. Level 3: the triples. Later levels: the prefix tree. CountDistinct
@@ -93,7 +101,7 @@ private:
   void IndexPairsByRank(int N, std::int64_t Triples);
   int FindPairs(const int* Items, int M, int A, int* Row) const;
   bool CountDistinct(const int* Items, int M, int Weight);
-  bool CountGroup(int B, const int* Items, int M);
+  bool CountGroup(int B);
   // Levels 2 and 3: whether at most half of the transactions to scan are distinct.
   bool MostlyRepeated();
 

@@ -13,6 +13,8 @@ public:
   // Adds the transaction Items[0..M-1] and returns its group (numbered from 0 in the order the
   // groups appear). The items are not copied: they must stay in place while the groups are used.
   int Add(const int* Items, int M);
+  // Adds one more transaction to Group.
+  void AddTo(int Group) { ++FGroups[static_cast<std::size_t>(Group)].Weight; }
   int Count() const { return static_cast<int>(FGroups.size()); }
   int Weight(int Group) const { return FGroups[static_cast<std::size_t>(Group)].Weight; }
 
