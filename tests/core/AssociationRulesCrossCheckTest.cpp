@@ -388,9 +388,10 @@ TEST_P(MinerCrossCheck, ReportsAndStopsMatchTheStepModel) {
 
 namespace {
 // Mines T at MinSup % support and MinConf % confidence (at most 100 % each) and compares the
-// results with the brute force; Levels gets the number of levels mined.
+// results with the brute force, with CheckDone also the transactions left done; Levels gets the
+// number of levels mined.
 void MineAndCheck(const TTestTransactions& T, int Articles, double MinSup, double MinConf, unsigned Seed,
-                  bool Full, int& Levels) {
+                  bool Full, int& Levels, bool CheckDone = false) {
   const TExpected E = BruteForce(T, Articles, MinSup, 100, MinConf, 100);
   auto Source = MakeTrainSet(T, Articles);
   TAssociationRules Miner;
@@ -401,7 +402,13 @@ void MineAndCheck(const TTestTransactions& T, int Articles, double MinSup, doubl
   Miner.SetMaxConfidence(100);
   Miner.MineRules();
   Levels = Miner.PositionCount();
-  CheckMined(Miner, E, Seed, Full);
+  ASSERT_NO_FATAL_FAILURE(CheckMined(Miner, E, Seed, Full));
+  if (!CheckDone) return;
+  for (int I = 0; I < Source->Transactions()->Count(); ++I) {
+    const TTransaction* X = Source->Transactions()->Items(I);
+    ASSERT_EQ(X->Done != 0, ExpectedDone(TSet(X->begin(), X->end()), E))
+        << "seed " << Seed << " transaction " << I;
+  }
 }
 }  // namespace
 
@@ -434,9 +441,12 @@ TEST_P(MinerCrossCheck, WideLevelsOfPairsAndTriplesMatchBruteForce) {
 
 TEST_P(MinerCrossCheck, RepeatedTransactionsMatchBruteForce) {
   // Transactions repeated up to 40 times, some copies with rare articles besides (identical only
-  // once those are dropped): identical transactions are counted once with their number as weight.
+  // once those are dropped): identical transactions are counted once with their number as weight
+  // and share one copy. Every fourth data set is the data repeated whole (as files made of
+  // copies are), the next one has few repeats (a little more than half distinct: one copy each
+  // after all).
   int Deep = 0;
-  for (unsigned Seed = 1; Seed <= 16; ++Seed) {
+  for (unsigned Seed = 1; Seed <= 24; ++Seed) {
     std::mt19937 Rng(Seed * 7717u);
     const int Articles = Seed % 2 == 0 ? 500 : 40;
     std::vector<int> Hot;
@@ -445,15 +455,19 @@ TEST_P(MinerCrossCheck, RepeatedTransactionsMatchBruteForce) {
     for (int I = 0; I < 60; ++I) {
       std::vector<int> X;
       for (int J = 1 + static_cast<int>(Rng() % 8); J > 0; --J) X.push_back(Hot[Rng() % Hot.size()]);
-      for (int Copies = 1 + static_cast<int>(Rng() % (I % 7 == 0 ? 40 : 4)); Copies > 0; --Copies) {
+      const int MostCopies = Seed % 4 == 1 ? 2 : I % 7 == 0 ? 40 : 4;
+      for (int Copies = 1 + static_cast<int>(Rng() % MostCopies); Copies > 0; --Copies) {
         std::vector<int> Y = X;
         if (Rng() % 3 == 0) Y.push_back(static_cast<int>(Rng() % Articles));
         AddTransaction(T, Y);
       }
     }
+    if (Seed % 4 == 0)
+      for (std::size_t Whole = T.size(), Times = 2 + Rng() % 4; Times > 1; --Times)
+        T.insert(T.end(), T.begin(), T.begin() + static_cast<std::ptrdiff_t>(Whole));
     const double MinSup = 2 + static_cast<double>(Rng() % 10);
     int Levels = 0;
-    ASSERT_NO_FATAL_FAILURE(MineAndCheck(T, Articles, MinSup, 20, Seed, true, Levels));
+    ASSERT_NO_FATAL_FAILURE(MineAndCheck(T, Articles, MinSup, 20, Seed, true, Levels, true));
     Deep += Levels >= 4;
   }
   EXPECT_GE(Deep, 4);

@@ -433,20 +433,23 @@ TEST_F(DBAssociationRulesTest, FillingFromRecordsEqualsFillingFromTheTable) {
   // contiguous, and empty inputs: the records handed over give what the table of them gives. In
   // the odd rounds the records of each transaction are contiguous and their ids distinct, and
   // the records say so; in half of the rounds the records number their article texts, in some
-  // of the contiguous ones handing all numbers over at once.
+  // of the contiguous ones handing all numbers over at once. The last rounds fill thousands of
+  // transactions, so that the memory of the records already read goes back as they are filled.
   std::mt19937 Rng(77);
   const std::vector<std::string> Words = {"хлеб", "Хлеб", "ХЛЕБ", "ёж",     "Ёж",      "еж",
                                           "milk", "Milk", "MILK", "straße", "STRASSE", "10",
                                           "9",    "x-1",  "X-1",  "Ω",      "ω"};
-  for (int Round = 0; Round < 25; ++Round) {
+  for (int Round = 0; Round < 28; ++Round) {
     Rows Records;
-    const int N = Round == 0 ? 0 : std::uniform_int_distribution<int>(1, 400)(Rng);
+    const bool Large = Round >= 25;
+    const int N = Round == 0 ? 0 : Large ? 40000 : std::uniform_int_distribution<int>(1, 400)(Rng);
     const bool Contiguous = Round % 2 == 1;
+    const unsigned Tids = Large ? 9000 : 50;
     int Line = 0;
     for (int r = 0; r < N; ++r) {
       if (Contiguous && Rng() % 4 == 0) ++Line;
       std::string Tid = Contiguous ? std::to_string(Line + 1)
-                                   : std::string(Rng() % 2 ? "t" : "T") + std::to_string(Rng() % 50);
+                                   : std::string(Rng() % 2 ? "t" : "T").append(std::to_string(Rng() % Tids));
       std::string Aid = Words[Rng() % Words.size()] + (Rng() % 3 == 0 ? std::to_string(Rng() % 7) : "");
       Records.push_back({Tid, Aid});
     }
