@@ -8,26 +8,20 @@ using namespace AssociationRulesTexts;
 
 namespace {
 
-std::uint64_t ListHash(const int* Items, int M) {
-  std::uint64_t H = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(M);
-  for (int J = 0; J < M; ++J) H = (H ^ static_cast<std::uint32_t>(Items[J])) * 0xBF58476D1CE4E5B9ull;
-  return H;
-}
-
 // Whether at most half of Total article lists are distinct, told apart by a 32-bit hash in an
-// open-addressing table. The count stops past half of them, so the table stays at most about
-// half full.
+// open-addressing table, where at most Added of them are added (the others repeat those). The
+// count stops past half of them, so the table stays at most about half full.
 class THalfDistinct {
 public:
-  explicit THalfDistinct(std::size_t ATotal) : Total(ATotal) {
+  THalfDistinct(std::size_t ATotal, std::size_t Added) : Total(ATotal) {
     std::size_t Size = 16;
-    while (Size < Total) Size *= 2;
+    while (Size < std::min(Total, 2 * Added)) Size *= 2;
     Seen.assign(Size, 0);
   }
   // False once more than half are distinct; the lists after that are not looked at.
   bool Add(const int* Items, int M) {
     if (!AtMostHalf()) return false;
-    const std::uint64_t H = ListHash(Items, M);
+    const std::uint64_t H = TTransactionGroups::HashOf(Items, M);
     const auto Tag = static_cast<std::uint32_t>(H >> 32) | 1u;
     const std::size_t Mask = Seen.size() - 1;
     for (std::size_t S = H & Mask;; S = (S + 1) & Mask) {
@@ -338,7 +332,7 @@ bool TAssnRulesMiningRun::CopyDistinct() {
   const bool Repeated = ForEachToCopy([&](int B, const int* Items, int M) {
     if (Row.size() < static_cast<std::size_t>(M)) Row.resize(static_cast<std::size_t>(M));
     const int N = CopyKept(Items, M, Row.data());
-    const std::uint64_t Hash = ListHash(Row.data(), N);
+    const std::uint64_t Hash = TTransactionGroups::HashOf(Row.data(), N);
     if ((Hashes.size() + 1) * 2 > Table.size()) {
       Table.assign(std::max<std::size_t>(64, Table.size() * 2), -1);
       for (std::size_t S = 0; S < Hashes.size(); ++S) {
@@ -437,9 +431,19 @@ bool TAssnRulesMiningRun::MostlyRepeated() {
   if (Level == 0) return RepeatedAtPairs;
   std::size_t Scanned = 0;
   for (int B = ScanStart; B < Miner.TranCount(); ++B) Scanned += !Done[B];
-  THalfDistinct Distinct(Scanned);
+  if (Slots.empty()) {
+    THalfDistinct Distinct(Scanned, Scanned);
+    for (int B = ScanStart; B < Miner.TranCount(); ++B)
+      if (!Done[B] && !Distinct.Add(ItemsOf(B), KeptOf(B))) return false;
+    return true;
+  }
+  // The transactions of a slot are done alike: the slots of those to scan hold every list.
+  std::vector<unsigned char> ToScan(Kept.size(), 0);
   for (int B = ScanStart; B < Miner.TranCount(); ++B)
-    if (!Done[B] && !Distinct.Add(ItemsOf(B), KeptOf(B))) return false;
+    if (!Done[B]) ToScan[static_cast<std::size_t>(SlotOf(B))] = 1;
+  THalfDistinct Distinct(Scanned, Kept.size());
+  for (std::size_t S = 0; S < Kept.size(); ++S)
+    if (ToScan[S] && !Distinct.Add(Flat.data() + Starts[S], Kept[S])) return false;
   return true;
 }
 

@@ -17,6 +17,8 @@ public:
   void AddTo(int Group) { ++FGroups[static_cast<std::size_t>(Group)].Weight; }
   int Count() const { return static_cast<int>(FGroups.size()); }
   int Weight(int Group) const { return FGroups[static_cast<std::size_t>(Group)].Weight; }
+  // The hash of the list of articles Items[0..M-1].
+  static std::uint64_t HashOf(const int* Items, int M);
 
 private:
   struct TGroup {
@@ -25,7 +27,6 @@ private:
     int Weight;
     std::uint64_t Hash;
   };
-  static std::uint64_t HashOf(const int* Items, int M);
   void Grow();
   TBudgetVector<TGroup> FGroups;
   TBudgetVector<int> FSlots;  // open addressing by hash: a group, or -1
