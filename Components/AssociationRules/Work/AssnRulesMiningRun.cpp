@@ -65,8 +65,13 @@ void TAssnRulesMiningRun::Run() {
 }
 
 void TAssnRulesMiningRun::MarkDoneTransactions() {
-  for (std::size_t B = 0; B < Done.size(); ++B)
+  // The objects lie scattered in sorted order: those some places ahead are fetched meanwhile.
+  constexpr std::size_t Ahead = 32;
+  const int* SortIndex = Trans->SortIndex();
+  for (std::size_t B = 0; B < Done.size(); ++B) {
+    if (B + Ahead < Done.size()) __builtin_prefetch(Trans->Items(SortIndex[B + Ahead]));
     if (Done[B]) SortedTransaction(static_cast<int>(B))->Done = true;
+  }
 }
 
 void TAssnRulesMiningRun::MineLevels() {
