@@ -331,35 +331,37 @@ bool TAssnRulesMiningRun::CopyDistinct() {
   Kept.clear();
   Starts.assign(1, 0);
   Flat.clear();
+  // Open addressing by hash; an entry is the hash's upper half over the slot + 1, 0 where empty.
+  std::vector<std::uint64_t> Table;
   std::vector<std::uint64_t> Hashes;  // per slot
-  std::vector<int> Table;             // open addressing by hash: a slot, or -1
+  auto EntryOf = [](std::uint64_t Hash, std::size_t Slot) { return (Hash & ~0xFFFFFFFFull) | (Slot + 1); };
   std::vector<int> Row;
   const bool Repeated = ForEachToCopy([&](int B, const int* Items, int M) {
     if (Row.size() < static_cast<std::size_t>(M)) Row.resize(static_cast<std::size_t>(M));
     const int N = CopyKept(Items, M, Row.data());
     const std::uint64_t Hash = TTransactionGroups::HashOf(Row.data(), N);
     if ((Hashes.size() + 1) * 2 > Table.size()) {
-      Table.assign(std::max<std::size_t>(64, Table.size() * 2), -1);
+      Table.assign(std::max<std::size_t>(64, Table.size() * 2), 0);
       for (std::size_t S = 0; S < Hashes.size(); ++S) {
         std::size_t H = Hashes[S] & (Table.size() - 1);
-        while (Table[H] >= 0) H = (H + 1) & (Table.size() - 1);
-        Table[H] = static_cast<int>(S);
+        while (Table[H] != 0) H = (H + 1) & (Table.size() - 1);
+        Table[H] = EntryOf(Hashes[S], S);
       }
     }
     const std::size_t Mask = Table.size() - 1;
     std::size_t H = Hash & Mask;
-    for (; Table[H] >= 0; H = (H + 1) & Mask) {
-      const auto S = static_cast<std::size_t>(Table[H]);
-      if (Hashes[S] == Hash && Kept[S] == N &&
-          std::equal(Row.data(), Row.data() + N, Flat.data() + Starts[S])) {
-        Slots[static_cast<std::size_t>(B)] = Table[H];
+    for (; Table[H] != 0; H = (H + 1) & Mask) {
+      if ((Table[H] ^ Hash) >> 32 != 0) continue;
+      const std::size_t S = (Table[H] & 0xFFFFFFFFull) - 1;
+      if (Kept[S] == N && std::equal(Row.data(), Row.data() + N, Flat.data() + Starts[S])) {
+        Slots[static_cast<std::size_t>(B)] = static_cast<int>(S);
         return true;
       }
     }
     // Past half of them distinct, a copy of each costs less than the slots.
     if ((Hashes.size() + 1) * 2 > Scanned) return false;
-    Table[H] = static_cast<int>(Hashes.size());
-    Slots[static_cast<std::size_t>(B)] = Table[H];
+    Table[H] = EntryOf(Hash, Hashes.size());
+    Slots[static_cast<std::size_t>(B)] = static_cast<int>(Hashes.size());
     Hashes.push_back(Hash);
     Kept.push_back(N);
     Flat.insert(Flat.end(), Row.data(), Row.data() + N);
