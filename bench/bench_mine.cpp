@@ -57,7 +57,7 @@ void MineStreamed(benchmark::State& State, const std::string& File, double MinSu
     Miner.SetMaxConfidence(98);  // the command line's default
     Miner.SetMakeRules(MakeRules);
     Rules = 0;
-    Miner.OnRule = [&](const TRule& Rule) {
+    Miner.OnRule = [&](const TMadeRule& Rule) {
       benchmark::DoNotOptimize(Rule.Confidence);
       ++Rules;
     };

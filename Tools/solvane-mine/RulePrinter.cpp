@@ -101,26 +101,43 @@ TRuleExportSettings ExportSettings() {
 
 TRuleWriter::TRuleWriter(const TAssociationRules& Miner, TOutputFormat Format, std::FILE* Out)
     : FOut(Out), FExporter(std::make_unique<TRuleExporter>(Miner, ExportFormat(Format), ExportSettings())) {
-  FText.reserve(BufferSize + 4096);
+  FText.Room(BufferSize + 4096);
 }
 
 TRuleWriter::~TRuleWriter() { Flush(); }
 
 void TRuleWriter::Flush() {
-  std::fwrite(FText.data(), 1, FText.size(), FOut);
-  FText.clear();
+  std::fwrite(FText.View().data(), 1, FText.Size(), FOut);
+  FText.Clear();
 }
 
-void TRuleWriter::Write(const TRule& Rule) {
-  if (FCount == 0) FExporter->Begin(FText);
-  if (FText.size() >= BufferSize) Flush();
-  FExporter->Add(FText, Rule);
+void TRuleWriter::AppendHead() {
+  std::string Head;
+  FExporter->Begin(Head);
+  FText.Append(Head);
+}
+
+void TRuleWriter::Prepare() {
+  if (FCount == 0) AppendHead();
+  if (FText.Size() >= BufferSize) Flush();
   ++FCount;
 }
 
+void TRuleWriter::Write(const TRule& Rule) {
+  Prepare();
+  FExporter->Add(FText, Rule);
+}
+
+void TRuleWriter::Write(const TMadeRule& Rule) {
+  Prepare();
+  FExporter->Add(FText, Rule);
+}
+
 void TRuleWriter::Finish() {
-  if (FCount == 0) FExporter->Begin(FText);
-  FExporter->End(FText);
+  if (FCount == 0) AppendHead();
+  std::string Tail;
+  FExporter->End(Tail);
+  FText.Append(Tail);
   Flush();
 }
 

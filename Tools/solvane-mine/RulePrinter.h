@@ -6,10 +6,12 @@
 #include <string>
 
 #include "MineOptions.h"
+#include "RuleExportFields.h"
 
 class TAssociationRules;
 class TRule;
 class TRuleExporter;
+struct TMadeRule;
 
 // Writes rules one at a time in one of the formats of PrintRules, gathered into large writes. The
 // text before the rules (the TSV header, the start of the JSON object) comes with the first rule,
@@ -22,6 +24,7 @@ public:
   TRuleWriter& operator=(const TRuleWriter&) = delete;
 
   void Write(const TRule& Rule);
+  void Write(const TMadeRule& Rule);
   void Finish();
   // Writes what is gathered.
   void Flush();
@@ -29,10 +32,13 @@ public:
 
 private:
   static constexpr std::size_t BufferSize = 1 << 18;
+  // Writes what is gathered when it is enough, and the text before the rules with the first.
+  void Prepare();
+  void AppendHead();
 
   std::FILE* FOut;
   std::unique_ptr<TRuleExporter> FExporter;  // the component library's writer of the format
-  std::string FText;                         // gathered, not yet written
+  TTextBuffer FText;                         // gathered, not yet written
   int FCount = 0;
 };
 

@@ -94,7 +94,7 @@ int MineAndPrint(const TMineOptions& Options, TProgressLine& Progress) {
   Session.Miner().SetMakeRules(!Options.ItemSets);
   TRuleWriter Writer(Session.Miner(), Options.Format, stdout);
   if (Stream)
-    Session.Miner().OnRule = [&](const TRule& Rule) {
+    Session.Miner().OnRule = [&](const TMadeRule& Rule) {
       if (Writer.Count() == 0) Progress.Clear();
       Writer.Write(Rule);
     };

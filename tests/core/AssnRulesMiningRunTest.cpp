@@ -390,8 +390,10 @@ TEST_F(MinerFixture, OnRuleReceivesTheRulesInListOrderAndKeepsNone) {
   }
   ASSERT_FALSE(Listed.empty());
   std::vector<std::string> Handed;
-  Miner->OnRule = [&](const TRule& R) {
-    Handed.push_back(R.AntecedentText() + " => " + R.ConsequentText() + " " + std::to_string(R.Confidence));
+  Miner->OnRule = [&](const TMadeRule& R) {
+    const TItemSets& Sets = *Miner->LargeItemSets();
+    Handed.push_back(Miner->ItemSetText(Sets.Items(R.Antecedent)) + " => " +
+                     Miner->ItemSetText(Sets.Items(R.Consequent)) + " " + std::to_string(R.Confidence));
   };
   Miner->MineRules();
   EXPECT_TRUE(Miner->RulesMined());

@@ -102,8 +102,15 @@ TEST(RuleSplits, GrownConsequentsGiveEverySplitWithinTheBoundsInOrder) {
     const TAssnRulesSetLinks Links(F.Miner, Index);
     std::vector<TSplitX> Got;
     TRuleSplits Splits;
-    Splits.Make(Links, F.IndexOf(Items), MinConf, MaxConf, [&](TItemSet* A, TItemSet* C, double Conf) {
-      Got.push_back({TSet(A->begin(), A->end()), TSet(C->begin(), C->end()), Conf});
+    Splits.Make(Links, F.IndexOf(Items), MinConf, MaxConf, [&](const TFoundSplit& S) {
+      const TItemSet* A = Links.Object(S.Antecedent);
+      const TItemSet* C = Links.Object(S.Consequent);
+      TSet Marked;
+      for (int J = 0; J < N; ++J)
+        if (S.ConsequentMask >> J & 1u) Marked.push_back(Items[static_cast<std::size_t>(J)]);
+      EXPECT_EQ(Marked, TSet(C->begin(), C->end())) << "seed " << Seed;
+      EXPECT_EQ(S.AntecedentCount, A->SupportCount) << "seed " << Seed;
+      Got.push_back({TSet(A->begin(), A->end()), TSet(C->begin(), C->end()), S.Confidence});
     });
     ASSERT_EQ(Got, Expected) << "seed " << Seed << " min " << MinConf << " max " << MaxConf;
   }

@@ -232,6 +232,52 @@ private slots:
     }
   }
 
+  // Rules handed over as they are made, with or without a limit on their number, are written as
+  // the same rules of the list are, in every format.
+  void madeRulesReadAsTheListsRules_data() {
+    QTest::addColumn<bool>("Awkward");
+    QTest::addColumn<int>("MaxRules");
+    QTest::newRow("random") << false << 0;
+    QTest::newRow("random, limited") << false << 40;
+    QTest::newRow("awkward names") << true << 0;
+    QTest::newRow("awkward names, limited") << true << 5;
+  }
+  void madeRulesReadAsTheListsRules() {
+    QFETCH(bool, Awkward);
+    QFETCH(int, MaxRules);
+    std::mt19937 Random(20261221);
+    TPurchases Purchases = Awkward ? AwkwardBaskets() : TPurchases(80);
+    for (auto& Purchase : Purchases)
+      for (const char* Article : {"A", "B", "C", "D", "E", "F", "G", "H"})
+        if (!Awkward && Random() % 3 != 0) Purchase.push_back(Article);
+    TMinedRun Run(Purchases, Awkward ? 30 : 15, 0);
+    Run.Miner->SetMaxRules(MaxRules);
+    Run.Miner->MineRules();
+    QVERIFY(Run.Miner->Rules()->Count() > (MaxRules > 0 ? MaxRules - 1 : 10));
+    const TRuleExportFormat Formats[] = {TRuleExportFormat::Text, TRuleExportFormat::Csv,
+                                         TRuleExportFormat::Tsv, TRuleExportFormat::Json,
+                                         TRuleExportFormat::Html};
+    std::vector<std::string> Expected;
+    std::vector<std::unique_ptr<TRuleExporter>> Writers;
+    std::vector<TTextBuffer> Lines(std::size(Formats));
+    for (TRuleExportFormat Format : Formats) {
+      Expected.push_back(RulesText(*Run.Miner, Format));
+      Writers.push_back(std::make_unique<TRuleExporter>(*Run.Miner, Format));
+    }
+    Run.Miner->OnRule = [&](const TMadeRule& Rule) {
+      for (std::size_t i = 0; i < Writers.size(); ++i) Writers[i]->Add(Lines[i], Rule);
+    };
+    Run.Miner->MineRules();
+    QCOMPARE(Run.Miner->Rules()->Count(), 0);
+    for (std::size_t i = 0; i < Writers.size(); ++i) {
+      std::string Text;
+      Writers[i]->Begin(Text);
+      Text += Lines[i].View();
+      Writers[i]->End(Text);
+      QCOMPARE(Text, Expected[i]);
+    }
+  }
+
   // A stop ends the output after the rules before it, without the end of the format.
   void aStopEndsTheOutputAfterTheRulesWritten() {
     TMinedRun Run(AwkwardBaskets(), 30, 0);

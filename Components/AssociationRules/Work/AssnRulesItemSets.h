@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,8 +42,8 @@ class TItemSet : public TIndexSet {
 public:
   int SupportCount = 0;  // transactions that contain the set
   bool Pruned = false;   // has a one-item-smaller subset that is not large
-  // Its index in the miner's LargeItemSets, set when rules are made of them (-1 before): the
-  // rule writers find a set's text by it. Not copied by Assign.
+  // Its index in the miner's LargeItemSets, set when rules are made of them (-1 before): a rule
+  // kept under a limit names its sets by it when handed over. Not copied by Assign.
   int ListIndex = -1;
 
   // From another item set: items, SupportCount and Pruned; from a plain index set: items only.
@@ -88,8 +89,20 @@ protected:
   void AssignTo(TPersistent* Dest) const override;
 };
 
+// A rule as rule generation hands it to a writer: its sets by their indexes in the miner's
+// LargeItemSets with their support counts, and the large set's articles with those of the
+// consequent marked, so that the writer forms its line without reading a set object.
+struct TMadeRule {
+  int ItemSet = -1, Antecedent = -1, Consequent = -1;
+  int Count = 0, AntecedentCount = 0, ConsequentCount = 0;
+  const int* Items = nullptr;  // the large set's articles, ItemCount (at most 64) of them
+  int ItemCount = 0;
+  std::uint64_t ConsequentMask = 0;    // bit J: Items[J] is in the consequent
+  double Support = 0, Confidence = 0;  // percent
+};
+
 // An event that hands over one rule.
-using TRuleEvent = std::function<void(const TRule& Rule)>;
+using TRuleEvent = std::function<void(const TMadeRule& Rule)>;
 
 // The rule list; owns its rules.
 class TRules : public TPersistent {

@@ -30,10 +30,21 @@ struct TConfidenceBounds {
   TConfidenceBounds(int Part, double MinConfidence, double MaxConfidence);
 };
 
+// One split as TRuleSplits hands it over: its sides by their indexes in the set links, the
+// positions of the consequent's articles in the large set, the antecedent's support count and the
+// confidence in percent.
+struct TFoundSplit {
+  int Antecedent;
+  int Consequent;
+  std::uint64_t ConsequentMask;
+  int AntecedentCount;
+  double Confidence;
+};
+
 class TRuleSplits {
 public:
-  // Emit(Antecedent, Consequent, Confidence) takes one split of the large set Set (an index of
-  // Links), confidence in percent. A large set has at most 64 items (it has 2^n - 1 large subsets).
+  // Emit(const TFoundSplit&) takes one split of the large set Set (an index of Links). A large set
+  // has at most 64 items (it has 2^n - 1 large subsets).
   template <class FEmit>
   void Make(const TAssnRulesSetLinks& Links, int Set, double MinConfidence, double MaxConfidence,
             FEmit&& Emit);
@@ -107,7 +118,7 @@ void TRuleSplits::Make(const TAssnRulesSetLinks& Links, int Set, double MinConfi
       if (W >= 1 ? W < Bounds.MinWhole : PercentRatio(SupportCount, W) > MaxConfidence) continue;
       const int Y = ConsequentOf(Links, Items, C, I);
       if (Y != TAssnRulesSetLinks::None)
-        Emit(Links.Object(Splits[I].Antecedent), Links.Object(Y), PercentRatio(SupportCount, W));
+        Emit(TFoundSplit{Splits[I].Antecedent, Y, Splits[I].Mask, W, PercentRatio(SupportCount, W)});
     }
   }
 }

@@ -237,16 +237,22 @@ const std::string& TAssociationRules::GetAID(int Index) const {
   return FAIDList[Index];
 }
 
+std::string TAssociationRules::ArticleText(int Index) const {
+  std::string T = FFormat.Commas + GetAID(Index) + FFormat.Commas;
+  if (FFormat.UseFieldName) T = FFieldName + "=" + T;
+  if (FFormat.UseBrackets) T = "(" + T + ")";
+  return T;
+}
+
+std::string TAssociationRules::ArticleSeparator() const { return " " + FFormat.AndStr + " "; }
+
 std::string TAssociationRules::ItemSetText(const TIndexSet* ItemSet) const {
   Assert(ItemSet != nullptr, "TAssociationRules.ItemSetText: an item set");
   std::string Result;
   const int N = ItemSet->Count();
   for (int I = 0; I < N; ++I) {
-    std::string T = FFormat.Commas + GetAID(ItemSet->Items(I)) + FFormat.Commas;
-    if (FFormat.UseFieldName) T = FFieldName + "=" + T;
-    if (FFormat.UseBrackets) T = "(" + T + ")";
-    Result += T;
-    if (I < N - 1) Result += " " + FFormat.AndStr + " ";
+    Result += ArticleText(ItemSet->Items(I));
+    if (I < N - 1) Result += ArticleSeparator();
   }
   return Result;
 }
@@ -348,6 +354,32 @@ void TAssociationRules::LevelsChanged() {
   }
 }
 
+namespace {
+
+// The rule of a candidate as OnRule takes it; its sets carry their ListIndex.
+TMadeRule MadeRuleOf(const TRuleCandidate& C) {
+  TMadeRule Made;
+  Made.ItemSet = C.ItemSet->ListIndex;
+  Made.Antecedent = C.Antecedent->ListIndex;
+  Made.Consequent = C.Consequent->ListIndex;
+  Made.Count = C.ItemSet->SupportCount;
+  Made.AntecedentCount = C.Antecedent->SupportCount;
+  Made.ConsequentCount = C.Consequent->SupportCount;
+  Made.Items = C.ItemSet->Data();
+  Made.ItemCount = C.ItemSet->Count();
+  // The consequent's articles are among the set's, both ascending.
+  for (int J = 0, K = 0; J < Made.ItemCount && K < C.Consequent->Count(); ++J)
+    if (Made.Items[J] == C.Consequent->Items(K)) {
+      Made.ConsequentMask |= std::uint64_t(1) << J;
+      ++K;
+    }
+  Made.Support = C.Support;
+  Made.Confidence = C.Confidence;
+  return Made;
+}
+
+}  // namespace
+
 bool TAssociationRules::GenerateRules() {
   FRules->Clear();
   FFoundRuleCount = 0;
@@ -366,30 +398,51 @@ bool TAssociationRules::GenerateRules() {
   const TAssnRulesLevelIndex Index(*this);
   const TAssnRulesSetLinks Links(*this, Index);
   TRuleSplits Splits;
-  // A kept rule goes into the list, or to OnRule as Handed, which lives for the call.
-  TRule Handed;
+  // A kept rule goes into the list, or to OnRule.
   auto HandOver = [&](const TRuleCandidate& C) {
-    TRule* Rule = OnRule ? &Handed : FRules->Add();
+    ++FKeptRuleCount;
+    if (OnRule) {
+      OnRule(MadeRuleOf(C));
+      return;
+    }
+    TRule* Rule = FRules->Add();
     Rule->Owner = this;
     Rule->ItemSet = C.ItemSet;
     Rule->Support = C.Support;
     Rule->Confidence = C.Confidence;
     Rule->Antecedent = C.Antecedent;
     Rule->Consequent = C.Consequent;
-    ++FKeptRuleCount;
-    if (OnRule) OnRule(*Rule);
   };
   // Every rule found is kept at once without a limit, else it goes through the bounded selection.
+  // Handed to OnRule at once, a rule is made from the split alone, without the set objects.
   TRuleSelection Selection(FMaxRules);
+  TMadeRule Made;
   bool Stopped = false;
   for (int I = First; I < FLargeItemSets->Count() && !Stopped; ++I) {
     TItemSet* L = FLargeItemSets->Items(I);
     const double Support = PercentRatio(L->SupportCount, FTranCount);
+    Made.ItemSet = I;
+    Made.Count = L->SupportCount;
+    Made.Items = L->Data();
+    Made.ItemCount = L->Count();
+    Made.Support = Support;
     Stopped = !Stage.Step(I - First);
-    Splits.Make(Links, I, FMinConfidence, FMaxConfidence, [&](TItemSet* Ante, TItemSet* Cons, double Conf) {
+    Splits.Make(Links, I, FMinConfidence, FMaxConfidence, [&](const TFoundSplit& S) {
       if (Stopped || (Stopped = !Stage.Step(I - First))) return;
       ++FFoundRuleCount;
-      const TRuleCandidate C{L, Ante, Cons, Support, Conf};
+      if (FMaxRules == 0 && OnRule) {
+        Made.Antecedent = S.Antecedent;
+        Made.Consequent = S.Consequent;
+        Made.AntecedentCount = S.AntecedentCount;
+        Made.ConsequentCount = Links.SupportCount(S.Consequent);
+        Made.ConsequentMask = S.ConsequentMask;
+        Made.Confidence = S.Confidence;
+        ++FKeptRuleCount;
+        OnRule(Made);
+        return;
+      }
+      const TRuleCandidate C{L, Links.Object(S.Antecedent), Links.Object(S.Consequent), Support,
+                             S.Confidence};
       if (FMaxRules == 0)
         HandOver(C);
       else

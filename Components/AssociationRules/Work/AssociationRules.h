@@ -157,7 +157,7 @@ public:
   TNotifyEvent OnRefreshPresentation;
   // When assigned, a run hands over every rule as it is made, in rule-list order, and keeps none
   // in Rules: for a caller that writes the rules out and needs no list. The rule lives for the
-  // call, the item sets it points to as long as the results.
+  // call, the item sets it names as long as the results.
   TRuleEvent OnRule;
 
   // Results.
@@ -189,7 +189,10 @@ public:
   void BuildRuleTree();
   void ClearResults();
   const std::string& GetAID(int Index) const;
+  // The text of a set: its articles' texts joined by the separator.
   std::string ItemSetText(const TIndexSet* ItemSet) const;
+  std::string ArticleText(int Index) const;
+  std::string ArticleSeparator() const;
   // The large set with the same items as Set, or none (searched within the level of its size).
   TItemSet* FindItemSet(const TIndexSet* Set) const;
   TItemSet* FindItemSet(const int* Items, int Count) const;

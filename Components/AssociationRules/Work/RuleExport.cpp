@@ -61,73 +61,104 @@ char* Put(char* At, std::string_view Text) {
   return At + Text.size();
 }
 
-// The text of each item set in a format's form, made once: the same antecedents and
-// consequents recur in many rules. The texts lie end to end in one string (CopySize bytes after
-// the last), found by the set's ListIndex in a plain array, or (a set without one, or one whose
-// place another set took) by its address in an open-addressing table.
-class TItemSetTexts {
+// The articles of one side of a rule.
+struct TSide {
+  const int* Items;
+  int Count;
+};
+
+// What the line of one rule is formed of.
+struct TRuleLine {
+  TSide Antecedent, Consequent;
+  int Count;  // the large set's support count
+  double Support, Confidence, Lift;
+};
+
+// An article's text in a format's form; Quoted (CSV): a side that holds it is written as one
+// quoted field.
+struct TArticleText {
+  std::string Text;
+  bool Quoted = false;
+};
+
+// The texts of a format's sides of rules: a side is its articles' texts joined by the separator,
+// as the miner's ItemSetText joins them, and for CSV in quotes when one of its parts asks for
+// them. Each article's text is made on first use; the texts lie end to end in one string with
+// CopySize readable bytes after the last.
+class TArticleTexts {
 public:
-  using TMaker = std::function<std::string(const TItemSet*)>;
-  explicit TItemSetTexts(TMaker Maker) : FMaker(std::move(Maker)), FText(CopySize, '\0') {}
-  // Texts of two sets at once: a view stays valid until the next call.
-  std::pair<std::string_view, std::string_view> Texts(const TItemSet* A, const TItemSet* B) {
-    const TSlot& SlotA = Find(A);
-    const std::size_t StartA = SlotA.Start, SizeA = SlotA.Size;
-    const TSlot& SlotB = Find(B);
-    return {std::string_view(FText).substr(StartA, SizeA),
-            std::string_view(FText).substr(SlotB.Start, SlotB.Size)};
+  using TMaker = std::function<TArticleText(int Article)>;
+  TArticleTexts(TMaker Maker, const TArticleText& Separator)
+      : FMaker(std::move(Maker)), FText(CopySize, '\0'), FSeparator(Add(Separator)) {}
+  // Makes the texts of the side's articles that are not made yet.
+  void Make(TSide Side) {
+    for (int I = 0; I < Side.Count; ++I) {
+      const auto Article = static_cast<std::size_t>(Side.Items[I]);
+      if (Article >= FArticles.size() || FArticles[Article].Start == Unmade) MakeText(Side.Items[I]);
+    }
+  }
+  // Room for a side of Count made articles.
+  std::size_t Room(int Count) const {
+    return static_cast<std::size_t>(Count) * (FLongest + FSeparator.Size) + 2;
+  }
+  // Writes a side of made articles at At, which has its room and CopySize bytes beyond; returns
+  // the end.
+  char* Put(char* At, TSide Side) const {
+    if (Side.Count == 0) return At;
+    const bool Quoted = FAnyQuoted && IsQuoted(Side);
+    if (Quoted) *At++ = '"';
+    const std::string_view Separator = View(FSeparator);
+    for (int I = 0; I < Side.Count; ++I) {
+      At = ::Put(At, View(FArticles[static_cast<std::size_t>(Side.Items[I])]));
+      At = ::Put(At, Separator);
+    }
+    At -= Separator.size();
+    if (Quoted) *At++ = '"';
+    return At;
+  }
+  // The side's text.
+  void Assign(std::string& Out, TSide Side) {
+    Make(Side);
+    Out.resize(Room(Side.Count) + CopySize);
+    Out.resize(static_cast<std::size_t>(Put(Out.data(), Side) - Out.data()));
   }
 
 private:
+  static constexpr std::size_t Unmade = 0;  // no text starts there: the buffer begins with padding
   struct TSlot {
-    const TItemSet* Set = nullptr;  // none: empty
-    std::size_t Start = 0;
+    std::size_t Start = Unmade;
     std::size_t Size = 0;
+    bool Quoted = false;
   };
-  static std::size_t Hash(const TItemSet* Set) {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(Set) >> 3) * 0x9E3779B97F4A7C15ull >>
-                                    20);
+  std::string_view View(const TSlot& Slot) const {
+    return std::string_view(FText).substr(Slot.Start, Slot.Size);
   }
-  TSlot& Place(const TItemSet* Set) {
-    const std::size_t Mask = FSlots.size() - 1;
-    std::size_t H = Hash(Set) & Mask;
-    while (FSlots[H].Set != nullptr && FSlots[H].Set != Set) H = (H + 1) & Mask;
-    return FSlots[H];
+  bool IsQuoted(TSide Side) const {
+    bool Quoted = Side.Count >= 2 && FSeparator.Quoted;
+    for (int I = 0; I < Side.Count; ++I) Quoted |= FArticles[static_cast<std::size_t>(Side.Items[I])].Quoted;
+    return Quoted;
   }
-  const TSlot& Find(const TItemSet* Set) {
-    if (Set->ListIndex >= 0) {
-      const auto At = static_cast<std::size_t>(Set->ListIndex);
-      if (At >= FByIndex.size()) FByIndex.resize(std::max(At + 1, FByIndex.size() * 2));
-      TSlot& Slot = FByIndex[At];
-      if (Slot.Set == nullptr) Make(Slot, Set);
-      if (Slot.Set == Set) return Slot;
-    }
-    if ((FCount + 1) * 2 > FSlots.size()) {
-      std::vector<TSlot> Old(std::max<std::size_t>(64, FSlots.size() * 2));
-      Old.swap(FSlots);
-      for (const TSlot& Slot : Old)
-        if (Slot.Set != nullptr) Place(Slot.Set) = Slot;
-    }
-    TSlot& Slot = Place(Set);
-    if (Slot.Set == nullptr) {
-      Make(Slot, Set);
-      ++FCount;
-    }
+  TSlot Add(const TArticleText& Text) {
+    const TSlot Slot{FText.size(), Text.Text.size(), Text.Quoted};
+    FText += Text.Text;
+    FText.append(CopySize, '\0');
+    FAnyQuoted |= Text.Quoted;
     return Slot;
   }
-  void Make(TSlot& Slot, const TItemSet* Set) {
-    const std::string Text = FMaker(Set);
-    const std::size_t Start = FText.size() - CopySize;
-    Slot = {Set, Start, Text.size()};
-    FText.replace(Start, CopySize, Text);
-    FText.append(CopySize, '\0');
+  void MakeText(int Article) {
+    const TArticleText Text = FMaker(Article);  // first: an article that is none fails here
+    const auto At = static_cast<std::size_t>(Article);
+    if (At >= FArticles.size()) FArticles.resize(At + 1);
+    FArticles[At] = Add(Text);
+    FLongest = std::max(FLongest, Text.Text.size());
   }
 
   TMaker FMaker;
-  std::vector<TSlot> FByIndex;
-  std::vector<TSlot> FSlots;
-  std::size_t FCount = 0;
   std::string FText;
+  std::vector<TSlot> FArticles;
+  std::size_t FLongest = 0;
+  bool FAnyQuoted = false;
+  const TSlot FSeparator;
 };
 
 const char* const FieldNames[6] = {"ANTECEDENT", "CONSEQUENT", "SUPPORT", "CONFIDENCE", "LIFT", "COUNT"};
@@ -143,15 +174,19 @@ std::string HeaderLine(const std::string& Separator, const std::string& LineEnd)
 // One format of TRuleExporter.
 class TRuleFormatter {
 public:
-  explicit TRuleFormatter(const TAssociationRules& Miner) : FMiner(Miner) {}
+  // Maker: an article's text in the format's form; Separator: the text between two.
+  TRuleFormatter(const TAssociationRules& Miner, TArticleTexts::TMaker Maker, const TArticleText& Separator)
+      : FMiner(Miner), FArticles(std::move(Maker), Separator) {}
   virtual ~TRuleFormatter() = default;
   virtual void Begin(std::string&) {}
-  // Number: the rule's position in the output, from 0.
-  virtual void Add(std::string& Out, const TRule& Rule, int Number) = 0;
+  // Number: the rule's position in the output, from 0. The line's sides are made.
+  virtual void Add(TTextBuffer& Out, const TRuleLine& Line, int Number) = 0;
   virtual void End(std::string&, int /*Count*/) {}
+  TArticleTexts& Articles() { return FArticles; }
 
 protected:
   const TAssociationRules& FMiner;
+  TArticleTexts FArticles;
 };
 
 namespace {
@@ -159,18 +194,21 @@ namespace {
 class TTextFormatter : public TRuleFormatter {
 public:
   explicit TTextFormatter(const TAssociationRules& Miner)
-      : TRuleFormatter(Miner),
-        FTexts([&Miner](const TItemSet* Set) { return Miner.ItemSetText(Set); }),
+      : TRuleFormatter(Miner, [&Miner](int Article) { return TArticleText{Miner.ArticleText(Article)}; },
+                       {Miner.ArticleSeparator()}),
         FTemplate(Miner.Template(), Miner.IfStr(), Miner.ThenStr()) {}
-  void Add(std::string& Out, const TRule& Rule, int) override {
-    const auto [Antecedent, Consequent] = FTexts.Texts(Rule.Antecedent, Rule.Consequent);
-    FTemplate.Append(Out, Antecedent, Consequent, Rule.Support, Rule.Confidence);
-    Out += '\n';
+  void Add(TTextBuffer& Out, const TRuleLine& Line, int) override {
+    FArticles.Assign(FAntecedent, Line.Antecedent);
+    FArticles.Assign(FConsequent, Line.Consequent);
+    FLine.clear();
+    FTemplate.Append(FLine, FAntecedent, FConsequent, Line.Support, Line.Confidence);
+    FLine += '\n';
+    Out.Append(FLine);
   }
 
 private:
-  TItemSetTexts FTexts;
   const TRuleTemplate FTemplate;
+  std::string FAntecedent, FConsequent, FLine;
 };
 
 // The formats of one line per rule with six fields (CSV, TSV and JSON): each field after its
@@ -181,45 +219,42 @@ public:
     std::string Before[6];
     std::string LineEnd;
   };
-  TTableFormatter(const TAssociationRules& Miner, const TLabels& Labels, TItemSetTexts::TMaker Maker)
-      : TRuleFormatter(Miner),
+  TTableFormatter(const TAssociationRules& Miner, const TLabels& Labels, TArticleTexts::TMaker Maker,
+                  const TArticleText& Separator)
+      : TRuleFormatter(Miner, std::move(Maker), Separator),
         FLabels(Labels),
         FBeforeAntecedent(Labels.Before[0]),
         FBeforeConsequent(Labels.Before[1]),
-        FBeforeLift(Labels.Before[4]),
-        FTexts(std::move(Maker)) {}
-  void Add(std::string& Out, const TRule& Rule, int Number) override {
-    const auto [Antecedent, Consequent] = FTexts.Texts(Rule.Antecedent, Rule.Consequent);
+        FBeforeLift(Labels.Before[4]) {}
+  void Add(TTextBuffer& Out, const TRuleLine& Line, int Number) override {
     const TPaddedText& Start = LineStart(Number);
     // Support and count are those of the rule's item set: the rules of one set come together.
-    const int Count = Rule.ItemSet->SupportCount;
-    if (FSetCount != Count || std::memcmp(&FSetSupport, &Rule.Support, sizeof(double)) != 0) {
-      FSetCount = Count;
-      FSetSupport = Rule.Support;
+    if (FSetCount != Line.Count || std::memcmp(&FSetSupport, &Line.Support, sizeof(double)) != 0) {
+      FSetCount = Line.Count;
+      FSetSupport = Line.Support;
       std::string Text = FLabels.Before[2];
-      AppendNumber(Text, Rule.Support);
+      AppendNumber(Text, Line.Support);
       FSupportText.Assign(Text + FLabels.Before[3]);
       Text = FLabels.Before[5];
-      AppendInt(Text, Count);
+      AppendInt(Text, Line.Count);
       FCountText.Assign(Text + FLabels.LineEnd);
     }
-    const std::size_t Old = Out.size();
-    Out.resize(Old + Start.View().size() + FBeforeAntecedent.View().size() + Antecedent.size() +
-               FBeforeConsequent.View().size() + Consequent.size() + FSupportText.View().size() +
-               FBeforeLift.View().size() + FCountText.View().size() + 2 * NumberMaxLength + CopySize);
-    char* At = Out.data() + Old;
+    char* At = Out.Room(
+        Start.View().size() + FBeforeAntecedent.View().size() + FArticles.Room(Line.Antecedent.Count) +
+        FBeforeConsequent.View().size() + FArticles.Room(Line.Consequent.Count) + FSupportText.View().size() +
+        FBeforeLift.View().size() + FCountText.View().size() + 2 * NumberMaxLength + CopySize);
     At = Put(At, Start.View());
     At = Put(At, FBeforeAntecedent.View());
-    At = Put(At, Antecedent);
+    At = FArticles.Put(At, Line.Antecedent);
     At = Put(At, FBeforeConsequent.View());
-    At = Put(At, Consequent);
+    At = FArticles.Put(At, Line.Consequent);
     At = Put(At, FSupportText.View());
     const auto Write = [this](char* To, double Value) { return WriteNumber(To, Value); };
-    At = FConfidenceTexts.Put(At, Rule.Confidence, Write);
+    At = FConfidenceTexts.Put(At, Line.Confidence, Write);
     At = Put(At, FBeforeLift.View());
-    At = FLiftTexts.Put(At, RuleLift(FMiner, Rule), Write);
+    At = FLiftTexts.Put(At, Line.Lift, Write);
     At = Put(At, FCountText.View());
-    Out.resize(static_cast<std::size_t>(At - Out.data()));
+    Out.Extend(At);
   }
 
 protected:
@@ -238,7 +273,6 @@ private:
 
   const TLabels FLabels;
   const TPaddedText FNoText, FBeforeAntecedent, FBeforeConsequent, FBeforeLift;
-  TItemSetTexts FTexts;
   TNumberTexts FConfidenceTexts, FLiftTexts;
   // The texts of the last item set: label, support, label; label, count, line end.
   int FSetCount = -1;
@@ -259,7 +293,8 @@ class TTsvFormatter : public TTableFormatter {
 public:
   TTsvFormatter(const TAssociationRules& Miner, char Decimal)
       : TTableFormatter(Miner, {{"", "\t", "\t", "\t", "\t", "\t"}, "\n"},
-                        [&Miner](const TItemSet* Set) { return TsvField(Miner.ItemSetText(Set)); }),
+                        [&Miner](int Article) { return TArticleText{TsvField(Miner.ArticleText(Article))}; },
+                        {TsvField(Miner.ArticleSeparator())}),
         FDecimal(Decimal) {}
   void Begin(std::string& Out) override { Out += HeaderLine("\t", "\n"); }
 
@@ -272,12 +307,21 @@ private:
   char FDecimal;
 };
 
+// The parts of a CSV field: inner quotes doubled, and quotes around a field with one of the
+// characters that ask for them (CsvField).
+TArticleText CsvPart(const std::string& Text, char Separator) {
+  const std::string Field = CsvField(Text, Separator);
+  if (Field.size() == Text.size()) return {Text};
+  return {Field.substr(1, Field.size() - 2), true};
+}
+
 class TCsvFormatter : public TTableFormatter {
 public:
   TCsvFormatter(const TAssociationRules& Miner, char Separator)
       : TTableFormatter(
             Miner, Labels(Separator),
-            [&Miner, Separator](const TItemSet* Set) { return CsvField(Miner.ItemSetText(Set), Separator); }),
+            [&Miner, Separator](int Article) { return CsvPart(Miner.ArticleText(Article), Separator); },
+            CsvPart(Miner.ArticleSeparator(), Separator)),
         FSeparator(Separator),
         FDecimal(DecimalSeparator()) {}
   void Begin(std::string& Out) override {
@@ -307,14 +351,16 @@ private:
   char FDecimal;
 };
 
+// A side as a JSON array of its article ids.
 class TJsonFormatter : public TTableFormatter {
 public:
   explicit TJsonFormatter(const TAssociationRules& Miner)
       : TTableFormatter(Miner,
-                        {{"{\"antecedent\": ", ", \"consequent\": ", ", \"support\": ", ", \"confidence\": ",
-                          ", \"lift\": ", ", \"count\": "},
+                        {{"{\"antecedent\": [", "], \"consequent\": [",
+                          "], \"support\": ", ", \"confidence\": ", ", \"lift\": ", ", \"count\": "},
                          "}"},
-                        [&Miner](const TItemSet* Set) { return JsonArticles(Miner, *Set); }) {}
+                        [&Miner](int Article) { return TArticleText{JsonString(Miner.GetAID(Article))}; },
+                        {", "}) {}
   void Begin(std::string& Out) override {
     Out += "{\"transactions\": " + std::to_string(FMiner.TranCount()) +
            ", \"articles\": " + std::to_string(FMiner.AIDList().size()) + ", \"rules\": [";
@@ -333,36 +379,34 @@ private:
 class THtmlFormatter : public TRuleFormatter {
 public:
   THtmlFormatter(const TAssociationRules& Miner, const TRuleExportSettings& Settings)
-      : TRuleFormatter(Miner),
+      : TRuleFormatter(Miner, [&Miner](int Article) { return TArticleText{Miner.ArticleText(Article)}; },
+                       {AndSeparator(Settings)}),
         FTemplate(StringsText(Settings.BlockTemplate.empty() ? SplitStringsText(sTextViewTemplateDef)
                                                              : Settings.BlockTemplate)),
-        FWords{Miner.IfStr(), Miner.ThenStr(), Miner.AndStr()},
-        FTexts([this](const TItemSet* Set) { return ArticlesText(*Set); }) {
-    FAndSeparator = StringsText(Settings.AndTemplate.empty() ? SplitStringsText(sTextViewAndTemplDef)
-                                                             : Settings.AndTemplate);
-    FAndSeparator.resize(FAndSeparator.size() >= 2 ? FAndSeparator.size() - 2 : 0);
-  }
+        FWords{Miner.IfStr(), Miner.ThenStr(), Miner.AndStr()} {}
   void Begin(std::string& Out) override {
     Out +=
         "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Ассоциативные правила</title>\n</head>\n<body>\n<div style=\"white-space: pre-wrap\">";
   }
-  void Add(std::string& Out, const TRule& Rule, int Number) override {
-    const auto [Antecedent, Consequent] = FTexts.Texts(Rule.Antecedent, Rule.Consequent);
-    TRuleBlockValues Values{Number + 1, Rule.Support, Rule.Confidence, std::string(Antecedent),
-                            std::string(Consequent)};
+  void Add(TTextBuffer& Out, const TRuleLine& Line, int Number) override {
+    TRuleBlockValues Values{Number + 1, Line.Support, Line.Confidence, {}, {}};
+    FArticles.Assign(Values.Antecedent, Line.Antecedent);
+    FArticles.Assign(Values.Consequent, Line.Consequent);
     const std::string T = ExpandRuleValues(FTemplate, Values);
-    AppendMarkedUp(Out, ReplaceReservedWords(T, FWords), ReservedWordRanges(T, FWords, 0, nullptr));
+    std::string Block;
+    AppendMarkedUp(Block, ReplaceReservedWords(T, FWords), ReservedWordRanges(T, FWords, 0, nullptr));
+    Out.Append(Block);
   }
   void End(std::string& Out, int) override { Out += "</div>\n</body>\n</html>\n"; }
 
 private:
-  std::string ArticlesText(const TItemSet& Set) const {
-    std::vector<std::string> Ids;
-    for (int i = 0; i < Set.Count(); ++i) Ids.push_back(FMiner.GetAID(Set.Items(i)));
-    TArticleTextFormat Format{FMiner.Commas(), FMiner.FieldName(), FMiner.UseFieldName(),
-                              FMiner.UseBrackets()};
-    return JoinArticleTexts(Ids, Format, FAndSeparator);
+  // The "and" template's text without its line end.
+  static std::string AndSeparator(const TRuleExportSettings& Settings) {
+    std::string Separator = StringsText(Settings.AndTemplate.empty() ? SplitStringsText(sTextViewAndTemplDef)
+                                                                     : Settings.AndTemplate);
+    Separator.resize(Separator.size() >= 2 ? Separator.size() - 2 : 0);
+    return Separator;
   }
   // Block with the character ranges Bold in <b>, CR LF and lone CRs as LF.
   static void AppendMarkedUp(std::string& Out, const std::string& Block,
@@ -397,8 +441,6 @@ private:
 
   const std::string FTemplate;
   const TReservedWords FWords;
-  std::string FAndSeparator;
-  TItemSetTexts FTexts;
 };
 
 std::unique_ptr<TRuleFormatter> MakeFormatter(const TAssociationRules& Miner, TRuleExportFormat Format,
@@ -417,12 +459,52 @@ std::unique_ptr<TRuleFormatter> MakeFormatter(const TAssociationRules& Miner, TR
 
 TRuleExporter::TRuleExporter(const TAssociationRules& Miner, TRuleExportFormat Format,
                              TRuleExportSettings Settings)
-    : FFormatter(MakeFormatter(Miner, Format, Settings)) {}
+    : FMiner(Miner), FFormatter(MakeFormatter(Miner, Format, Settings)) {}
 
 TRuleExporter::~TRuleExporter() = default;
 
 void TRuleExporter::Begin(std::string& Out) { FFormatter->Begin(Out); }
-void TRuleExporter::Add(std::string& Out, const TRule& Rule) { FFormatter->Add(Out, Rule, FCount++); }
+
+void TRuleExporter::Add(std::string& Out, const TRule& Rule) {
+  FLine.Clear();
+  Add(FLine, Rule);
+  Out += FLine.View();
+}
+
+void TRuleExporter::Add(TTextBuffer& Out, const TRule& Rule) {
+  const TSide Antecedent{Rule.Antecedent->Data(), Rule.Antecedent->Count()};
+  const TSide Consequent{Rule.Consequent->Data(), Rule.Consequent->Count()};
+  FFormatter->Articles().Make(Antecedent);
+  FFormatter->Articles().Make(Consequent);
+  FFormatter->Add(Out,
+                  {Antecedent, Consequent, Rule.ItemSet->SupportCount, Rule.Support, Rule.Confidence,
+                   RuleLift(FMiner, Rule)},
+                  FCount++);
+}
+
+void TRuleExporter::Add(TTextBuffer& Out, const TMadeRule& Rule) {
+  Assert(Rule.ItemCount <= 64, "TRuleExporter.Add: a rule of at most 64 articles");
+  // The set's articles apart by side, without a branch on the mask.
+  int Antecedent[64], Consequent[64];
+  int A = 0, C = 0;
+  for (int J = 0; J < Rule.ItemCount; ++J) {
+    const int Item = Rule.Items[J];
+    const int InConsequent = static_cast<int>(Rule.ConsequentMask >> J & 1u);
+    Antecedent[A] = Item;
+    Consequent[C] = Item;
+    A += 1 - InConsequent;
+    C += InConsequent;
+  }
+  // The rules of one set come together.
+  if (Rule.ItemSet != FArticlesMadeFor) {
+    FFormatter->Articles().Make({Rule.Items, Rule.ItemCount});
+    FArticlesMadeFor = Rule.ItemSet;
+  }
+  const double Lift = RuleLift(Rule.Count, Rule.AntecedentCount, Rule.ConsequentCount, FMiner.TranCount());
+  FFormatter->Add(Out, {{Antecedent, A}, {Consequent, C}, Rule.Count, Rule.Support, Rule.Confidence, Lift},
+                  FCount++);
+}
+
 void TRuleExporter::End(std::string& Out) { FFormatter->End(Out, FCount); }
 
 bool WriteRules(const TAssociationRules& Miner, TRuleExportFormat Format, const TRuleExportSettings& Settings,

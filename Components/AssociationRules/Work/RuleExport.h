@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "RuleExportFields.h"
+
 class TAssociationRules;
 class TItemSet;
 class TRule;
 class TRuleFormatter;
+struct TMadeRule;
 
 enum class TRuleExportFormat { Text, Csv, Tsv, Json, Html };
 
@@ -49,11 +52,17 @@ public:
 
   void Begin(std::string& Out);
   void Add(std::string& Out, const TRule& Rule);
+  void Add(TTextBuffer& Out, const TRule& Rule);
+  // A rule as rule generation hands it over, written as the rule of the list it would be.
+  void Add(TTextBuffer& Out, const TMadeRule& Rule);
   void End(std::string& Out);
 
 private:
+  const TAssociationRules& FMiner;
   std::unique_ptr<TRuleFormatter> FFormatter;
   int FCount = 0;
+  int FArticlesMadeFor = -1;  // the set whose articles' texts are made
+  TTextBuffer FLine;          // a rule's line on its way to a string
 };
 
 // Writes the rules of Miner's rule list at the positions Order (every rule in list order when

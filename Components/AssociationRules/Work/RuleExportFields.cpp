@@ -313,6 +313,14 @@ void AppendJsonNumber(std::string& Out, double Value) {
   Out.append(Buffer, WriteJsonNumber(Buffer, Value));
 }
 
+void TTextBuffer::Grow(std::size_t Size) {
+  const std::size_t Capacity = std::max(FSize + Size, 2 * FCapacity);
+  auto Data = std::make_unique_for_overwrite<char[]>(Capacity);
+  if (FSize > 0) std::memcpy(Data.get(), FData.get(), FSize);
+  FData = std::move(Data);
+  FCapacity = Capacity;
+}
+
 void AppendInt(std::string& Out, int Value) {
   char Buffer[16];
   auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
@@ -441,9 +449,4 @@ std::string ExpandRuleTemplate(const std::string& Template, const TRuleTexts& Ru
   TRuleTemplate(Template, Rule.IfStr, Rule.ThenStr)
       .Append(Out, Rule.Antecedent, Rule.Consequent, Rule.Support, Rule.Confidence);
   return Out;
-}
-
-double RuleLift(int RuleCount, int AntecedentCount, int ConsequentCount, int TranCount) {
-  return static_cast<double>(RuleCount) * static_cast<double>(TranCount) /
-         (static_cast<double>(AntecedentCount) * static_cast<double>(ConsequentCount));
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ char* WriteJsonNumber(char* At, double Value);
 // texts are those Write forms, so one table serves one Write.
 class TNumberTexts {
 public:
-  // Bytes an entry holds: At must have this much room beyond the text.
+  // Bytes an entry holds: At must have this much room.
   static constexpr std::size_t EntrySize = 23;
   // The text of Value at At; Write(At, Value) forms it and returns its end. Returns the end.
   template <class FWrite>
@@ -45,7 +46,7 @@ public:
     if (Size <= sizeof Entry.Text) {
       Entry.Bits = Bits;
       Entry.Size = static_cast<std::uint8_t>(Size);
-      std::memcpy(Entry.Text, At, Size);
+      std::memcpy(Entry.Text, At, sizeof Entry.Text);  // in one piece: At has the room
     }
     return End;
   }
@@ -60,6 +61,30 @@ private:
     std::uint8_t Size = 0;  // 0: empty
   };
   std::vector<TEntry> FEntries = std::vector<TEntry>(std::size_t(1) << TableBits);
+};
+
+// A text that lines are formed in place at the end of, without the zero fill of a string's resize.
+class TTextBuffer {
+public:
+  // Size writable bytes past the text, valid until the next call; growing keeps the text.
+  char* Room(std::size_t Size) {
+    if (FCapacity - FSize < Size) Grow(Size);
+    return FData.get() + FSize;
+  }
+  // The text now ends at End, within the room given last.
+  void Extend(const char* End) { FSize = static_cast<std::size_t>(End - FData.get()); }
+  void Append(std::string_view Text) {
+    std::memcpy(Room(Text.size()), Text.data(), Text.size());
+    FSize += Text.size();
+  }
+  std::string_view View() const { return {FData.get(), FSize}; }
+  std::size_t Size() const { return FSize; }
+  void Clear() { FSize = 0; }
+
+private:
+  void Grow(std::size_t Size);
+  std::unique_ptr<char[]> FData;
+  std::size_t FSize = 0, FCapacity = 0;
 };
 
 // JsonNumber(Value) and a whole number, appended to Out without a string of their own.
@@ -113,4 +138,7 @@ private:
 std::string ExpandRuleTemplate(const std::string& Template, const TRuleTexts& Rule);
 
 // Lift of a rule A => C from support counts: Count(A u C) * N / (Count(A) * Count(C)).
-double RuleLift(int RuleCount, int AntecedentCount, int ConsequentCount, int TranCount);
+inline double RuleLift(int RuleCount, int AntecedentCount, int ConsequentCount, int TranCount) {
+  return static_cast<double>(RuleCount) * static_cast<double>(TranCount) /
+         (static_cast<double>(AntecedentCount) * static_cast<double>(ConsequentCount));
+}
