@@ -55,6 +55,38 @@ public:
     }
     return *At == Item ? static_cast<int>(At - FLast.data()) : None;
   }
+  // Child(Prefix, Item) for Items in ascending order: in ordered levels the children of Prefix
+  // are walked once instead of searched for each.
+  class TChildWalk {
+  public:
+    TChildWalk(const TAssnRulesSetLinks& Links, int Prefix) : FLinks(Links), FPrefix(Prefix) {
+      if (!Links.FOrdered || Prefix == None) return;
+      const TRange R = Links.FChildren[static_cast<std::size_t>(Prefix)];
+      FAt = Links.FLast.data() + R.Begin;
+      FEnd = Links.FLast.data() + R.End;
+    }
+    int Next(int Item) {
+      if (FAt == nullptr) return FLinks.Child(FPrefix, Item);
+      // The first child whose last article is not below Item: the children passed stay behind.
+      for (auto Count = FEnd - FAt; Count > 0;) {
+        const auto Half = Count / 2;
+        if (FAt[Half] < Item) {
+          FAt += Half + 1;
+          Count -= Half + 1;
+        } else {
+          Count = Half;
+        }
+      }
+      return FAt != FEnd && *FAt == Item ? static_cast<int>(FAt - FLinks.FLast.data()) : None;
+    }
+
+  private:
+    const TAssnRulesSetLinks& FLinks;
+    int FPrefix;
+    const int* FAt = nullptr;  // walking: the children not passed yet, to FEnd
+    const int* FEnd = nullptr;
+  };
+
   // The set with the items Items[0..K-1], or None: through the level index.
   int Find(const int* Items, int K) const { return Index.IndexOf(Items, K); }
 

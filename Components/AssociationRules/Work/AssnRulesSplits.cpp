@@ -37,19 +37,8 @@ TConfidenceBounds::TConfidenceBounds(int Part, double MinConfidence, double MaxC
   }
 }
 
-int TRuleSplits::ConsequentOf(const TAssnRulesSetLinks& Links, const int* Items, int C, std::size_t Index) {
-  TSplit& S = FLevels[static_cast<std::size_t>(C)][Index];
-  if (S.Consequent != Unknown) return S.Consequent;
-  const int Last = 63 - std::countl_zero(S.Mask);
-  const int Prefix = C == 1 ? TAssnRulesSetLinks::None
-                            : ConsequentOf(Links, Items, C - 1, static_cast<std::size_t>(S.Parent));
-  if (C == 1 || Prefix != TAssnRulesSetLinks::None) {
-    S.Consequent = Links.Child(Prefix, Items[Last]);
-  } else {
-    // The consequent's prefix is not a large set (sets not closed under subsets): by the items.
-    FItems.clear();
-    for (std::uint64_t M = S.Mask; M != 0; M &= M - 1) FItems.push_back(Items[std::countr_zero(M)]);
-    S.Consequent = Links.Find(FItems.data(), C);
-  }
-  return S.Consequent;
+int TRuleSplits::SetOf(const TAssnRulesSetLinks& Links, const int* Items, std::uint64_t Mask, int C) {
+  FItems.clear();
+  for (std::uint64_t M = Mask; M != 0; M &= M - 1) FItems.push_back(Items[std::countr_zero(M)]);
+  return Links.Find(FItems.data(), C);
 }

@@ -5,7 +5,8 @@
 // consequent is grown only from two consequents one article smaller that passed the minimum
 // (one whose other smaller consequents failed fails as well, by the same argument).
 // The maximum prunes nothing: a split above it may have one within the bounds below it.
-// Both sides of a split are found by position through the set links (AssnRulesSetLinks.h).
+// Both sides of a split are found by position through the set links (AssnRulesSetLinks.h), the
+// consequent as the split is made: one article more than its parent's.
 // The splits come in the order of trying every split by antecedent size, then antecedents in
 // lexicographic order.
 #pragma once
@@ -50,13 +51,10 @@ public:
             FEmit&& Emit);
 
 private:
-  static constexpr int Unknown = -2;  // a consequent not yet looked up
-  // A split that passed the minimum: its consequent as a mask of positions in the set, the
-  // split of one article less it grew from (its index in the level below), its sides and the
-  // antecedent's support count.
+  // A split that passed the minimum: its consequent as a mask of positions in the set, its sides
+  // (the consequent None when it is not a large set) and the antecedent's support count.
   struct TSplit {
     std::uint64_t Mask;
-    int Parent;
     int Antecedent;
     int Consequent;
     int AntecedentSupport;
@@ -65,8 +63,9 @@ private:
   // positions.
   std::vector<TBudgetVector<TSplit>> FLevels;
   std::vector<int> FItems;
-  // The consequent of the split at Index of the consequents of C articles of Items.
-  int ConsequentOf(const TAssnRulesSetLinks& Links, const int* Items, int C, std::size_t Index);
+  // The set of the articles of Items at Mask (C of them), by the items: for a consequent whose
+  // prefix is not a large set (sets not closed under subsets).
+  int SetOf(const TAssnRulesSetLinks& Links, const int* Items, std::uint64_t Mask, int C);
 };
 
 template <class FEmit>
@@ -82,14 +81,16 @@ void TRuleSplits::Make(const TAssnRulesSetLinks& Links, int Set, double MinConfi
   for (std::size_t C = 1; C < Levels; ++C) FLevels[C].clear();
   const int SupportCount = Links.SupportCount(Set);
   const TConfidenceBounds Bounds(SupportCount, MinConfidence, MaxConfidence);
-  auto Try = [&](int C, std::uint64_t Mask, int Parent, TAssnRulesSetLinks::TFace Antecedent) {
+  // Consequent() looks the consequent up, for a split that passes only.
+  auto Try = [&](int C, std::uint64_t Mask, TAssnRulesSetLinks::TFace Antecedent, auto&& Consequent) {
     if (Antecedent.Set == TAssnRulesSetLinks::None) return;
     const int W = Antecedent.SupportCount;
     if (W >= 1 ? W > Bounds.MaxWhole : PercentRatio(SupportCount, W) < MinConfidence) return;
-    FLevels[static_cast<std::size_t>(C)].push_back({Mask, Parent, Antecedent.Set, Unknown, W});
+    FLevels[static_cast<std::size_t>(C)].push_back({Mask, Antecedent.Set, Consequent(), W});
   };
   const TAssnRulesSetLinks::TFace* Faces = Links.Faces(Set, N);
-  for (int J = 0; J < N; ++J) Try(1, std::uint64_t(1) << J, -1, Faces[J]);
+  for (int J = 0; J < N; ++J)
+    Try(1, std::uint64_t(1) << J, Faces[J], [&] { return Links.Child(TAssnRulesSetLinks::None, Items[J]); });
   // Consequents of C + 1 positions: two of C that share their first C - 1 (all but the highest
   // bit). The antecedent loses the article at the second's highest position, which follows all
   // of the first's: its position within the first's antecedent is that minus C.
@@ -101,11 +102,18 @@ void TRuleSplits::Make(const TAssnRulesSetLinks& Links, int Set, double MinConfi
       const std::uint64_t PA = Level[A].Mask;
       const std::uint64_t Prefix = PA & ~(std::uint64_t(1) << (63 - std::countl_zero(PA)));
       const TAssnRulesSetLinks::TFace* AnteFaces = Links.Faces(Level[A].Antecedent, N - C);
+      // The consequents grown from A's: its children by ascending last article.
+      const int Grown = Level[A].Consequent;
+      TAssnRulesSetLinks::TChildWalk Children(Links, Grown);
       for (std::size_t B = A + 1; B < Count; ++B) {
         const std::uint64_t PB = Level[B].Mask;
         const int Last = 63 - std::countl_zero(PB);
         if ((PB & ~(std::uint64_t(1) << Last)) != Prefix) break;
-        Try(C + 1, PA | std::uint64_t(1) << Last, static_cast<int>(A), AnteFaces[Last - C]);
+        const std::uint64_t Mask = PA | std::uint64_t(1) << Last;
+        Try(C + 1, Mask, AnteFaces[Last - C], [&] {
+          return Grown != TAssnRulesSetLinks::None ? Children.Next(Items[Last])
+                                                   : SetOf(Links, Items, Mask, C + 1);
+        });
       }
     }
   }
@@ -116,7 +124,7 @@ void TRuleSplits::Make(const TAssnRulesSetLinks& Links, int Set, double MinConfi
     for (std::size_t I = Splits.size(); I-- > 0;) {
       const int W = Splits[I].AntecedentSupport;
       if (W >= 1 ? W < Bounds.MinWhole : PercentRatio(SupportCount, W) > MaxConfidence) continue;
-      const int Y = ConsequentOf(Links, Items, C, I);
+      const int Y = Splits[I].Consequent;
       if (Y != TAssnRulesSetLinks::None)
         Emit(TFoundSplit{Splits[I].Antecedent, Y, Splits[I].Mask, W, PercentRatio(SupportCount, W)});
     }
