@@ -206,8 +206,9 @@ int main(int argc, char** argv) {
 
   InstallInterruptHandler();
   TProgressLine Progress(!Options.Quiet && ::isatty(STDERR_FILENO));
-  static char OutBuffer[1 << 20];
-  std::setvbuf(stdout, OutBuffer, _IOFBF, sizeof OutBuffer);
+  // The writers gather their text in pieces of many kilobytes: unbuffered, standard output passes
+  // each on at once instead of copying it into a buffer of its own first.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   try {
     // The whole run shares this budget: the arenas (transactions, item sets, candidates, hash tree)
     // and the heap memory charged to it (the table, rules, rule list).
