@@ -198,17 +198,21 @@ public:
                        {Miner.ArticleSeparator()}),
         FTemplate(Miner.Template(), Miner.IfStr(), Miner.ThenStr()) {}
   void Add(TTextBuffer& Out, const TRuleLine& Line, int) override {
-    FArticles.Assign(FAntecedent, Line.Antecedent);
-    FArticles.Assign(FConsequent, Line.Consequent);
+    FSides.Clear();
+    char* Antecedent =
+        FSides.Room(FArticles.Room(Line.Antecedent.Count) + FArticles.Room(Line.Consequent.Count) + CopySize);
+    char* Consequent = FArticles.Put(Antecedent, Line.Antecedent);
+    char* End = FArticles.Put(Consequent, Line.Consequent);
     FLine.clear();
-    FTemplate.Append(FLine, FAntecedent, FConsequent, Line.Support, Line.Confidence);
+    FTemplate.Append(FLine, {Antecedent, Consequent}, {Consequent, End}, Line.Support, Line.Confidence);
     FLine += '\n';
     Out.Append(FLine);
   }
 
 private:
   const TRuleTemplate FTemplate;
-  std::string FAntecedent, FConsequent, FLine;
+  TTextBuffer FSides;  // the texts of both sides of a rule
+  std::string FLine;
 };
 
 // The formats of one line per rule with six fields (CSV, TSV and JSON): each field after its
