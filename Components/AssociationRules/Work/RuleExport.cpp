@@ -83,13 +83,17 @@ struct TArticleText {
 
 // The texts of a format's sides of rules: a side is its articles' texts joined by the separator,
 // as the miner's ItemSetText joins them, and for CSV in quotes when one of its parts asks for
-// them. Each article's text is made on first use; the texts lie end to end in one string with
-// CopySize readable bytes after the last.
+// them. Each article's text is made on first use and kept with the separator after it, so that a
+// side is one piece per article; the texts lie end to end in one string with CopySize readable
+// bytes after the last.
 class TArticleTexts {
 public:
   using TMaker = std::function<TArticleText(int Article)>;
-  TArticleTexts(TMaker Maker, const TArticleText& Separator)
-      : FMaker(std::move(Maker)), FText(CopySize, '\0'), FSeparator(Add(Separator)) {}
+  TArticleTexts(TMaker Maker, TArticleText Separator)
+      : FMaker(std::move(Maker)),
+        FSeparator(std::move(Separator)),
+        FText(CopySize, '\0'),
+        FAnyQuoted(FSeparator.Quoted) {}
   // Makes the texts of the side's articles that are not made yet.
   void Make(TSide Side) {
     for (int I = 0; I < Side.Count; ++I) {
@@ -98,21 +102,18 @@ public:
     }
   }
   // Room for a side of Count made articles.
-  std::size_t Room(int Count) const {
-    return static_cast<std::size_t>(Count) * (FLongest + FSeparator.Size) + 2;
-  }
+  std::size_t Room(int Count) const { return static_cast<std::size_t>(Count) * FLongest + 2; }
   // Writes a side of made articles at At, which has its room and CopySize bytes beyond; returns
   // the end.
   char* Put(char* At, TSide Side) const {
     if (Side.Count == 0) return At;
     const bool Quoted = FAnyQuoted && IsQuoted(Side);
     if (Quoted) *At++ = '"';
-    const std::string_view Separator = View(FSeparator);
     for (int I = 0; I < Side.Count; ++I) {
-      At = ::Put(At, View(FArticles[static_cast<std::size_t>(Side.Items[I])]));
-      At = ::Put(At, Separator);
+      const TSlot& Slot = FArticles[static_cast<std::size_t>(Side.Items[I])];
+      At = ::Put(At, std::string_view(FText).substr(Slot.Start, Slot.Size));
     }
-    At -= Separator.size();
+    At -= FSeparator.Text.size();  // none after the last
     if (Quoted) *At++ = '"';
     return At;
   }
@@ -127,38 +128,32 @@ private:
   static constexpr std::size_t Unmade = 0;  // no text starts there: the buffer begins with padding
   struct TSlot {
     std::size_t Start = Unmade;
-    std::size_t Size = 0;
+    std::size_t Size = 0;  // the article's text and the separator
     bool Quoted = false;
   };
-  std::string_view View(const TSlot& Slot) const {
-    return std::string_view(FText).substr(Slot.Start, Slot.Size);
-  }
   bool IsQuoted(TSide Side) const {
     bool Quoted = Side.Count >= 2 && FSeparator.Quoted;
     for (int I = 0; I < Side.Count; ++I) Quoted |= FArticles[static_cast<std::size_t>(Side.Items[I])].Quoted;
     return Quoted;
   }
-  TSlot Add(const TArticleText& Text) {
-    const TSlot Slot{FText.size(), Text.Text.size(), Text.Quoted};
-    FText += Text.Text;
-    FText.append(CopySize, '\0');
-    FAnyQuoted |= Text.Quoted;
-    return Slot;
-  }
   void MakeText(int Article) {
     const TArticleText Text = FMaker(Article);  // first: an article that is none fails here
     const auto At = static_cast<std::size_t>(Article);
     if (At >= FArticles.size()) FArticles.resize(At + 1);
-    FArticles[At] = Add(Text);
-    FLongest = std::max(FLongest, Text.Text.size());
+    FArticles[At] = {FText.size(), Text.Text.size() + FSeparator.Text.size(), Text.Quoted};
+    FText += Text.Text;
+    FText += FSeparator.Text;
+    FText.append(CopySize, '\0');
+    FLongest = std::max(FLongest, FArticles[At].Size);
+    FAnyQuoted |= Text.Quoted;
   }
 
   TMaker FMaker;
+  const TArticleText FSeparator;
   std::string FText;
   std::vector<TSlot> FArticles;
-  std::size_t FLongest = 0;
-  bool FAnyQuoted = false;
-  const TSlot FSeparator;
+  std::size_t FLongest = 0;  // of the slots' texts
+  bool FAnyQuoted;
 };
 
 const char* const FieldNames[6] = {"ANTECEDENT", "CONSEQUENT", "SUPPORT", "CONFIDENCE", "LIFT", "COUNT"};
