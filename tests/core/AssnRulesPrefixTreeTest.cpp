@@ -112,20 +112,26 @@ TEST(TransactionGroups, IdenticalTransactionsShareAGroupAndWeigh) {
 
 TEST(TransactionBitsets, CountsAndHeldTransactionsMatchBruteForce) {
   // Articles of every density, so that some are kept as bit rows and some as lists, over
-  // transaction numbers that end inside a word and at its end.
+  // transaction numbers that end inside a word and at its end. On sparse seeds most articles are
+  // lists (counted along the transactions' articles too) and the first six come as a bundle.
   const int Counts[] = {1, 63, 64, 700, 3000};
   for (const int Count : Counts)
     for (unsigned Seed = 1; Seed <= 12; ++Seed) {
       std::mt19937 Rng(Seed * 7u + static_cast<unsigned>(Count));
+      const bool Sparse = Seed % 2 == 1;
       const int Articles = 40;
       std::vector<double> Density(Articles);
       for (double& D : Density)
-        D = Rng() % 3 == 0 ? 0.01 : 0.2 + 0.7 * std::uniform_real_distribution<double>(0, 1)(Rng);
+        D = Sparse           ? 0.004
+            : Rng() % 3 == 0 ? 0.01
+                             : 0.2 + 0.7 * std::uniform_real_distribution<double>(0, 1)(Rng);
       std::vector<TSet> Transactions(static_cast<std::size_t>(Count));
       std::vector<int> Occurrences(Articles + 5, 0);  // articles 40.. have no row
       for (TSet& X : Transactions) {
+        const bool Bundle = Sparse && Rng() % 50 == 0;
         for (int A = 0; A < Articles; ++A)
-          if (std::uniform_real_distribution<double>(0, 1)(Rng) < Density[static_cast<std::size_t>(A)]) {
+          if ((Bundle && A < 6) ||
+              std::uniform_real_distribution<double>(0, 1)(Rng) < Density[static_cast<std::size_t>(A)]) {
             X.push_back(A);
             ++Occurrences[static_cast<std::size_t>(A)];
           }
@@ -137,14 +143,15 @@ TEST(TransactionBitsets, CountsAndHeldTransactionsMatchBruteForce) {
         const TSet& X = Transactions[static_cast<std::size_t>(T)];
         Bits.Add(T, X.data(), static_cast<int>(X.size()));
       }
+      Bits.Finish();
       auto Holds = [](const TSet& X, const TSet& S) {
         return std::includes(X.begin(), X.end(), S.begin(), S.end());
       };
       // Two levels of sets in lexicographic order, each set counted with some later articles.
-      for (int K = 1; K <= 4; K += 3) {
+      for (const int K : {1, 2, 4}) {
         std::set<TSet> Level;
         for (int I = 0; I < 60; ++I) {
-          std::vector<int> Pool(Articles);
+          std::vector<int> Pool(Sparse ? 8 : Articles);
           std::iota(Pool.begin(), Pool.end(), 0);
           std::shuffle(Pool.begin(), Pool.end(), Rng);
           TSet S(Pool.begin(), Pool.begin() + K);
@@ -154,18 +161,28 @@ TEST(TransactionBitsets, CountsAndHeldTransactionsMatchBruteForce) {
         Bits.ClearHeld();
         std::vector<bool> Held(static_cast<std::size_t>(Count), false);
         for (const TSet& S : Level) {
+          if (K >= 2 && Rng() % 2 == 0) {
+            // Announced with the sets of the same first K - 1 articles.
+            std::vector<int> Lasts(static_cast<std::size_t>(Articles - 1 - S[K - 2]));
+            std::iota(Lasts.begin(), Lasts.end(), S[K - 2] + 1);
+            Bits.Expect(S.data(), K, Lasts.data(), static_cast<int>(Lasts.size()));
+          }
           Bits.Select(S.data(), K);
+          std::vector<int> With, Expected;
           for (int B = S.back() + 1; B < Articles; B += 1 + static_cast<int>(Rng() % 4)) {
             TSet C = S;
             C.push_back(B);
-            int Expected = 0;
+            With.push_back(B);
+            Expected.push_back(0);
             for (int T = 0; T < Count; ++T)
               if (Holds(Transactions[static_cast<std::size_t>(T)], C)) {
-                ++Expected;
+                ++Expected.back();
                 Held[static_cast<std::size_t>(T)] = true;
               }
-            ASSERT_EQ(Bits.CountWith(B), Expected) << "count " << Count << " seed " << Seed << " K " << K;
           }
+          std::vector<int> Counted(With.size(), -1);
+          Bits.CountEach(With.data(), static_cast<int>(With.size()), Counted.data());
+          ASSERT_EQ(Counted, Expected) << "count " << Count << " seed " << Seed << " K " << K;
         }
         for (int T = 0; T < Count; ++T)
           ASSERT_EQ(Bits.Held(T), Held[static_cast<std::size_t>(T)]) << "count " << Count << " seed " << Seed;

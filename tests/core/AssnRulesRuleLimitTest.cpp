@@ -252,8 +252,11 @@ TEST(RuleBudget, CountingStructuresAndTheDisplayOrderEndWithTheBudgetErrorAndThe
          std::vector<int> All(200);
          std::iota(All.begin(), All.end(), 0);
          for (int T = 0; T < Count; ++T) Bits.Add(T, All.data(), 200);
+         Bits.Finish();
          Bits.Select(All.data(), 1);
-         EXPECT_EQ(Bits.CountWith(1), Count);
+         int Counted = 0;
+         Bits.CountEach(&All[1], 1, &Counted);
+         EXPECT_EQ(Counted, Count);
        }},
       {"display order",
        [] {

@@ -156,12 +156,20 @@ bool ExpectedDone(const TSet& X, const TExpected& E) {
   return false;
 }
 
-// Each check runs with the levels from 4 on counted in vertical form and with the trees.
+// Each check runs with the levels from 4 on counted in vertical form and with the trees; with the
+// trees, level 3 takes its transactions' tails a few at a time.
 class MinerCrossCheck : public ::testing::TestWithParam<int> {
 protected:
-  void SetUp() override { TAssnRulesMiningRun::VerticalLimit = GetParam(); }
-  void TearDown() override { TAssnRulesMiningRun::VerticalLimit = Saved; }
+  void SetUp() override {
+    TAssnRulesMiningRun::VerticalLimit = GetParam();
+    if (GetParam() < 0) TAssnRulesMiningRun::TripleBlockPlaces = 5;
+  }
+  void TearDown() override {
+    TAssnRulesMiningRun::VerticalLimit = Saved;
+    TAssnRulesMiningRun::TripleBlockPlaces = SavedBlock;
+  }
   const int Saved = TAssnRulesMiningRun::VerticalLimit;
+  const int SavedBlock = TAssnRulesMiningRun::TripleBlockPlaces;
 };
 
 INSTANTIATE_TEST_SUITE_P(Counting, MinerCrossCheck, ::testing::Values(TAssnRulesMiningRun::VerticalLimit, -1),

@@ -482,6 +482,7 @@ void TAssnRulesMiningRun::CountSupport() {
   if (K == 3) KeepUsedEverywhere();
   const bool Grouped = PrefixTreeCounts || (ArrayLevel && MostlyRepeated());
   if (Grouped) GroupTransactions();
+  const bool ByArticle = K == 3 && !Grouped && CountTriplesByArticle();
   const int NewStart = ScanStartAfter(K);
   TStepReports Reports = StepReports(sCountSupportProgressName, TranCount - ScanStart);
   for (int B = ScanStart; B < TranCount; ++B) {
@@ -489,6 +490,7 @@ void TAssnRulesMiningRun::CountSupport() {
       // The articles of this level's candidates, shrunk in place (at levels 2 and 3 and when the
       // transactions were grouped, already).
       const bool NoneCounted = Grouped      ? CountGroup(B)
+                               : ByArticle  ? TripleNone[B] != 0
                                : ArrayLevel ? CountDistinct(ItemsOf(B), KeptOf(B), 1)
                                             : Tree->CountItems(ItemsOf(B), KeepUsed(B), K);
       // Holding no candidate of this level, the transaction holds none of a later one.
@@ -558,16 +560,15 @@ bool TAssnRulesMiningRun::ChooseVertical() {
   // faster than the trees on every level; beyond a row of 2 million transactions its prefix rows
   // leave the cache, and the trees, which count identical transactions once, take the level.
   if (Active > VerticalLimit) return false;
-  // The rows will hold all that later levels read: the horizontal copy and its groups go. A copy
-  // of each transaction goes first, so that both never take memory at once, and the rows are
-  // filled from the transactions themselves (an article not wanted has no row); a shared copy is
-  // small, and faster to read than the transactions.
+  // The rows will hold all that later levels read: the horizontal copy and its groups go. The
+  // groups go first; the rows stage the copy's articles (an article not wanted has no row), and
+  // the copy goes before they are made from those, so that both never take memory at once (read
+  // in sorted order, the transactions themselves would miss the cache at each).
   Used = std::vector<unsigned char>();
   GroupOf = std::vector<int>();
   GroupNone = std::vector<signed char>();
   Groups = TTransactionGroups();
   const bool FromCopy = !Slots.empty();
-  if (!FromCopy) ReleaseCopy();
   Bits.Reset(Active, Occurrences);
   // A shared copy's slots become the row numbers, each once its transaction's row is filled.
   if (!FromCopy) TidOf.assign(static_cast<std::size_t>(TranCount), -1);
@@ -582,6 +583,7 @@ bool TAssnRulesMiningRun::ChooseVertical() {
   }
   if (FromCopy) TidOf = std::move(Slots);
   ReleaseCopy();
+  Bits.Finish();
   Vertical = true;
   return true;
 }
@@ -602,9 +604,14 @@ bool TAssnRulesMiningRun::VerticalLevel() {
   // from; without item q of A it is a set of the group of A without q, whose last items are
   // walked along the ascending b.
   std::vector<std::pair<int, int>> Without(static_cast<std::size_t>(K - 2));
+  // The last articles of one set's counted candidates, and their counts; those of its group's
+  // sets from it on.
+  std::vector<int> Lasts, Counts, Members;
   // A stop met here is answered at the join's first report.
+  bool Expected = false;  // whether the sets of set I's group were announced
   for (int I = 0; I < N && !Stop(); ++I) {
     const int End = LevelIndex.End(I);
+    if (I == 0 || LevelIndex.End(I - 1) == I) Expected = false;
     if (I + 1 == End) continue;
     const int* A = Set(I);
     const std::uint64_t AHash = TLevelIndex::SetHash(A, K - 1);
@@ -614,7 +621,7 @@ bool TAssnRulesMiningRun::VerticalLevel() {
       Possible = Without[Q].first < Without[Q].second;
     }
     if (!Possible) continue;
-    bool Selected = false;
+    Lasts.clear();
     for (int J = I + 1; J < End; ++J) {
       const int Last = LevelIndex.Last(J);
       bool Pruned = false;
@@ -623,14 +630,22 @@ bool TAssnRulesMiningRun::VerticalLevel() {
         while (From < To && LevelIndex.Last(From) < Last) ++From;
         Pruned = From == To || LevelIndex.Last(From) != Last;
       }
-      if (Pruned) continue;
-      if (!Selected) {
-        Bits.Select(A, K - 1);
-        Selected = true;
-      }
-      const int Count = Bits.CountWith(Last);
-      if (Count >= MinCount) Frequent.push_back({I, Last, Count});
+      if (!Pruned) Lasts.push_back(Last);
     }
+    if (Lasts.empty()) continue;
+    if (!Expected) {
+      // The sets of this group from here on are selected next, and their candidates end in their
+      // last articles.
+      Members.clear();
+      for (int J = I; J < End; ++J) Members.push_back(LevelIndex.Last(J));
+      Bits.Expect(A, K - 1, Members.data(), static_cast<int>(Members.size()));
+      Expected = true;
+    }
+    Bits.Select(A, K - 1);
+    Counts.resize(Lasts.size());
+    Bits.CountEach(Lasts.data(), static_cast<int>(Lasts.size()), Counts.data());
+    for (std::size_t L = 0; L < Lasts.size(); ++L)
+      if (Counts[L] >= MinCount) Frequent.push_back({I, Lasts[L], Counts[L]});
   }
   std::vector<int> C(static_cast<std::size_t>(K));
   if (!StepThrough(N, sJoinSetsProgressName)) return false;

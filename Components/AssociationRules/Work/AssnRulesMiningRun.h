@@ -36,6 +36,9 @@ public:
   // The most transactions still to scan that a level from 4 on counts in vertical form; above
   // it the trees count. (Tests lower it to cover both.)
   static int VerticalLimit;
+  // The most places of transactions' tails that level 3 sorts by article at a time (tests lower
+  // it to cover several blocks).
+  static int TripleBlockPlaces;
 
 private:
   // The reports of a step of Total elements.
@@ -95,6 +98,11 @@ private:
   // THashTree::CountItems counts the others one transaction at a time.
   bool CountPairs(const int* Items, int M, int Weight);
   bool CountTriples(const int* Items, int M, int Weight);
+  // Level 3: counts the candidates that begin with Items[0]; true when there was one.
+  bool CountTriplesOf(const int* Items, int M, int Weight);
+  // Level 3 without groups: counts every transaction to scan article by article and sets
+  // TripleNone; false (nothing counted) when the compact copy is too long for it.
+  bool CountTriplesByArticle();
   // Level 3: indexes the N large pairs by their singles' ranks when that is no larger than the
   // Triples candidates' counts; FindPairs writes the large pairs (Items[A], Items[Q > A]) to Row,
   // in order, and returns their number.
@@ -202,9 +210,10 @@ private:
   int* TripleCounts = nullptr;
   bool Pruned(std::int64_t C) const { return TripleCounts[C] < 0; }
   std::vector<int> RowPairs;
-  std::vector<int> FirstPair;   // per article: the first large pair it begins, or -1
-  std::vector<int> PairSecond;  // per large pair: its second item
-  std::vector<int> PairOfCell;  // per level-2 cell: its large pair, or -1 (empty: not indexed)
+  std::vector<unsigned char> TripleNone;  // per sorted transaction: it held no candidate
+  std::vector<int> FirstPair;             // per article: the first large pair it begins, or -1
+  std::vector<int> PairSecond;            // per large pair: its second item
+  std::vector<int> PairOfCell;            // per level-2 cell: its large pair, or -1 (empty: not indexed)
   // From level 4 on: the newest level by its sets' items (the prune step's lookups).
   TLevelIndex LevelIndex;
   // The vertical levels: the transactions to scan when they began (per sorted transaction its

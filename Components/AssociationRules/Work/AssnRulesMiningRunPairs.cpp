@@ -1,5 +1,6 @@
 // Levels 2 and 3 of the mining run: every candidate pair and triple counted in arrays.
 #include <algorithm>
+#include <bit>
 
 #include "AssnRulesMiningRun.h"
 #include "DBAssociationRules.h"
@@ -174,10 +175,12 @@ bool TAssnRulesMiningRun::TripleLevel() {
     return false;
   // Tree build: the articles of the candidates that are counted.
   Used.assign(ArticleCount, 0);
+  std::vector<int> PairFirst(static_cast<std::size_t>(N));
+  for (int I = 0; I < N; ++I) PairFirst[I] = Pair(I)[0];
   if (!StepThroughTriples(sConstructTreeProgressName, [&](std::int64_t C, int I, int J) {
         if (Pruned(C)) return;
-        Used[Pair(I)[0]] = Used[Pair(I)[1]] = 1;
-        Used[Pair(J)[1]] = 1;
+        Used[PairFirst[I]] = Used[PairSecond[I]] = 1;
+        Used[PairSecond[J]] = 1;
       }))
     return false;
   CountSupport();
@@ -226,7 +229,8 @@ int TAssnRulesMiningRun::FindPairs(const int* Items, int M, int A, int* Row) con
     const int* Cell = PairOfCell.data() + RowBase[Rank[Items[A]]];
     for (int Q = A + 1; Q < M; ++Q) {
       const int J = Cell[Rank[Items[Q]]];
-      if (J >= 0) Row[NV++] = J;
+      Row[NV] = J;
+      NV += J >= 0;
     }
     return NV;
   }
@@ -247,25 +251,110 @@ int TAssnRulesMiningRun::FindPairs(const int* Items, int M, int A, int* Row) con
   return NV;
 }
 
-bool TAssnRulesMiningRun::CountTriples(const int* Items, int M, int Weight) {
+bool TAssnRulesMiningRun::CountTriplesOf(const int* Items, int M, int Weight) {
   // A triple (a, b, c) of the transaction is a candidate when (a, b) and (a, c) are large pairs
-  // and it was not pruned; each is met once, at its own three positions. The pairs of a are found
-  // by walking their second items along the transaction's.
-  bool NoneCounted = true;
-  if (RowPairs.size() < static_cast<std::size_t>(M)) RowPairs.resize(M);
+  // and it was not pruned; each is met once, at its own three positions.
   int* Row = RowPairs.data();
+  const int NV = FindPairs(Items, M, 0, Row);
+  bool Counted = false;
   const std::int64_t* First = TripleStart.data();
-  for (int A = 0; A + 2 < M; ++A) {
-    const int NV = FindPairs(Items, M, A, Row);
-    for (int U = 0; U + 1 < NV; ++U) {
-      const std::int64_t Base = First[Row[U]] - Row[U] - 1;
-      for (int W = U + 1; W < NV; ++W) {
-        const std::int64_t Id = Base + Row[W];
-        if (Pruned(Id)) continue;
-        TripleCounts[Id] += Weight;
-        NoneCounted = false;
-      }
+  for (int U = 0; U + 1 < NV; ++U) {
+    const std::int64_t Base = First[Row[U]] - Row[U] - 1;
+    // Without a branch on the pruned mark, which is hard to predict.
+    for (int W = U + 1; W < NV; ++W) {
+      int& Count = TripleCounts[Base + Row[W]];
+      const int Live = Count >= 0;
+      Count += Weight & -Live;
+      Counted |= Live != 0;
     }
   }
+  return Counted;
+}
+
+bool TAssnRulesMiningRun::CountTriples(const int* Items, int M, int Weight) {
+  if (RowPairs.size() < static_cast<std::size_t>(M)) RowPairs.resize(M);
+  bool NoneCounted = true;
+  for (int A = 0; A + 2 < M; ++A)
+    if (CountTriplesOf(Items + A, M - A, Weight)) NoneCounted = false;
   return NoneCounted;
+}
+
+int TAssnRulesMiningRun::TripleBlockPlaces = 3 << 16;
+
+bool TAssnRulesMiningRun::CountTriplesByArticle() {
+  // The candidates of one first article a are contiguous, and so is its row of pair cells: taken
+  // article by article, the transactions' triples are counted in a part of the counts that stays
+  // in the cache. The places in the compact copy where an article with candidates begins a
+  // transaction's tail are sorted by article (a copy shared by identical transactions, once for
+  // each); a tail ends at the next end bit.
+  const std::size_t Length = Flat.size();
+  if (Length >= 0xffffffffu) return false;
+  const int TranCount = Miner.TranCount();
+  std::vector<unsigned char> Begins(static_cast<std::size_t>(ArticleCount), 0);
+  for (int A = 0; A < ArticleCount; ++A) {
+    const int G = FirstPair[A];
+    Begins[A] = G >= 0 && PairGroupEnd[G] - G >= 2;
+  }
+  std::vector<std::uint64_t> Ends(Length / 64 + 1, 0);
+  std::vector<std::uint32_t> First(static_cast<std::size_t>(ArticleCount) + 1, 0);
+  int Longest = 0;
+  auto PlaceOf = [&](int B) { return static_cast<std::size_t>(ItemsOf(B) - Flat.data()); };
+  auto ForTails = [&](auto&& Each) {
+    for (int B = ScanStart; B < TranCount; ++B) {
+      if (Done[B]) continue;
+      const auto S = static_cast<std::uint32_t>(PlaceOf(B));
+      const int* Items = Flat.data() + S;
+      for (int A = 0; A + 2 < KeptOf(B); ++A)
+        if (Begins[Items[A]]) Each(Items[A], S + static_cast<std::uint32_t>(A));
+    }
+  };
+  for (int B = ScanStart; B < TranCount; ++B)
+    if (!Done[B]) {
+      const std::size_t End = PlaceOf(B) + static_cast<std::size_t>(KeptOf(B));
+      Ends[End >> 6] |= std::uint64_t{1} << (End & 63);
+      Longest = std::max(Longest, KeptOf(B));
+    }
+  ForTails([&](int Article, std::uint32_t) { ++First[Article + 1]; });
+  for (int A = 0; A < ArticleCount; ++A) First[A + 1] += First[A];
+  auto EndAfter = [&](std::uint32_t Place) {
+    std::size_t W = Place >> 6;
+    std::uint64_t Word = Ends[W] & (~std::uint64_t{0} << (Place & 63) << 1);
+    while (Word == 0) Word = Ends[++W];
+    return static_cast<std::uint32_t>(W * 64 + static_cast<std::size_t>(std::countr_zero(Word)));
+  };
+  if (RowPairs.size() < static_cast<std::size_t>(Longest)) RowPairs.resize(Longest);
+  std::vector<std::uint64_t> Held(Ends.size(), 0);
+  // The places are sorted for a block of articles at a time, so that they take little room
+  // beside the counts (a pass over the copy per block).
+  const auto BlockPlaces = static_cast<std::uint32_t>(TripleBlockPlaces);
+  std::vector<std::uint32_t> At(std::min(BlockPlaces, First[ArticleCount]));
+  std::vector<std::uint32_t> Next(static_cast<std::size_t>(ArticleCount));
+  for (int A0 = 0, A1 = 0; A0 < ArticleCount && !Stop(); A0 = A1) {
+    while (A1 < ArticleCount && (A1 == A0 || First[A1 + 1] - First[A0] <= BlockPlaces)) ++A1;
+    if (First[A1] - First[A0] > At.size()) At.resize(First[A1] - First[A0]);
+    for (int A = A0; A < A1; ++A) Next[A] = First[A] - First[A0];
+    ForTails([&](int Article, std::uint32_t Place) {
+      if (Article >= A0 && Article < A1) At[Next[Article]++] = Place;
+    });
+    constexpr std::uint32_t Ahead = 8;
+    const std::uint32_t Count = First[A1] - First[A0];
+    for (std::uint32_t K = 0; K < Count; ++K) {
+      if (K + Ahead < Count) __builtin_prefetch(Flat.data() + At[K + Ahead]);
+      const std::uint32_t Place = At[K];
+      if (CountTriplesOf(Flat.data() + Place, static_cast<int>(EndAfter(Place) - Place), 1))
+        Held[Place >> 6] |= std::uint64_t{1} << (Place & 63);
+    }
+  }
+  // A transaction held a candidate when one of its tails counted one.
+  TripleNone.assign(static_cast<std::size_t>(TranCount), 1);
+  for (int B = ScanStart; B < TranCount; ++B) {
+    if (Done[B]) continue;
+    const std::size_t S = PlaceOf(B);
+    for (std::size_t P = S; P < S + static_cast<std::size_t>(KeptOf(B)); ++P)
+      if ((Held[P >> 6] >> (P & 63)) & 1u) {
+        TripleNone[B] = 0;
+        break;
+      }
+  }
+  return true;
 }
