@@ -73,16 +73,24 @@ public:
   std::string StopIn;
   std::chrono::milliseconds StopAfter{30};
 
-  // A progress report of the running stage.
-  void Heard() {
+  // A progress report of the running stage, with its text where it has one.
+  void Heard(const std::string* Text = nullptr) {
     const auto Now = TClock::now();
-    FLongestGap = std::max(FLongestGap, Milliseconds(Now - FLastReport));
+    if (Milliseconds(Now - FLastReport) > FLongestGap) {
+      FLongestGap = Milliseconds(Now - FLastReport);
+      FGapEnd = Text != nullptr ? *Text : std::string();
+      FGapStart = FLastText;
+    }
     FLastReport = Now;
+    if (Text != nullptr) FLastText = *Text;
   }
   void Run(const std::string& Name, const std::function<void()>& Stage) {
     const auto Start = TClock::now();
     FLastReport = Start;
     FLongestGap = 0;
+    FLastText.clear();
+    FGapStart.clear();
+    FGapEnd.clear();
     std::atomic<bool> Ended{false};
     TClock::time_point StopAt{};
     std::thread Stopper;
@@ -107,6 +115,8 @@ public:
     Print(Name, Seconds);
     std::printf("  %8.1f MiB peak  %8.1f MiB now  %7.1f ms longest gap", PeakMiB(), ResidentMiB(),
                 FLongestGap);
+    if (!FGapStart.empty() || !FGapEnd.empty())
+      std::printf(" (\"%s\" to \"%s\")", FGapStart.c_str(), FGapEnd.c_str());
     if (Name == StopIn) {
       if (StopAt == TClock::time_point{})
         std::printf("  ended before the stop");
@@ -125,6 +135,8 @@ private:
   TAssociationRules& FMiner;
   TClock::time_point FLastReport;
   double FLongestGap = 0;
+  // The texts of the reports before and after the longest gap, and of the last report.
+  std::string FGapStart, FGapEnd, FLastText;
   void Print(const std::string& Name, double Seconds) const {
     std::printf("%-12s %9.3f s  %8.3f x mining", Name.c_str(), Seconds,
                 FMining > 0 ? Seconds / FMining : 0.0);
@@ -178,7 +190,7 @@ int main(int argc, char** argv) {
   TStages Stages(*Miner);
   Stages.StopIn = StopIn;
   Stages.StopAfter = std::chrono::milliseconds(StopAfter);
-  Miner->OnProgress = [&Stages](TObject*, int, const std::string&) { Stages.Heard(); };
+  Miner->OnProgress = [&Stages](TObject*, int, const std::string& Text) { Stages.Heard(&Text); };
   const TPercentProgressEvent Heard = Miner->OnProgress;
   Stages.Run("load", Load);
   Stages.Run("mining", [&] { Miner->MineRules(); });

@@ -607,12 +607,15 @@ bool TAssnRulesMiningRun::VerticalLevel() {
   // The last articles of one set's counted candidates, and their counts; those of its group's
   // sets from it on.
   std::vector<int> Lasts, Counts, Members;
-  // A stop met here is answered at the join's first report.
   bool Expected = false;  // whether the sets of set I's group were announced
-  for (int I = 0; I < N && !Stop(); ++I) {
+  // The join step's reports are made as its sets are joined and counted, so that a host that
+  // answers a Cancel at the reports is not kept waiting while a large level is counted; a stop
+  // from elsewhere is seen at the next set.
+  auto JoinAndCount = [&](int I) {
+    if (Stop()) return;
     const int End = LevelIndex.End(I);
     if (I == 0 || LevelIndex.End(I - 1) == I) Expected = false;
-    if (I + 1 == End) continue;
+    if (I + 1 == End) return;
     const int* A = Set(I);
     const std::uint64_t AHash = TLevelIndex::SetHash(A, K - 1);
     bool Possible = true;
@@ -620,7 +623,7 @@ bool TAssnRulesMiningRun::VerticalLevel() {
       Without[Q] = LevelIndex.GroupWithout(A, AHash, Q);
       Possible = Without[Q].first < Without[Q].second;
     }
-    if (!Possible) continue;
+    if (!Possible) return;
     Lasts.clear();
     for (int J = I + 1; J < End; ++J) {
       const int Last = LevelIndex.Last(J);
@@ -632,7 +635,7 @@ bool TAssnRulesMiningRun::VerticalLevel() {
       }
       if (!Pruned) Lasts.push_back(Last);
     }
-    if (Lasts.empty()) continue;
+    if (Lasts.empty()) return;
     if (!Expected) {
       // The sets of this group from here on are selected next, and their candidates end in their
       // last articles.
@@ -646,9 +649,10 @@ bool TAssnRulesMiningRun::VerticalLevel() {
     Bits.CountEach(Lasts.data(), static_cast<int>(Lasts.size()), Counts.data());
     for (std::size_t L = 0; L < Lasts.size(); ++L)
       if (Counts[L] >= MinCount) Frequent.push_back({I, Lasts[L], Counts[L]});
-  }
+  };
+  if (!StepThrough(N, sJoinSetsProgressName, [&](std::int64_t I) { JoinAndCount(static_cast<int>(I)); }))
+    return false;
   std::vector<int> C(static_cast<std::size_t>(K));
-  if (!StepThrough(N, sJoinSetsProgressName)) return false;
   if (Total == 0) return false;
   if (!StepThrough(Total, sPruneItemsProgressName)) return false;
   if (!StepThrough(Total, sConstructTreeProgressName)) return false;

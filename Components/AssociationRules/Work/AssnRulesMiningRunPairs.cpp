@@ -7,26 +7,6 @@
 
 using namespace AssociationRulesTexts;
 
-template <class F>
-bool TAssnRulesMiningRun::StepThrough(std::int64_t Total, const std::string& Text, F&& Each) {
-  TStepReports Reports = StepReports(Text, Total);
-  for (std::int64_t I = 0; I < Total;) {
-    // Without a step handler the elements before the next change of the percent report nothing:
-    // they run in one go, with one stop poll after them.
-    const std::int64_t Quiet = Reports.StepAttached() ? I : std::min(Total, Reports.NextChange());
-    if (Quiet > I) {
-      for (; I < Quiet; ++I) Each(I);
-      if (Stop()) return false;
-      if (I == Total) break;
-    }
-    Each(I);
-    Reports.Report(I);
-    if (Stop()) return false;
-    ++I;
-  }
-  return true;
-}
-
 bool TAssnRulesMiningRun::StepThrough(std::int64_t Total, const std::string& Text) {
   return StepThrough(Total, Text, [](std::int64_t) {});
 }
