@@ -216,9 +216,11 @@ TTransactionBitsets::TTids TTransactionBitsets::Intersect(int D, int Article) {
     FRowState[static_cast<std::size_t>(D)] = RowAnd;
     return {To, nullptr, 0};
   }
-  // Otherwise a list no longer than the shorter of the two.
+  // Otherwise a list no longer than the shorter of the two; but the filter, having no branch,
+  // writes a place for every number of the list it filters, which may be the longer (a row's
+  // size is 0).
   TBudgetVector<std::uint32_t>& Out = FPathLists[static_cast<std::size_t>(D)];
-  const std::size_t Bound = From.Row != nullptr ? Of.Size : From.Size;
+  const std::size_t Bound = std::max(From.Size, Of.Size);
   if (Out.size() < Bound) Out.resize(Bound);
   return {nullptr, Out.data(), IntersectList(D - 1, Of, Out.data())};
 }
@@ -362,12 +364,13 @@ void TTransactionBitsets::Expect(const int* Items, int K, const int* Lasts, int 
     Along(P, Lasts, M,
           [&](int S, std::uint32_t T) { FNextTids[FNextEnd[static_cast<std::size_t>(S)]++] = T; });
   } else {
-    // Each placed right after the one before, in room for the shorter of the two.
+    // Each placed right after the one before, in room for the list that is filtered (see
+    // Intersect).
     FNextEnd.resize(static_cast<std::size_t>(M));
     std::size_t End = 0;
     for (int J = 0; J < M; ++J) {
       const TTids Of = TidsOf(FColumns[static_cast<std::size_t>(Lasts[J])]);
-      const std::size_t Room = Of.Row != nullptr ? P.Size : std::min(P.Size, Of.Size);
+      const std::size_t Room = std::max(P.Size, Of.Size);
       if (FNextTids.size() < End + Room) FNextTids.resize(End + Room);
       FNextStart[static_cast<std::size_t>(J)] = End;
       End += IntersectList(K - 2, Of, FNextTids.data() + End);
