@@ -65,7 +65,7 @@ private:
   // stored.
   TTids Intersect(int D, int Article);
   // The transactions of prefix D (a row or a list) also in list or row Of, to To (room for the
-  // shorter); returns their number.
+  // longer list, see Intersect); returns their number.
   std::size_t IntersectList(int D, const TTids& Of, std::uint32_t* To);
   // The transactions of prefix D also in Of, marked held: their number.
   int CountWith(int D, const TTids& Of);
